@@ -13,9 +13,11 @@ fi
 # xvfb, xauth and dbus-x11: the demo's test on a display without a session bus.
 # clang-format: `make format` and the formatting check before the suite.
 # fonts-noto-color-emoji: the demo's Homebrew shows its 🍺.
+# clang-19, libc++-19-dev, libc++abi-19-dev: `make check-libcxx` parses every source with clang
+# and libc++, the compiler and standard library a Mac builds with.
 packages=(build-essential cmake qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
           libtomlplusplus-dev zsh git curl python3 fonts-dejavu-core fonts-noto-color-emoji
-          xvfb xauth dbus-x11 clang-format)
+          xvfb xauth dbus-x11 clang-format clang-19 libc++-19-dev libc++abi-19-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
