@@ -142,4 +142,23 @@ LanguageDetector::Status LanguageDetector::detect(TOVRLanguage language) const {
     return Status::notInstalled();
 }
 
+QList<SetupRemediation> LanguageDetector::remediations(const QSet<TOVRLanguage>& chosen) {
+    QList<SetupRemediation> fixes;
+    if (chosen.isEmpty())
+        return fixes;
+    const bool needsMise = chosen.contains(TOVRLanguage::node) ||
+                           chosen.contains(TOVRLanguage::ruby) || chosen.size() > 1;
+    const auto add = [&](TOVRLanguage language) {
+        if (chosen.contains(language))
+            fixes << SetupRemediation::ofKind(SetupFixKind::installing(language, needsMise));
+    };
+    add(TOVRLanguage::python);
+    if (needsMise)
+        fixes << SetupRemediation::installMise();
+    for (TOVRLanguage language :
+         {TOVRLanguage::node, TOVRLanguage::ruby, TOVRLanguage::java, TOVRLanguage::rust})
+        add(language);
+    return fixes;
+}
+
 } // namespace tovr

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "model/SetupRemediation.h"
 #include "model/TOVRLanguage.h"
 #include "platform/FileSystemOperating.h"
 
+#include <QList>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -51,6 +54,10 @@ struct LanguageDetector {
     std::shared_ptr<FileSystemOperating> fs;
 
     Status detect(TOVRLanguage language) const;
+
+    // The fixes that install the chosen languages, in install order. mise comes in for Node
+    // and Ruby, and whenever more than one language is chosen; Rust then goes through mise.
+    static QList<SetupRemediation> remediations(const QSet<TOVRLanguage>& chosen);
 };
 
 } // namespace tovr

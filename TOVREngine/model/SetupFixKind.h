@@ -1,6 +1,5 @@
 #pragma once
 
-#include "model/SetupRemediation.h"
 #include "model/TOVRLanguage.h"
 #include "model/VerifyPolicy.h"
 
@@ -10,39 +9,79 @@
 
 namespace tovr {
 
-// What one kind of setup fix is, in one row: adding a kind is adding a row (and its worker,
-// when it runs in a way no other kind does).
+// What one kind of setup fix is, in one row: adding a kind is adding a case and its row (and
+// its worker, when it runs in a way no other kind does).
 struct SetupFixKind {
-    // How the runner carries the fix out.
-    enum class Runs {
-        writer,           // a file writer, called while the stream is built
-        pathRepair,       // a writer that adds a PATH line to ~/.zprofile
-        project,          // the example project copier (a writer)
-        skill,            // the skill installer; a bundled skill is written while built
-        mcpServer,        // the MCP server writer, on a task
-        gitConfig,        // `git config --global` in the login shell
-        commandLineTools, // softwareupdate as administrator
-        homebrew,         // the Homebrew install script
-        cask,             // `brew install --cask <package>` with the password dialog
-        formula,          // `brew install <package>`
-        script,           // an install script (uv, rustup)
-        miseTool,         // `mise use -g <package>`
-        signIn,           // the GitHub CLI's web sign-in
+    // The setup fixes, in the order of the table's rows.
+    enum class Kind {
+        repairPath,
+        createProject,
+        installSkill,
+        addMCPServer,
+        configureGit,
+        installCommandLineTools,
+        installHomebrew,
+        installClaudeCLI,
+        repairHomebrewPath,
+        installWarp,
+        installClaudeDesktop,
+        installZed,
+        installVSCode,
+        installCodexCLI,
+        installChatGPTDesktop,
+        configureShell,
+        installUv,
+        installMise,
+        installNodeViaMise,
+        installRubyViaMise,
+        installRustViaMise,
+        installRustup,
+        installTemurin,
+        documentEnvironment,
+        installGh,
+        githubAuth, // the last case: the table's row count follows it
     };
 
-    SetupRemediation::Kind kind;
+    // How the runner carries the fix out.
+    enum class Runs {
+        shellConfig,        // the shell configurator, called while the stream is built
+        environmentNote,    // the agent instruction note, called while the stream is built
+        pathRepair,         // the payload's directory added to PATH in ~/.zprofile (a writer)
+        homebrewPathRepair, // `brew shellenv` added to ~/.zprofile (a writer)
+        project,            // the example project copier (a writer)
+        skill,              // the skill installer; a bundled skill is written while built
+        mcpServer,          // the MCP server writer, on a task
+        gitConfig,          // `git config --global` in the login shell
+        commandLineTools,   // softwareupdate as administrator
+        homebrew,           // the Homebrew install script
+        cask,               // `brew install --cask <package>` with the password dialog
+        formula,            // `brew install <package>`
+        uvScript,           // uv's install script
+        rustupScript,       // rustup's install script
+        miseTool,           // `mise use -g <package>`
+        signIn,             // the GitHub CLI's web sign-in
+    };
+
+    // What a cask or formula install writes into the shell's start-up files once it
+    // succeeded.
+    enum class FollowUp { none, claudeAutoUpdate, javaHome, miseActivation };
+
+    // How a failed cask install is retried.
+    enum class Recovery { none, temurin };
+
+    Kind kind;
     // The whole id, or for a kind with a payload the prefix the payload completes.
     const char* id;
     // Empty where the payload makes the title.
-    const char* title;
+    const char* title = "";
     // "%1" stands for `package`; empty where there is none or the payload makes it.
-    const char* detail;
+    const char* detail = "";
     const char* analyticsKey;
     Runs runs;
     // The cask, formula or mise tool; empty for the other ways of running.
     const char* package = "";
     // A fix that cannot run when this one failed earlier in the same run.
-    std::optional<SetupRemediation::Kind> dependsOn = {};
+    std::optional<Kind> dependsOn = {};
     // Whether the Mac is checked again locally after it, rather than by the install.
     VerifyPolicy verifyPolicy = VerifyPolicy::installCompletion;
     // The usage event sent after it succeeds; empty: none.
@@ -50,10 +89,12 @@ struct SetupFixKind {
     // The language it installs, and whether it does so through mise.
     std::optional<TOVRLanguage> language = {};
     bool viaMise = false;
+    FollowUp followUp = FollowUp::none;
+    Recovery recovery = Recovery::none;
 
-    static const SetupFixKind& of(SetupRemediation::Kind kind);
+    static const SetupFixKind& of(Kind kind);
     // The kind that installs `language`, through mise or not.
-    static SetupRemediation::Kind installing(TOVRLanguage language, bool viaMise);
+    static Kind installing(TOVRLanguage language, bool viaMise);
 
     QString packageName() const { return QString::fromLatin1(package); }
 };

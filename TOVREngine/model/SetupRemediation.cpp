@@ -1,7 +1,5 @@
 #include "model/SetupRemediation.h"
 
-#include "model/SetupFixKind.h"
-
 namespace tovr {
 
 namespace {

@@ -4,6 +4,7 @@
 #include "model/MCPServer.h"
 #include "model/ProjectTemplate.h"
 #include "model/SetupAction.h"
+#include "model/SetupFixKind.h"
 
 #include <QString>
 
@@ -16,34 +17,7 @@ namespace tovr {
 // kind, equal payloads), so two values may share an id and still differ.
 class SetupRemediation {
 public:
-    enum class Kind {
-        repairPath,
-        createProject,
-        installSkill,
-        addMCPServer,
-        configureGit,
-        installCommandLineTools,
-        installHomebrew,
-        installClaudeCLI,
-        repairHomebrewPath,
-        installWarp,
-        installClaudeDesktop,
-        installZed,
-        installVSCode,
-        installCodexCLI,
-        installChatGPTDesktop,
-        configureShell,
-        installUv,
-        installMise,
-        installNodeViaMise,
-        installRubyViaMise,
-        installRustViaMise,
-        installRustup,
-        installTemurin,
-        documentEnvironment,
-        installGh,
-        githubAuth,
-    };
+    using Kind = SetupFixKind::Kind;
 
     struct RepairPath {
         QString directory;

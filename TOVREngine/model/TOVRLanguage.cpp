@@ -1,7 +1,5 @@
 #include "model/TOVRLanguage.h"
 
-#include "model/SetupFixKind.h"
-
 namespace tovr {
 
 QString toRaw(TOVRLanguage language) {
@@ -38,25 +36,6 @@ QString displayName(TOVRLanguage language) {
         return QStringLiteral("Rust");
     }
     return {};
-}
-
-QList<SetupRemediation> remediations(const QSet<TOVRLanguage>& chosen) {
-    QList<SetupRemediation> fixes;
-    if (chosen.isEmpty())
-        return fixes;
-    const bool needsMise = chosen.contains(TOVRLanguage::node) ||
-                           chosen.contains(TOVRLanguage::ruby) || chosen.size() > 1;
-    const auto add = [&](TOVRLanguage language) {
-        if (chosen.contains(language))
-            fixes << SetupRemediation::ofKind(SetupFixKind::installing(language, needsMise));
-    };
-    add(TOVRLanguage::python);
-    if (needsMise)
-        fixes << SetupRemediation::installMise();
-    for (TOVRLanguage language :
-         {TOVRLanguage::node, TOVRLanguage::ruby, TOVRLanguage::java, TOVRLanguage::rust})
-        add(language);
-    return fixes;
 }
 
 } // namespace tovr

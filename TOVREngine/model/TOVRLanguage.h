@@ -1,11 +1,9 @@
 #pragma once
 
-#include "model/SetupRemediation.h"
 #include "platform/RawValue.h"
 
 #include <QHashFunctions>
-#include <QList>
-#include <QSet>
+#include <QString>
 
 #include <array>
 
@@ -27,9 +25,5 @@ inline size_t qHash(TOVRLanguage language, size_t seed = 0) {
 
 // The checkbox label of a language.
 QString displayName(TOVRLanguage language);
-
-// The fixes that install the chosen languages, in install order. mise comes in for Node
-// and Ruby, and whenever more than one language is chosen; Rust then goes through mise.
-QList<SetupRemediation> remediations(const QSet<TOVRLanguage>& chosen);
 
 } // namespace tovr

@@ -67,15 +67,27 @@ void SetupRemediationRunner::Emitter::endIfOpen() {
 bool SetupRemediationRunner::runsWhileBuilt(const SetupRemediation& remediation) {
     using Runs = SetupFixKind::Runs;
     switch (SetupFixKind::of(remediation.kind()).runs) {
-    case Runs::writer:
+    case Runs::shellConfig:
+    case Runs::environmentNote:
     case Runs::pathRepair:
+    case Runs::homebrewPathRepair:
     case Runs::project:
         return true;
     case Runs::skill:
         return remediation.as<AgentSkill>()->source.as<AgentSkill::Source::Bundle>() != nullptr;
-    default:
+    case Runs::mcpServer:
+    case Runs::gitConfig:
+    case Runs::commandLineTools:
+    case Runs::homebrew:
+    case Runs::cask:
+    case Runs::formula:
+    case Runs::uvScript:
+    case Runs::rustupScript:
+    case Runs::miseTool:
+    case Runs::signIn:
         return false;
     }
+    return false;
 }
 
 EventStream<Event> SetupRemediationRunner::run(const SetupRemediation& remediation,
@@ -116,14 +128,17 @@ void SetupRemediationRunner::dispatch(const SetupRemediation& remediation,
     using Runs = SetupFixKind::Runs;
     const SetupFixKind& kind = SetupFixKind::of(remediation.kind());
     switch (kind.runs) {
-    case Runs::writer:
-        write(remediation.kind(), emitter);
+    case Runs::shellConfig:
+        configureShell(emitter);
+        break;
+    case Runs::environmentNote:
+        documentEnvironment(emitter);
         break;
     case Runs::pathRepair:
-        if (const auto* path = remediation.as<SetupRemediation::RepairPath>())
-            repairPath(path->directory, emitter);
-        else
-            repairHomebrewPath(emitter);
+        repairPath(remediation.as<SetupRemediation::RepairPath>()->directory, emitter);
+        break;
+    case Runs::homebrewPathRepair:
+        repairHomebrewPath(emitter);
         break;
     case Runs::project:
         createProject(*remediation.as<SetupRemediation::CreateProject>(), emitter);
@@ -149,11 +164,11 @@ void SetupRemediationRunner::dispatch(const SetupRemediation& remediation,
     case Runs::formula:
         installPackage(kind, privilegedPrompt, emitter, task);
         break;
-    case Runs::script:
-        if (remediation.kind() == SetupRemediation::Kind::installUv)
-            installUv(emitter, task);
-        else
-            installRustup(emitter, task);
+    case Runs::uvScript:
+        installUv(emitter, task);
+        break;
+    case Runs::rustupScript:
+        installRustup(emitter, task);
         break;
     case Runs::miseTool:
         installMiseLanguage(kind.packageName(), emitter, task);
@@ -235,37 +250,45 @@ void SetupRemediationRunner::installHomebrew(Emitter& emitter, WorkerTask& task)
 
 void SetupRemediationRunner::installPackage(const SetupFixKind& kind, const QString& prompt,
                                             Emitter& emitter, WorkerTask& task) const {
-    using Kind = SetupRemediation::Kind;
     const QString package = kind.packageName();
     std::optional<qint32> code;
     if (kind.runs == SetupFixKind::Runs::formula)
         code = formulaStep(package, emitter, task);
     else
-        code = caskStep(package, prompt,
-                        kind.kind == Kind::installTemurin ? brewRunner().temurinRecoveryPolicy()
-                                                          : BrewRunner::CaskRecoveryPolicy::none(),
-                        emitter, task);
+        code = caskStep(package, prompt, recoveryPolicy(kind.recovery), emitter, task);
     if (!code)
         return;
     if (*code == 0)
-        for (const auto& line : followUp(kind.kind))
+        for (const auto& line : followUp(kind.followUp))
             emitter.output(line);
     emitter.completed(*code);
 }
 
-QStringList SetupRemediationRunner::followUp(SetupRemediation::Kind kind) const {
-    using Kind = SetupRemediation::Kind;
-    const InstallFollowUps followUps{fs, {}, locations()};
-    switch (kind) {
-    case Kind::installClaudeCLI:
-        return {followUps.enableClaudeAutoUpdate()};
-    case Kind::installTemurin:
-        return {followUps.setJavaHome()};
-    case Kind::installMise:
-        return followUps.configureMise();
-    default:
-        return {};
+BrewRunner::CaskRecoveryPolicy
+SetupRemediationRunner::recoveryPolicy(SetupFixKind::Recovery recovery) const {
+    switch (recovery) {
+    case SetupFixKind::Recovery::none:
+        break;
+    case SetupFixKind::Recovery::temurin:
+        return brewRunner().temurinRecoveryPolicy();
     }
+    return BrewRunner::CaskRecoveryPolicy::none();
+}
+
+QStringList SetupRemediationRunner::followUp(SetupFixKind::FollowUp followUp) const {
+    using FollowUp = SetupFixKind::FollowUp;
+    const InstallFollowUps followUps{fs, {}, locations()};
+    switch (followUp) {
+    case FollowUp::none:
+        break;
+    case FollowUp::claudeAutoUpdate:
+        return {followUps.enableClaudeAutoUpdate()};
+    case FollowUp::javaHome:
+        return {followUps.setJavaHome()};
+    case FollowUp::miseActivation:
+        return followUps.configureMise();
+    }
+    return {};
 }
 
 void SetupRemediationRunner::repairPath(const QString& directory, Emitter& emitter) const {
@@ -285,10 +308,13 @@ void SetupRemediationRunner::createProject(const SetupRemediation::CreateProject
     writerStep(report.lines, report.ok, emitter);
 }
 
-void SetupRemediationRunner::write(SetupRemediation::Kind kind, Emitter& emitter) const {
-    const auto report = kind == SetupRemediation::Kind::configureShell
-                            ? ShellConfigurator{fs, {}, locations()}.configure()
-                            : AgentEnvDoc{fs, locations()}.document();
+void SetupRemediationRunner::configureShell(Emitter& emitter) const {
+    const auto report = ShellConfigurator{fs, {}, locations()}.configure();
+    writerStep(report.lines, report.ok, emitter);
+}
+
+void SetupRemediationRunner::documentEnvironment(Emitter& emitter) const {
+    const auto report = AgentEnvDoc{fs, locations()}.document();
     writerStep(report.lines, report.ok, emitter);
 }
 

@@ -149,11 +149,13 @@ private:
     // A cask or formula, then the kind's follow-up once it installed.
     void installPackage(const SetupFixKind& kind, const QString& prompt, Emitter& emitter,
                         WorkerTask& task) const;
+    BrewRunner::CaskRecoveryPolicy recoveryPolicy(SetupFixKind::Recovery recovery) const;
     // After a successful install; the sentences to show.
-    QStringList followUp(SetupRemediation::Kind kind) const;
+    QStringList followUp(SetupFixKind::FollowUp followUp) const;
 
     // The workers of other files, one function each. Run while the stream is built:
-    void write(SetupRemediation::Kind kind, Emitter& emitter) const;
+    void configureShell(Emitter& emitter) const;
+    void documentEnvironment(Emitter& emitter) const;
     void createProject(const SetupRemediation::CreateProject& project, Emitter& emitter) const;
     // A bundled skill runs while the stream is built (with a task that is never
     // canceled), a fetched one on the run's task.

@@ -40,7 +40,7 @@ void LanguagesSection::setTicked(TOVRLanguage language, bool ticked) {
 }
 
 QList<SetupRemediation> LanguagesSection::fixes() const {
-    return remediations(chosen());
+    return LanguageDetector::remediations(chosen());
 }
 
 void LanguagesSection::install() {

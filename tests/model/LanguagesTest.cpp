@@ -124,7 +124,7 @@ TEST(TOVRLanguage, ChosenLanguagesBecomeFixes) {
           Fix::installRubyViaMise(), Fix::installTemurin(), Fix::installRustViaMise()}},
     };
     for (const auto& [chosen, fixes] : cases)
-        EXPECT_EQ(remediations(chosen), fixes) << chosen.size();
+        EXPECT_EQ(LanguageDetector::remediations(chosen), fixes) << chosen.size();
 }
 
 TEST(TOVRLanguage, DisplayNamesInCaseOrder) {

@@ -2,6 +2,7 @@
 #include "model/ClaudeStageCatalog.h"
 #include "model/SetupRemediation.h"
 
+#include <QSet>
 #include <QUrl>
 
 #include <gtest/gtest.h>
