@@ -36,9 +36,7 @@ qint64 jenvMajor(const QString& version) {
 
 // The fixes that are not about Java end on the completion screen, not in a verification.
 bool endsWithoutVerification(const Remediation& remediation) {
-    return remediation.as<Remediation::InstallWarpViaBrew>() ||
-           remediation.as<Remediation::InstallHomebrewThenWarp>() ||
-           remediation.as<Remediation::InstallHomebrew>();
+    return remediation.row().verifies == RemediationKind::Verifies::nothing;
 }
 
 // The path up to the last entry of this screen: the entry the host is building it for.
@@ -111,11 +109,7 @@ Remediation DiagnoseViewModel::recommendedRemediation(const JDKInfo& jdk,
 }
 
 bool DiagnoseViewModel::isJavaHomeKind(const Remediation& remediation) {
-    return remediation.as<Remediation::WriteJavaHomeToZprofile>() ||
-           remediation.as<Remediation::SetJavaHomeViaSDKMAN>() ||
-           remediation.as<Remediation::SetJavaHomeViaMise>() ||
-           remediation.as<Remediation::SetJavaHomeViaJenv>() ||
-           remediation.as<Remediation::KeepCurrentLegacyJava>();
+    return remediation.row().verifies == RemediationKind::Verifies::javaHome;
 }
 
 DiagnoseViewModel::VerifyOutcome DiagnoseViewModel::verifyOutcome(const Remediation& remediation,

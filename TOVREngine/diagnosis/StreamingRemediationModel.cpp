@@ -16,12 +16,6 @@
 
 namespace tovr {
 
-namespace {
-
-using R = Remediation;
-
-} // namespace
-
 StreamingRemediationModel::StreamingRemediationModel(
     Remediation remediation, std::shared_ptr<FileSystemOperating> fs,
     std::shared_ptr<RemediationWorkers> workers, std::shared_ptr<URLOpening> urlOpener,
@@ -90,8 +84,7 @@ QString StreamingRemediationModel::statusText() const {
 }
 
 QString StreamingRemediationModel::successButtonTitle() const {
-    if (remediation_.as<R::InstallWarpViaBrew>() || remediation_.as<R::InstallHomebrewThenWarp>() ||
-        remediation_.as<R::InstallHomebrew>())
+    if (remediation_.row().verifies == RemediationKind::Verifies::nothing)
         return QStringLiteral("Continue");
     return QStringLiteral("Continue to verify");
 }

@@ -191,7 +191,24 @@ Step zshrcStep(const std::shared_ptr<Phases>& phases, ZshrcSource source) {
     });
 }
 
-std::vector<Step> javaSteps(const Remediation& remediation, const std::shared_ptr<Phases>& phases);
+using Phased = std::shared_ptr<Phases>;
+
+// The steps of each Java fix, one overload per case, so that a new case without steps does
+// not build.
+std::vector<Step> javaSteps(const R::InstallViaSDKMAN& r, const Phased& phases);
+std::vector<Step> javaSteps(const R::SetJavaHomeViaSDKMAN& r, const Phased& phases);
+std::vector<Step> javaSteps(const R::InstallViaMise& r, const Phased& phases);
+std::vector<Step> javaSteps(const R::SetJavaHomeViaMise& r, const Phased& phases);
+std::vector<Step> javaSteps(const R::InstallViaPKG& r, const Phased& phases);
+std::vector<Step> javaSteps(const R::InstallViaPKGThenJEnv& r, const Phased& phases);
+std::vector<Step> javaSteps(const R::SetJavaHomeViaJenv& r, const Phased& phases);
+// The two ~/.zprofile fixes are reviewed as a diff and never run here.
+std::vector<Step> javaSteps(const R::WriteJavaHomeToZprofile&, const Phased&) {
+    return {};
+}
+std::vector<Step> javaSteps(const R::KeepCurrentLegacyJava&, const Phased&) {
+    return {};
+}
 
 } // namespace
 
@@ -251,7 +268,7 @@ std::vector<Step> StreamingRemediationRun::steps(const Remediation& remediation,
                                                              "Warp via Homebrew…"))};
             },
             [&](const R::InstallHomebrew&) -> std::vector<Step> { return {homebrew}; },
-            [&](const auto&) { return javaSteps(remediation, phases); },
+            [&](const auto& java) { return javaSteps(java, phases); },
         },
         remediation.value());
 }
@@ -287,54 +304,50 @@ Step pkgStep(const std::shared_ptr<Phases>& phases, qint64 major, bool thenJEnv)
     });
 }
 
-std::vector<Step> javaSteps(const Remediation& remediation, const std::shared_ptr<Phases>& phases) {
-    return std::visit(
-        Overloaded{
-            [&](const R::InstallViaSDKMAN& r) -> std::vector<Step> {
-                return {sdkmanStep(phases, {QStringLiteral("install"), QStringLiteral("java"),
-                                            r.candidate, QStringLiteral("y")})};
-            },
-            [&](const R::SetJavaHomeViaSDKMAN& r) -> std::vector<Step> {
-                return {sdkmanStep(
-                    phases, {QStringLiteral("default"), QStringLiteral("java"), r.candidate})};
-            },
-            [&](const R::InstallViaMise& r) -> std::vector<Step> {
-                return {miseStep(phases,
-                                 QStringLiteral("Running: mise install java@") + r.version +
-                                     QStringLiteral(" && mise use -g java@") + r.version,
-                                 true, r.version),
-                        zshrcStep(phases, ZshrcSource::mise)};
-            },
-            [&](const R::SetJavaHomeViaMise& r) -> std::vector<Step> {
-                return {miseStep(phases, QStringLiteral("Running: mise use -g java@") + r.version,
-                                 false, r.version),
-                        zshrcStep(phases, ZshrcSource::mise)};
-            },
-            [&](const R::InstallViaPKG& r) -> std::vector<Step> {
-                return {pkgStep(phases, r.version, false)};
-            },
-            [&](const R::InstallViaPKGThenJEnv& r) -> std::vector<Step> {
-                const qint64 major = r.version;
-                return {pkgStep(phases, major, true),
-                        phase(phases,
-                              [major](Phases& p, const Context& context) {
-                                  return p.registerInstalled(context, major);
-                              }),
-                        zshrcStep(phases, ZshrcSource::jenv)};
-            },
-            [&](const R::SetJavaHomeViaJenv& r) -> std::vector<Step> {
-                const QString path = r.jdkPath;
-                const qint64 major = r.majorVersion;
-                return {phase(phases,
-                              [=](Phases& p, const Context& context) {
-                                  return p.jenvRegister(context, path, major);
-                              }),
-                        zshrcStep(phases, ZshrcSource::jenv)};
-            },
-            // The two ~/.zprofile fixes never run here; the Homebrew ones are above.
-            [&](const auto&) { return std::vector<Step>{}; },
-        },
-        remediation.value());
+std::vector<Step> javaSteps(const R::InstallViaSDKMAN& r, const Phased& phases) {
+    return {sdkmanStep(phases, {QStringLiteral("install"), QStringLiteral("java"), r.candidate,
+                                QStringLiteral("y")})};
+}
+
+std::vector<Step> javaSteps(const R::SetJavaHomeViaSDKMAN& r, const Phased& phases) {
+    return {sdkmanStep(phases, {QStringLiteral("default"), QStringLiteral("java"), r.candidate})};
+}
+
+std::vector<Step> javaSteps(const R::InstallViaMise& r, const Phased& phases) {
+    return {miseStep(phases,
+                     QStringLiteral("Running: mise install java@") + r.version +
+                         QStringLiteral(" && mise use -g java@") + r.version,
+                     true, r.version),
+            zshrcStep(phases, ZshrcSource::mise)};
+}
+
+std::vector<Step> javaSteps(const R::SetJavaHomeViaMise& r, const Phased& phases) {
+    return {miseStep(phases, QStringLiteral("Running: mise use -g java@") + r.version, false,
+                     r.version),
+            zshrcStep(phases, ZshrcSource::mise)};
+}
+
+std::vector<Step> javaSteps(const R::InstallViaPKG& r, const Phased& phases) {
+    return {pkgStep(phases, r.version, false)};
+}
+
+std::vector<Step> javaSteps(const R::InstallViaPKGThenJEnv& r, const Phased& phases) {
+    const qint64 major = r.version;
+    return {pkgStep(phases, major, true),
+            phase(phases,
+                  [major](Phases& p, const Context& context) {
+                      return p.registerInstalled(context, major);
+                  }),
+            zshrcStep(phases, ZshrcSource::jenv)};
+}
+
+std::vector<Step> javaSteps(const R::SetJavaHomeViaJenv& r, const Phased& phases) {
+    const QString path = r.jdkPath;
+    const qint64 major = r.majorVersion;
+    return {
+        phase(phases, [=](Phases& p,
+                          const Context& context) { return p.jenvRegister(context, path, major); }),
+        zshrcStep(phases, ZshrcSource::jenv)};
 }
 
 } // namespace

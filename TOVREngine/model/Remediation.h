@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/RemediationKind.h"
+
 #include <QString>
 
 #include <variant>
@@ -9,6 +11,8 @@ namespace tovr {
 // One fix the Java diagnosis flow can offer and run. JDK paths are absolute folder paths.
 class Remediation {
 public:
+    using Kind = RemediationKind::Kind;
+
     struct InstallTemurinViaBrew {
         QString cask;
         bool operator==(const InstallTemurinViaBrew&) const = default;
@@ -113,6 +117,11 @@ public:
 
     template <class Case> const Case* as() const { return std::get_if<Case>(&value_); }
     const Value& value() const { return value_; }
+    // The payloads stand in the order of the kinds.
+    Kind kind() const { return static_cast<Kind>(value_.index()); }
+    const RemediationKind& row() const { return RemediationKind::of(kind()); }
+    // The payload as the id, the explanation and the progress header write it.
+    QString payloadText() const;
 
     // Stable identity for lists and usage events. The two Homebrew cask installs share
     // the "brew:" prefix, so they give the same id for the same cask.

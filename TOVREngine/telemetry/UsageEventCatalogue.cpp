@@ -340,26 +340,7 @@ std::pair<QString, QString> diagnosisTelemetryCode(const Diagnosis& diagnosis) {
 }
 
 QString remediationMethodName(const Remediation& remediation) {
-    using R = Remediation;
-    struct Names {
-        QString operator()(const R::InstallTemurinViaBrew&) const { return "brew"; }
-        QString operator()(const R::InstallViaSDKMAN&) const { return "sdkman"; }
-        QString operator()(const R::InstallViaMise&) const { return "mise"; }
-        QString operator()(const R::InstallViaPKG&) const { return "pkg"; }
-        QString operator()(const R::InstallViaPKGThenJEnv&) const { return "pkg+jenv"; }
-        QString operator()(const R::WriteJavaHomeToZprofile&) const { return "zprofile_write"; }
-        QString operator()(const R::SetJavaHomeViaSDKMAN&) const { return "sdkman"; }
-        QString operator()(const R::SetJavaHomeViaMise&) const { return "mise"; }
-        QString operator()(const R::SetJavaHomeViaJenv&) const { return "jenv"; }
-        QString operator()(const R::KeepCurrentLegacyJava&) const {
-            return "zprofile_write_legacy";
-        }
-        QString operator()(const R::InstallHomebrewThenTemurin&) const { return "homebrew+brew"; }
-        QString operator()(const R::InstallWarpViaBrew&) const { return "brew"; }
-        QString operator()(const R::InstallHomebrewThenWarp&) const { return "homebrew+brew"; }
-        QString operator()(const R::InstallHomebrew&) const { return "homebrew"; }
-    };
-    return std::visit(Names{}, remediation.value());
+    return QString::fromLatin1(remediation.row().method);
 }
 
 QString telemetryRemediationID(const Remediation& remediation) {

@@ -397,8 +397,7 @@ private:
 } // namespace
 
 bool RemediationProgressDialog::isReviewedInZprofile(const Remediation& remediation) {
-    return remediation.as<Remediation::WriteJavaHomeToZprofile>() ||
-           remediation.as<Remediation::KeepCurrentLegacyJava>();
+    return remediation.row().reviewedInZprofile;
 }
 
 RemediationProgressDialog*
