@@ -57,7 +57,6 @@ public:
     // from the Mac (paths, folder names, versions) would otherwise turn into markup or links.
     std::optional<QString> detailMarkdown() const;
 
-    qint64 d1ChosenMajor() const { return d1ChosenMajor_; }
     qint64 d3ChosenMajor() const { return d3ChosenMajor_; }
     // The version picked in this section's chooser; "Install Java <major>".
     qint64 chosenMajor() const;

@@ -47,7 +47,6 @@ public:
     const std::optional<FileAppendWriter::DiffPreview>& preview() const { return preview_; }
     const std::optional<QString>& loadError() const { return loadError_; }
     const std::optional<QString>& applyError() const { return applyError_; }
-    bool didApply() const { return didApply_; }
     bool isApplying() const { return applyTask_ != nullptr; }
     bool isFinished() const { return finished_; }
     bool showFullFile() const { return showFullFile_; }

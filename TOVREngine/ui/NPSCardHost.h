@@ -15,7 +15,6 @@ public:
     NPSCardHost(const ProductConfig& product, const KeyValueStoring* userDefaults);
 
     bool showsCard() const { return showCard_; }
-    bool didShowCard() const { return didEmitShown_; }
 
     // The card came on screen.
     void cardAppeared();

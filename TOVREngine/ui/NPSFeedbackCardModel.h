@@ -32,7 +32,6 @@ public:
     std::optional<int> score() const {
         return phase_ == Phase::scored ? std::optional<int>(score_) : std::nullopt;
     }
-    const QString& reasonText() const { return reasonText_; }
     bool didDismiss() const { return didDismiss_; }
 
     void selectScore(int score);

@@ -23,7 +23,6 @@ public:
     ~SheetDialog() override;
 
     void setDismissable(bool dismissable) { dismissable_ = dismissable; }
-    bool isDismissable() const { return dismissable_; }
 
     // Marks `button` as a Cancel that Esc presses while it is visible and enabled. A sheet
     // may mark one per state; Esc takes whichever is showing.
