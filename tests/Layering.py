@@ -4,9 +4,9 @@
 The table of floors is the build's own: each floor's library and the floors it links, as
 CTest passes them (the tovr_floor calls of TOVREngine/CMakeLists.txt and the application's
 links). Every include of TOVREngine/ and Tovrin_for_the_Command_Line/, quoted or in angle
-brackets, must point at its own floor or one beneath it: never up a floor, never across the
-screen areas. No library may need a symbol only a floor above it defines, and each link must
-carry something the floor uses of that floor itself.
+brackets, must point at its own floor or one it links itself: never up a floor, never across the
+screen areas, never through another floor's links. No library may need a symbol only a floor
+above it defines, and each link must carry something the floor uses of that floor itself.
 """
 
 import argparse
@@ -97,10 +97,13 @@ def check_includes(root, table, used):
                             continue  # not ours: a generated .moc, a library's header
                         target_floor = floor_of(target)
                         used.setdefault(floor, set()).add(target_floor)
+                        shown = f'"{included}"' if quoted else f"<{included}>"
                         if target_floor not in allowed:
-                            shown = f'"{included}"' if quoted else f"<{included}>"
                             faults.append(f"{path}:{number}: #include {shown} "
                                           + why(table, floor, target_floor))
+                        elif target_floor != floor and target_floor not in table[floor]:
+                            faults.append(f"{path}:{number}: #include {shown} reaches "
+                                          f"{target_floor}, which {floor} does not link")
     return faults
 
 

@@ -49,8 +49,9 @@ QList<Screen> anchorOf(const QList<Screen>& path) {
 
 DiagnoseViewModel::DiagnoseViewModel(QObject* parent) : QObject(parent) {}
 
-DiagnoseViewModel::DiagnoseViewModel(ScreenContext context, QObject* parent)
-    : QObject(parent), context_(std::move(context)) {
+DiagnoseViewModel::DiagnoseViewModel(ScreenContext context, QObject* parent,
+                                     std::shared_ptr<RemediationWorkers> workers)
+    : QObject(parent), context_(std::move(context)), sheetWorkers_(std::move(workers)) {
     if (context_.navigation) {
         anchor_ = anchorOf(context_.navigation->path());
         connect(context_.navigation, &AppNavigation::changed, this,
@@ -157,8 +158,7 @@ std::optional<QString> DiagnoseViewModel::legacyWarning(const Remediation& remed
 }
 
 std::function<SystemProfile()> DiagnoseViewModel::profileWork() const {
-    const SystemProfiler profiler{ShellRunner{context_.services.processRunner},
-                                  context_.services.fs, context_.environment};
+    const SystemProfiler profiler = context_.services.profiler(context_.environment);
     return [profiler] { return profiler.profile(); };
 }
 

@@ -17,6 +17,7 @@
 
 namespace tovr {
 
+class RemediationWorkers;
 class WorkerTask;
 
 // The Java diagnosis screen's model: where the flow stands, the two rules that pick a fix
@@ -71,8 +72,10 @@ public:
     // A model without services or navigation: the rules and the state only.
     explicit DiagnoseViewModel(QObject* parent = nullptr);
     // The screen's model. It belongs to the navigation entry that is last on the path now;
-    // once that entry leaves the path it drops every late result.
-    explicit DiagnoseViewModel(ScreenContext context, QObject* parent = nullptr);
+    // once that entry leaves the path it drops every late result. `workers` are what the fix
+    // sheet's run calls; null: the live ones over the context's services.
+    explicit DiagnoseViewModel(ScreenContext context, QObject* parent = nullptr,
+                               std::shared_ptr<RemediationWorkers> workers = nullptr);
     ~DiagnoseViewModel() override;
 
     const State& state() const { return state_; }
@@ -105,6 +108,8 @@ public:
     // The fix whose sheet is open; a new value (with a new serial) asks for a sheet.
     const std::optional<Remediation>& sheetRemediation() const { return sheetRemediation_; }
     quint64 sheetSerial() const { return sheetSerial_; }
+    // What the sheet's run calls; null: the live workers.
+    const std::shared_ptr<RemediationWorkers>& sheetWorkers() const { return sheetWorkers_; }
     // The diagnosis a fix started from, to go back to.
     const std::optional<Diagnosis>& lastDiagnosis() const { return lastDiagnosis_; }
     const std::optional<Remediation>& lastD1Remediation() const { return lastD1Remediation_; }
@@ -153,6 +158,7 @@ private:
     quint64 stateSerial_ = 0;
 
     ScreenContext context_;
+    std::shared_ptr<RemediationWorkers> sheetWorkers_;
     // The path up to and including this screen's entry.
     QList<Screen> anchor_;
     bool left_ = false;

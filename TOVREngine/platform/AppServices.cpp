@@ -6,6 +6,7 @@
 #include "platform/LiveProcessRunner.h"
 #include "platform/LoginEnvironmentRunner.h"
 #include "platform/LoginShellRead.h"
+#include "platform/SystemProfiler.h"
 
 namespace tovr {
 
@@ -26,6 +27,10 @@ AppServices AppServices::live() {
         return services;
     }();
     return bundle;
+}
+
+SystemProfiler AppServices::profiler(std::shared_ptr<const SystemEnvironment> environment) const {
+    return SystemProfiler{ShellRunner{processRunner, toolLocations}, fs, std::move(environment)};
 }
 
 } // namespace tovr

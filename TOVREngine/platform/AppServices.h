@@ -4,11 +4,14 @@
 #include "platform/HTTPFetching.h"
 #include "platform/KeyValueStoring.h"
 #include "platform/ProcessRunning.h"
+#include "platform/SystemEnvironment.h"
 #include "platform/ToolLocations.h"
 
 #include <memory>
 
 namespace tovr {
+
+struct SystemProfiler;
 
 // The injected services every screen and worker uses. Copies share the service objects.
 struct AppServices {
@@ -23,6 +26,9 @@ struct AppServices {
 
     // The one live bundle, built on first use (safe under concurrent first use).
     static AppServices live();
+
+    // The profiler of the Mac over these services, reading the process through `environment`.
+    SystemProfiler profiler(std::shared_ptr<const SystemEnvironment> environment) const;
 };
 
 } // namespace tovr

@@ -3,11 +3,10 @@
 #include "platform/Probes.h"
 #include "platform/ShellRunner.h"
 #include "platform/TaskLatches.h"
-#include "services/BrewRunner.h"
-#include "services/HomebrewInstaller.h"
 #include "services/JEnvRunner.h"
 #include "services/MiseRunner.h"
 #include "services/SDKMANRunner.h"
+#include "services/ServiceWorkers.h"
 
 namespace tovr {
 
@@ -19,21 +18,12 @@ public:
 
     EventStream<StreamEvent> installCask(const QString& brewPath, const QString& cask,
                                          const QString& prompt) const override {
-        const BrewRunner runner{brewPath,
-                                s_.processRunner,
-                                s_.http,
-                                s_.fs,
-                                PrivilegedExecutor{s_.fs, nullptr},
-                                AdoptiumAPI{s_.http},
-                                {}};
-        return runner.installCask(cask, prompt, BrewRunner::CaskRecoveryPolicy::none());
+        return shared().brewRunner(brewPath).installCask(cask, prompt,
+                                                         BrewRunner::CaskRecoveryPolicy::none());
     }
 
     EventStream<StreamEvent> installHomebrew() const override {
-        HomebrewInstaller installer{s_.processRunner, s_.fs, PrivilegedExecutor{s_.fs, nullptr},
-                                    s_.http};
-        installer.locations = toolLocationsOf(s_.toolLocations);
-        return installer.install();
+        return shared().homebrewInstaller().install();
     }
 
     EventStream<StreamEvent> runSDKMAN(const QStringList& words) const override {
@@ -54,8 +44,7 @@ public:
 
     EventStream<PKGInstaller::Event> installPKG(qint64 major,
                                                 const QString& prompt) const override {
-        const PKGInstaller installer{s_.processRunner, s_.http, s_.fs, AdoptiumAPI{s_.http}, {}};
-        return installer.install(major, prompt);
+        return shared().pkgInstaller().install(major, prompt);
     }
 
     QStringList missingMiseActivation() const override { return mise().ensureShellActivation(); }
@@ -68,6 +57,12 @@ public:
     std::shared_ptr<ToolLocationsSource> toolLocations() const override { return s_.toolLocations; }
 
 private:
+    // The shared workers with their usual addresses and pauses.
+    ServiceWorkers shared() const {
+        ServiceWorkers workers;
+        workers.services = s_;
+        return workers;
+    }
     QString home() const { return s_.fs->homeDirectory(); }
     ShellRunner shell() const { return ShellRunner{s_.processRunner, s_.toolLocations}; }
     MiseRunner mise() const { return MiseRunner{QStringLiteral("/usr/bin/env"), shell(), s_.fs}; }

@@ -11,6 +11,7 @@
 #include "services/MCPConfigWriter.h"
 #include "services/PathRepairer.h"
 #include "services/PrivilegedExecutor.h"
+#include "services/ServiceWorkers.h"
 #include "services/ShellConfigurator.h"
 #include "services/SkillFolderInstaller.h"
 #include "services/TemplateTreeCopier.h"
@@ -186,10 +187,15 @@ bool SetupRemediationRunner::homebrewGuard(Emitter& emitter) const {
     return false;
 }
 
+// The shared workers over this runner's services and addresses.
+static ServiceWorkers workersOf(const SetupRemediationRunner& runner) {
+    return {
+        AppServices{runner.process, runner.http, runner.fs, nullptr, false, runner.toolLocations},
+        runner.adoptiumBaseURL, runner.homebrewInstallScriptURL, runner.sleeper};
+}
+
 BrewRunner SetupRemediationRunner::brewRunner() const {
-    return BrewRunner{
-        brewPath.value_or(QString()),       process, http, fs, PrivilegedExecutor{fs, nullptr},
-        AdoptiumAPI{http, adoptiumBaseURL}, sleeper};
+    return workersOf(*this).brewRunner(brewPath.value_or(QString()));
 }
 
 std::optional<qint32>
@@ -243,9 +249,8 @@ void SetupRemediationRunner::installCommandLineTools(Emitter& emitter, WorkerTas
 }
 
 void SetupRemediationRunner::installHomebrew(Emitter& emitter, WorkerTask& task) const {
-    const HomebrewInstaller installer{
-        process, fs, PrivilegedExecutor{fs, nullptr}, http, homebrewInstallScriptURL, locations()};
-    installer.install([&](const StreamEvent& event) { emitter.relay(event); }, task);
+    workersOf(*this).homebrewInstaller().install(
+        [&](const StreamEvent& event) { emitter.relay(event); }, task);
 }
 
 void SetupRemediationRunner::installPackage(const SetupFixKind& kind, const QString& prompt,

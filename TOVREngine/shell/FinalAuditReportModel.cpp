@@ -47,8 +47,7 @@ void FinalAuditReportModel::cardSubmitted() {
 void FinalAuditReportModel::appearTask() {
     if (freshProfile_ || profiling_ || context_.services.isFixtureMode)
         return;
-    const SystemProfiler profiler{ShellRunner{context_.services.processRunner},
-                                  context_.services.fs, context_.environment};
+    const SystemProfiler profiler = context_.services.profiler(context_.environment);
     profiling_ = runInBackground(
         this, [profiler](WorkerTask&) { return profiler.profile(); },
         [this](SystemProfile profile) {

@@ -36,8 +36,7 @@ void RootModel::startupTask() {
         return;
     readLocations();
     if (!context_.currentProfile() && !context_.services.isFixtureMode) {
-        const SystemProfiler profiler{ShellRunner{context_.services.processRunner},
-                                      context_.services.fs, context_.environment};
+        const SystemProfiler profiler = context_.services.profiler(context_.environment);
         profiling_ = runInBackground(
             this, [profiler](WorkerTask&) { return profiler.profile(); },
             [this](SystemProfile profile) {

@@ -53,8 +53,7 @@ AuditStage* StagedAuditFlowModel::currentStage() const {
 }
 
 std::function<SystemProfile()> StagedAuditFlowModel::profileWork() const {
-    const SystemProfiler profiler{ShellRunner{context_.services.processRunner},
-                                  context_.services.fs, context_.environment};
+    const SystemProfiler profiler = context_.services.profiler(context_.environment);
     return [profiler] { return profiler.profile(); };
 }
 

@@ -32,7 +32,7 @@ std::optional<Probed> probeMac(const AppServices& services, std::optional<System
     const ShellRunner shell{services.processRunner, services.toolLocations};
     Probed result;
     if (!services.isFixtureMode) {
-        const SystemProfiler profiler{shell, services.fs, environment};
+        const SystemProfiler profiler = services.profiler(environment);
         auto [profile, probes] =
             concurrently([&] { return profiler.profile(); },
                          [&] { return plugins.prober->probe(shell, services.fs); });

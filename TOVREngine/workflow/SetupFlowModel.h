@@ -175,6 +175,9 @@ public:
     // The outcome screen's task: after a passed verification, the checklist of what is in
     // place.
     void buildOutcomeAudit();
+    // The example project folders in ~/Documents now; they may come and go while the screen is
+    // up.
+    QStringList exampleProjectFolders() const;
     // The outcome answer, "resolved" or "not_resolved". True when feedback was given before
     // and the view leaves the workflow; otherwise the score step follows.
     bool resolveOutcome(const QString& answer);

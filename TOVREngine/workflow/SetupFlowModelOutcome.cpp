@@ -4,7 +4,9 @@
 
 #include "model/HomebrewVersion.h"
 #include "model/LoginShell.h"
+#include "model/ProjectTemplate.h"
 #include "services/ShellConfigurator.h"
+#include "services/TemplateTreeCopier.h"
 #include "telemetry/TelemetryText.h"
 #include "telemetry/UsageEvent.h"
 #include "telemetry/UsageEventCatalogue.h"
@@ -35,6 +37,20 @@ void SetupFlowModel::verify() {
             else
                 changeStep(Step::outcome());
         }));
+}
+
+QStringList SetupFlowModel::exampleProjectFolders() const {
+    QStringList folders;
+    const auto& fs = context_.services.fs;
+    if (!fs)
+        return folders;
+    const QString documents = fs->homeDirectory() + QStringLiteral("/Documents/");
+    for (ProjectTemplate projectTemplate : allProjectTemplates) {
+        const QString folder = documents + TemplateTreeCopier::folderName(projectTemplate);
+        if (fs->fileExists(folder))
+            folders << folder;
+    }
+    return folders;
 }
 
 void SetupFlowModel::emitVerifyIfNeeded(const SetupVerificationResult& result) {

@@ -94,10 +94,9 @@ QHBoxLayout* makeRow(QWidget* row) {
 
 } // namespace
 
-DiagnoseView::DiagnoseView(const ScreenContext& context,
-                           std::shared_ptr<RemediationWorkers> workers, QWidget* parent)
-    : QWidget(parent), context_(context), workers_(std::move(workers)),
-      model_(new DiagnoseViewModel(context, this)) {
+DiagnoseView::DiagnoseView(const ScreenContext& context, DiagnoseViewModel* model, QWidget* parent)
+    : QWidget(parent), context_(context), model_(model ? model : new DiagnoseViewModel(context)) {
+    model_->setParent(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     pages_ = new QStackedWidget(this);
@@ -369,7 +368,7 @@ void DiagnoseView::presentSheet() {
             if (model)
                 model->handleRemediationFinished(outcome);
         },
-        workers_);
+        model_->sheetWorkers());
     connect(sheet, &QObject::destroyed, model_, [model, delivered] {
         if (!std::exchange(*delivered, true) && model)
             model->handleRemediationFinished(RemediationOutcome::canceled());

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "diagnosis/DiagnoseViewModel.h"
-#include "services/RemediationWorkers.h"
 #include "ui/ScreenContext.h"
 #include "ui/views/ScreenTask.h"
 
@@ -26,9 +25,8 @@ class DiagnoseView : public QWidget, public ScreenTask {
     Q_OBJECT
 
 public:
-    // `workers` replaces the live installers and runners of the fix sheet (tests, demo Mac).
-    explicit DiagnoseView(const ScreenContext& context,
-                          std::shared_ptr<RemediationWorkers> workers = nullptr,
+    // Renders `model`, which it takes over; null: a model of its own over `context`.
+    explicit DiagnoseView(const ScreenContext& context, DiagnoseViewModel* model = nullptr,
                           QWidget* parent = nullptr);
 
     // Profiles the Mac and diagnoses it.
@@ -49,7 +47,6 @@ private:
     void presentSheet();
 
     ScreenContext context_;
-    std::shared_ptr<RemediationWorkers> workers_;
     DiagnoseViewModel* model_ = nullptr;
     QStackedWidget* pages_ = nullptr;
     QWidget* blank_ = nullptr;

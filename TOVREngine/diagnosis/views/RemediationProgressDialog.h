@@ -2,7 +2,6 @@
 
 #include "diagnosis/RemediationOutcome.h"
 #include "model/Remediation.h"
-#include "services/RemediationWorkers.h"
 #include "ui/ScreenContext.h"
 #include "ui/views/SheetDialog.h"
 
@@ -11,6 +10,7 @@
 
 namespace tovr {
 
+class RemediationWorkers;
 class StreamingRemediationModel;
 class ZprofileDiffSheetModel;
 
@@ -21,8 +21,8 @@ class RemediationProgressDialog : public SheetDialog {
     Q_OBJECT
 
 public:
-    // Opens the sheet over `parent`'s window and starts its work. `workers` replaces the live
-    // installers and runners (tests, the demo Mac).
+    // Opens the sheet over `parent`'s window and starts its work. `workers` are what the host's
+    // model has the run call; null: the live ones.
     static RemediationProgressDialog*
     present(QWidget* parent, const ScreenContext& context, const Remediation& remediation,
             std::function<void(const RemediationOutcome&)> onFinish,

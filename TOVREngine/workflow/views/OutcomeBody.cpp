@@ -1,7 +1,5 @@
 #include "workflow/views/OutcomeBody.h"
 
-#include "model/ProjectTemplate.h"
-#include "services/TemplateTreeCopier.h"
 #include "telemetry/UsageEvent.h"
 #include "ui/views/Typography.h"
 #include "workflow/SetupFlowModel.h"
@@ -206,17 +204,7 @@ void OutcomeBody::renderApps() {
 }
 
 QStringList OutcomeBody::exampleFolders() const {
-    QStringList folders;
-    const auto& fs = context_.services.fs;
-    if (!fs)
-        return folders;
-    const QString documents = fs->homeDirectory() + QStringLiteral("/Documents/");
-    for (ProjectTemplate projectTemplate : allProjectTemplates) {
-        const QString folder = documents + TemplateTreeCopier::folderName(projectTemplate);
-        if (fs->fileExists(folder))
-            folders << folder;
-    }
-    return folders;
+    return model_ ? model_->exampleProjectFolders() : QStringList();
 }
 
 void OutcomeBody::openApp(const QString& appName) {

@@ -86,7 +86,8 @@ protected:
         window.resize(760, 720);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        view = new DiagnoseView(screen->context, workers, &window);
+        view = new DiagnoseView(screen->context,
+                                new DiagnoseViewModel(screen->context, nullptr, workers), &window);
         layout->addWidget(view);
         window.show();
         view->startTask();

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/AppServices.h"
+#include "platform/Sleeper.h"
+#include "services/AdoptiumAPI.h"
+#include "services/BrewRunner.h"
+#include "services/HomebrewInstaller.h"
+#include "services/PKGInstaller.h"
+
+#include <QString>
+#include <QUrl>
+
+namespace tovr {
+
+// The workers both fix families share, each built one way over one bundle of services: the
+// Homebrew runner, the Homebrew installer and the Temurin package installer.
+struct ServiceWorkers {
+    AppServices services;
+    // Where the Temurin packages and the Homebrew install script are looked up.
+    QUrl adoptiumBaseURL = AdoptiumAPI::defaultBaseURL();
+    QUrl homebrewInstallScriptURL = HomebrewInstaller::defaultInstallScriptURL();
+    // The workers' pauses (a cask's retry, the package's slow-step watchdogs); null waits on
+    // the worker's own task.
+    Sleeper sleeper;
+
+    BrewRunner brewRunner(const QString& brewPath) const;
+    // Blocks while the login shell is first asked where zsh's start-up files are.
+    HomebrewInstaller homebrewInstaller() const;
+    PKGInstaller pkgInstaller() const;
+};
+
+} // namespace tovr
