@@ -123,11 +123,12 @@ void DemoFolderPicker::pickFolder(const QString& message, const QString& startPa
     layout->addWidget(note);
 
     auto* buttons = new QDialogButtonBox(dialog);
-    auto* cancel = buttons->addButton(QDialogButtonBox::Cancel);
-    cancel->setObjectName(QStringLiteral("folder-panel-cancel"));
-    cancel->setAutoDefault(false);
-    auto* choose = buttons->addButton(QStringLiteral("Choose"), QDialogButtonBox::AcceptRole);
-    choose->setObjectName(QStringLiteral("folder-panel-choose"));
+    auto* cancel = makeButton(QStringLiteral("Cancel"), ButtonRole::bordered,
+                              QStringLiteral("folder-panel-cancel"));
+    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+    auto* choose = makeButton(QStringLiteral("Choose"), ButtonRole::prominent,
+                              QStringLiteral("folder-panel-choose"));
+    buttons->addButton(choose, QDialogButtonBox::AcceptRole);
     choose->setDefault(true);
     layout->addWidget(buttons);
 

@@ -56,8 +56,8 @@ Stage1View::Stage1View(const ScreenContext& context, Stage1Foundations* stage, Q
     macOSBlock_ = makeMacOSBlock(content);
     stack->addWidget(macOSBlock_);
 
-    auto* next = makeButton(QStringLiteral("Continue"), ButtonRole::prominent,
-                            QStringLiteral("audit-stage-skip"), content);
+    auto* next = next_ = makeButton(QStringLiteral("Continue"), ButtonRole::prominent,
+                                    QStringLiteral("audit-stage-skip"), content);
     forward(next, &Stage1Foundations::continueOn);
     stack->addSpacing(8);
     auto* nextRow = new QHBoxLayout;
@@ -149,6 +149,8 @@ void Stage1View::render() {
         return;
     const auto blocks = Stage1Foundations::blocks(stage_->profile());
     homebrewBlock_->setVisible(blocks.tool == Stage1Foundations::ToolBlock::homebrew);
+    // Return installs Homebrew while it is offered; "Continue" is the default only without it.
+    setDrawnAsDefault(next_, blocks.tool != Stage1Foundations::ToolBlock::homebrew);
     toolsBlock_->setVisible(blocks.tool == Stage1Foundations::ToolBlock::commandLineTools);
     macOSBlock_->setVisible(blocks.macOSBehind);
     for (auto* button : buttons_)

@@ -37,6 +37,7 @@ private:
     QWidget* toolsBlock_ = nullptr;
     QWidget* macOSBlock_ = nullptr;
     QList<QPushButton*> buttons_;
+    QPushButton* next_ = nullptr;
     QWidget* busy_ = nullptr;
 };
 

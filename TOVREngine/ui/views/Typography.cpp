@@ -379,13 +379,7 @@ QPushButton* makeButton(const QString& text, ButtonRole role, const QString& obj
     button->setAutoDefault(false);
     button->setDefault(false);
     switch (role) {
-    case ButtonRole::prominent: {
-        QFont font = button->font();
-        font.setWeight(QFont::DemiBold);
-        button->setFont(font);
-        button->setMinimumHeight(34);
-        break;
-    }
+    case ButtonRole::prominent:
     case ButtonRole::bordered:
         break;
     case ButtonRole::borderless:
@@ -398,12 +392,33 @@ QPushButton* makeButton(const QString& text, ButtonRole role, const QString& obj
     }
     if (role == ButtonRole::link)
         button->setCursor(Qt::PointingHandCursor);
+    button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    if (role == ButtonRole::prominent || role == ButtonRole::bordered) {
+        setDrawnAsDefault(button, role == ButtonRole::prominent);
+        return button;
+    }
     followPalette(button, [button, role] {
         button->setStyleSheet(buttonSheet(role, QApplication::palette()));
     });
-    button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    button->setProperty(kProminentProperty, role == ButtonRole::prominent);
     return button;
+}
+
+void setDrawnAsDefault(QPushButton* button, bool drawn) {
+    const QVariant was = button->property(kProminentProperty);
+    button->setProperty(kProminentProperty, drawn);
+    QFont font = button->font();
+    font.setWeight(drawn ? QFont::DemiBold : QFont::Normal);
+    button->setFont(font);
+    button->setMinimumHeight(drawn ? 34 : 0);
+    const auto look = [button] {
+        button->setStyleSheet(
+            buttonSheet(isDrawnAsDefault(button) ? ButtonRole::prominent : ButtonRole::bordered,
+                        QApplication::palette()));
+    };
+    if (was.isValid())
+        look();
+    else
+        followPalette(button, look);
 }
 
 QCheckBox* makeCheckBox(const QString& text, QWidget* parent) {
@@ -416,6 +431,10 @@ QCheckBox* makeCheckBox(const QString& text, QWidget* parent) {
 
 void markDefaultButton(QPushButton* button) {
     button->setProperty(kDefaultProperty, true);
+}
+
+bool isDrawnAsDefault(const QPushButton* button) {
+    return button && button->property(kProminentProperty).toBool();
 }
 
 QPushButton* findDefaultButton(QWidget* page) {

@@ -66,5 +66,9 @@ void markDefaultButton(QPushButton* button);
 // The button Return presses on `page`: the visible, enabled one marked there; on a page
 // with none marked, its only visible prominent button while enabled; otherwise none.
 QPushButton* findDefaultButton(QWidget* page);
+// Whether `button` is drawn as its page's default (large and filled), and a prominent or
+// bordered button drawn so or not, for a page whose default changes with what it shows.
+bool isDrawnAsDefault(const QPushButton* button);
+void setDrawnAsDefault(QPushButton* button, bool drawn);
 
 } // namespace tovr

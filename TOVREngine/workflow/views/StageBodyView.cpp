@@ -251,6 +251,8 @@ void StageBodyView::renderFixRows(const QList<SetupRemediation>& fixes, bool can
         auto* button = widget->findChild<QPushButton*>();
         button->setText(row.title);
         button->setEnabled(canAct);
+        // The first fix is the page's default; the others are offered beside it.
+        setDrawnAsDefault(button, i == 0);
         auto* caption = widget->findChild<QLabel*>(QStringLiteral("stage-fix-caption"));
         if (caption->property("markdown").toString() != row.caption) {
             caption->setProperty("markdown", row.caption);

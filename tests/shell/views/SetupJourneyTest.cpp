@@ -11,6 +11,7 @@
 #include "services/SetupRemediationRunner.h"
 #include "shell/views/TOVRRootView.h"
 #include "ui/views/LiveLogView.h"
+#include "ui/views/Typography.h"
 #include "workflow/views/SetupWorkflowView.h"
 
 #include <QAccessible>
@@ -103,10 +104,19 @@ public:
         settle();
     }
 
-    // A stage's button that starts an install, then the sheet to its end: Continue, or
-    // Cancel while it runs.
+    // A stage's button that starts an install (none: Return, the page's default), then the
+    // sheet to its end: Continue, or Cancel while it runs.
     void install(const QString& button, bool cancel = false) {
-        press(button);
+        if (button.isEmpty()) {
+            window_->activateWindow();
+            ASSERT_TRUE(spinUntil([&] { return window_->isActiveWindow(); }));
+            QPushButton* fix = nullptr;
+            ASSERT_TRUE(spinUntil([&] { return (fix = findDefaultButton(window_.get())); }));
+            EXPECT_TRUE(waitOutClickGuard(fix));
+            QTest::keyClick(window_.get(), Qt::Key_Return);
+        } else {
+            press(button);
+        }
         QWidget* sheet = nullptr;
         ASSERT_TRUE(spinUntil([&] {
             return (sheet = window_->findChild<QDialog*>("setup-action-sheet")) != nullptr;
@@ -186,7 +196,7 @@ TEST(SetupJourney, NewMacInstallsEverythingAndGivesAScore) {
     journey.shoot("optional-stage");
     journey.install("ai-claude"); // both ticked at first
     while (journey.restsOn(Kind::stage))
-        journey.skip();
+        journey.stage() == "editor" ? journey.install({}) : journey.skip(); // the first editor
     ASSERT_EQ(journey.model().step().kind, Kind::outcome);
     EXPECT_EQ(journey.stages,
               (QStringList{"clt", "shell-config", "homebrew", "warp", "ai-claude", "codex",
@@ -220,8 +230,9 @@ TEST(SetupJourney, NewMacInstallsEverythingAndGivesAScore) {
     EXPECT_TRUE(root->navigation().path().isEmpty());
 
     // What was installed, and the start-up files with the user's own kept beside them.
-    for (const char* path : {"/Library/Developer/CommandLineTools", "/opt/homebrew/bin/brew",
-                             "/Applications/Warp.app", "/Applications/Claude.app"})
+    for (const char* path :
+         {"/Library/Developer/CommandLineTools", "/opt/homebrew/bin/brew", "/Applications/Warp.app",
+          "/Applications/Claude.app", "/Applications/Zed.app"})
         EXPECT_TRUE(fs->fileExists(path)) << path;
     for (const char* file : {"/Users/dev/.zprofile", "/Users/dev/.zshrc"}) {
         const QByteArray now = fs->contents(file), before = fs->contents(QString(file) + ".bak");

@@ -334,6 +334,31 @@ void checkContrast(QWidget* widget, QWidget* root, const QImage& image, QStringL
     }
 }
 
+// Return presses the one button drawn as the default, and no other button is drawn so.
+void checkDefaultButton(QWidget* root, const QList<QWidget*>& shown, QStringList& findings) {
+    QStringList drawn;
+    QPushButton* drawnDefault = nullptr;
+    for (QWidget* widget : shown)
+        if (auto* button = qobject_cast<QPushButton*>(widget); isDrawnAsDefault(button)) {
+            drawn << describe(button);
+            drawnDefault = button;
+        }
+    if (drawn.size() > 1)
+        findings << QStringLiteral("%1 buttons drawn as the default: %2")
+                        .arg(drawn.size())
+                        .arg(drawn.join(QStringLiteral(", ")));
+    QPushButton* pressed = findDefaultButton(root);
+    if (auto* sheet = qobject_cast<QDialog*>(root))
+        for (auto* button : sheet->findChildren<QPushButton*>())
+            if (button->isDefault() && button->isVisible())
+                pressed = button;
+    if (pressed && !isDrawnAsDefault(pressed))
+        findings << describe(pressed) + QStringLiteral(": Return presses it, not drawn as default");
+    else if (drawn.size() == 1 && drawnDefault->isEnabled() && pressed != drawnDefault)
+        findings << describe(drawnDefault) +
+                        QStringLiteral(": drawn as default, Return does not press it");
+}
+
 } // namespace
 
 QStringList accessibilityFindings(QWidget* root) {
@@ -360,6 +385,7 @@ QStringList accessibilityFindings(QWidget* root) {
         checkContrast(widget, root, image, findings);
     }
     checkSheetName(root, findings);
+    checkDefaultButton(root, shown, findings);
     return findings;
 }
 
