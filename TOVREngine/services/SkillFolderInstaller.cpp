@@ -42,6 +42,24 @@ std::optional<QString> folderInsideClone(const FileSystemOperating& fs, const QS
     return path;
 }
 
+// Why the skill in `source` would not load once copied, or nothing when it would: an agent
+// reads its SKILL.md, and links are not copied.
+std::optional<QString> unloadable(const FileSystemOperating& fs, const QString& source) {
+    const QString skillFile = source + QStringLiteral("/SKILL.md");
+    try {
+        if (typeOf(fs, skillFile) == FileType::symbolicLink)
+            return QStringLiteral("its SKILL.md is a link, and links aren't copied.");
+    } catch (const Error&) {
+    }
+    if (!isFile(fs, skillFile))
+        return QStringLiteral("its files have no SKILL.md.");
+    return std::nullopt;
+}
+
+QString notInstalled(const QString& name, const QString& why) {
+    return QStringLiteral("Couldn't install ") + name + QStringLiteral(": ") + why;
+}
+
 } // namespace
 
 const QList<SkillFolderInstaller::Agent>& SkillFolderInstaller::agents() {
@@ -100,6 +118,8 @@ void SkillFolderInstaller::copyFolder(const QString& source, const QString& dest
 WriterReport SkillFolderInstaller::install(const QString& source, const QString& name) const {
     if (source.isEmpty() || !isFolder(*fs, source))
         return {{QStringLiteral("Couldn't find the skill files for ") + name + u'.'}, false};
+    if (const auto why = unloadable(*fs, source))
+        return {{notInstalled(name, *why)}, false};
     const QList<Agent> present = presentAgents();
     if (present.isEmpty())
         return {{QStringLiteral("No AI agent is set up yet — nothing to install ") + name +
@@ -156,9 +176,7 @@ WriterReport SkillFolderInstaller::install(const QString& source, const QString&
                     fs->removeItem(skills);
             } catch (const Error&) {
             }
-            return {{QStringLiteral("Couldn't install ") + name + QStringLiteral(": ") +
-                     e.description()},
-                    false};
+            return {{notInstalled(name, e.description())}, false};
         }
     }
 
