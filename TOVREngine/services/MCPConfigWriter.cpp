@@ -149,8 +149,16 @@ bool MCPConfigWriter::codexPresent() const {
            anyExists(*fs, {"/opt/homebrew/bin/codex", "/usr/local/bin/codex"});
 }
 
+QString MCPConfigWriter::claudeSettingsFile() const {
+    const QString home = fs->homeDirectory();
+    // An older Claude Code kept its settings in .config.json in its folder; where that file is,
+    // the tool still uses it.
+    const QString older = locations.claudeConfigDir(home) + QStringLiteral("/.config.json");
+    return fs->fileExists(older) ? older : locations.claudeJson(home);
+}
+
 bool MCPConfigWriter::claudeCodeHolds(const QString& slug) const {
-    const QString claudeJson = locations.claudeJson(fs->homeDirectory());
+    const QString claudeJson = claudeSettingsFile();
     try {
         if (!fs->fileExists(claudeJson))
             return false;
@@ -242,7 +250,7 @@ MCPConfigWriter::CodexResult MCPConfigWriter::addToCodex(const QString& slug,
 bool MCPConfigWriter::isConfigured(const QString& slug) const {
     int examined = 0;
     int holding = 0;
-    if (fs->fileExists(locations.claudeJson(fs->homeDirectory()))) {
+    if (fs->fileExists(claudeSettingsFile())) {
         ++examined;
         holding += claudeCodeHolds(slug);
     }

@@ -59,7 +59,9 @@ struct MCPConfigWriter {
 private:
     // Codex's folder or its program exists.
     bool codexPresent() const;
-    // Claude Code's .claude.json registers the server.
+    // The file Claude Code keeps its servers in.
+    QString claudeSettingsFile() const;
+    // Claude Code's settings file registers the server.
     bool claudeCodeHolds(const QString& slug) const;
     // Codex's config.toml parses and has the server's table.
     bool codexConfigHolds(const QString& slug) const;
