@@ -61,7 +61,8 @@ private:
     bool codexPresent() const;
     // The file Claude Code keeps its servers in.
     QString claudeSettingsFile() const;
-    // Claude Code's settings file registers the server.
+    // Why Claude Code's settings file does not register the server, or nothing when it does.
+    std::optional<QString> whyClaudeCodeLacks(const QString& slug) const;
     bool claudeCodeHolds(const QString& slug) const;
     // Codex's config.toml parses and has the server's table.
     bool codexConfigHolds(const QString& slug) const;
