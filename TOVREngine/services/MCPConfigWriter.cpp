@@ -1,6 +1,7 @@
 #include "services/MCPConfigWriter.h"
 
 #include "platform/Error.h"
+#include "platform/FileChecks.h"
 #include "platform/PrivateFiles.h"
 #include "platform/ShellQuote.h"
 #include "services/CodexConfig.h"
@@ -21,11 +22,6 @@ bool anyExists(const FileSystemOperating& fs, std::initializer_list<const char*>
         if (fs.fileExists(QString::fromUtf8(path)))
             return true;
     return false;
-}
-
-bool isFolder(const FileSystemOperating& fs, const QString& path) {
-    bool dir = false;
-    return fs.fileExists(path, &dir) && dir;
 }
 
 // The text exactly as the bytes hold it, a leading byte order mark included, so that what is
@@ -149,17 +145,36 @@ bool MCPConfigWriter::codexPresent() const {
            anyExists(*fs, {"/opt/homebrew/bin/codex", "/usr/local/bin/codex"});
 }
 
-bool MCPConfigWriter::claudeCodeHolds(const QString& slug) const {
-    const QString claudeJson = locations.claudeJson(fs->homeDirectory());
+QString MCPConfigWriter::claudeSettingsFile() const {
+    const QString home = fs->homeDirectory();
+    // An older Claude Code kept its settings in .config.json in its folder; where that file is,
+    // the tool still uses it.
+    const QString older = locations.claudeConfigDir(home) + QStringLiteral("/.config.json");
+    return fs->fileExists(older) ? older : locations.claudeJson(home);
+}
+
+std::optional<QString> MCPConfigWriter::whyClaudeCodeLacks(const QString& slug) const {
+    const QString file = claudeSettingsFile();
+    const QString shown = shownFromHome(*fs, file);
+    bool folder = false;
+    if (!fs->fileExists(file, &folder))
+        return shown + QStringLiteral(" isn't there");
+    if (folder)
+        return shown + QStringLiteral(" is a folder, not a file");
+    QJsonDocument doc;
     try {
-        if (!fs->fileExists(claudeJson))
-            return false;
-        const QJsonDocument doc = QJsonDocument::fromJson(fs->readData(claudeJson));
-        const QJsonValue servers = doc.object().value(QStringLiteral("mcpServers"));
-        return doc.isObject() && servers.isObject() && servers.toObject().contains(slug);
-    } catch (const Error&) {
-        return false;
+        doc = QJsonDocument::fromJson(fs->readData(file));
+    } catch (const Error& e) {
+        return shown + QStringLiteral(" can't be read: ") + e.description();
     }
+    const QJsonValue servers = doc.object().value(QStringLiteral("mcpServers"));
+    if (doc.isObject() && servers.isObject() && servers.toObject().contains(slug))
+        return std::nullopt;
+    return shown + QStringLiteral(" doesn't list it");
+}
+
+bool MCPConfigWriter::claudeCodeHolds(const QString& slug) const {
+    return !whyClaudeCodeLacks(slug);
 }
 
 bool MCPConfigWriter::codexConfigHolds(const QString& slug) const {
@@ -242,7 +257,7 @@ MCPConfigWriter::CodexResult MCPConfigWriter::addToCodex(const QString& slug,
 bool MCPConfigWriter::isConfigured(const QString& slug) const {
     int examined = 0;
     int holding = 0;
-    if (fs->fileExists(locations.claudeJson(fs->homeDirectory()))) {
+    if (fs->fileExists(claudeSettingsFile())) {
         ++examined;
         holding += claudeCodeHolds(slug);
     }
@@ -293,6 +308,14 @@ WriterReport MCPConfigWriter::addServer(const MCPServer& server,
         toolExit = runStreamedLoginShell(
             process, claudeAddCommand(server.slug, address),
             [&](const QString& line) { log.add(line); }, latch);
+        // The tool can say it added the server and still have written nothing (its file a
+        // folder, say): only its file tells.
+        const auto lacking = toolExit == 0 ? whyClaudeCodeLacks(server.slug) : std::nullopt;
+        if (lacking) {
+            log.add(QStringLiteral("Claude Code didn't save ") + name + QStringLiteral(": ") +
+                    *lacking + u'.');
+            toolExit = 1;
+        }
     } else if (fs->fileExists(locations.claudeConfigDir(fs->homeDirectory()))) {
         log.add(QStringLiteral("Claude Code CLI isn't on your PATH — skipping it for ") + name +
                 u'.');

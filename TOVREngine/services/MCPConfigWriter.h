@@ -59,7 +59,10 @@ struct MCPConfigWriter {
 private:
     // Codex's folder or its program exists.
     bool codexPresent() const;
-    // Claude Code's .claude.json registers the server.
+    // The file Claude Code keeps its servers in.
+    QString claudeSettingsFile() const;
+    // Why Claude Code's settings file does not register the server, or nothing when it does.
+    std::optional<QString> whyClaudeCodeLacks(const QString& slug) const;
     bool claudeCodeHolds(const QString& slug) const;
     // Codex's config.toml parses and has the server's table.
     bool codexConfigHolds(const QString& slug) const;

@@ -42,6 +42,36 @@ std::optional<QString> folderInsideClone(const FileSystemOperating& fs, const QS
     return path;
 }
 
+// Why `name` cannot be the skill's folder in a skills folder, or nothing when it can. A hidden
+// name is no skill an agent loads, and a path would put it, and the copy being built, elsewhere.
+std::optional<QString> unusableName(const QString& name) {
+    const bool plain = !name.isEmpty() && !name.startsWith(u'.') && !name.contains(u'/') &&
+                       std::none_of(name.begin(), name.end(), [](QChar c) {
+                           return c.unicode() < 0x20 || c.unicode() == 0x7f;
+                       });
+    if (plain)
+        return std::nullopt;
+    return QStringLiteral("its name can't be a folder's name.");
+}
+
+// Why the skill in `source` would not load once copied, or nothing when it would: an agent
+// reads its SKILL.md, and links are not copied.
+std::optional<QString> unloadable(const FileSystemOperating& fs, const QString& source) {
+    const QString skillFile = source + QStringLiteral("/SKILL.md");
+    try {
+        if (typeOf(fs, skillFile) == FileType::symbolicLink)
+            return QStringLiteral("its SKILL.md is a link, and links aren't copied.");
+    } catch (const Error&) {
+    }
+    if (!isFile(fs, skillFile))
+        return QStringLiteral("its files have no SKILL.md.");
+    return std::nullopt;
+}
+
+QString notInstalled(const QString& name, const QString& why) {
+    return QStringLiteral("Couldn't install ") + name + QStringLiteral(": ") + why;
+}
+
 } // namespace
 
 const QList<SkillFolderInstaller::Agent>& SkillFolderInstaller::agents() {
@@ -100,6 +130,10 @@ void SkillFolderInstaller::copyFolder(const QString& source, const QString& dest
 WriterReport SkillFolderInstaller::install(const QString& source, const QString& name) const {
     if (source.isEmpty() || !isFolder(*fs, source))
         return {{QStringLiteral("Couldn't find the skill files for ") + name + u'.'}, false};
+    if (const auto why = unusableName(name))
+        return {{notInstalled(name, *why)}, false};
+    if (const auto why = unloadable(*fs, source))
+        return {{notInstalled(name, *why)}, false};
     const QList<Agent> present = presentAgents();
     if (present.isEmpty())
         return {{QStringLiteral("No AI agent is set up yet — nothing to install ") + name +
@@ -156,9 +190,7 @@ WriterReport SkillFolderInstaller::install(const QString& source, const QString&
                     fs->removeItem(skills);
             } catch (const Error&) {
             }
-            return {{QStringLiteral("Couldn't install ") + name + QStringLiteral(": ") +
-                     e.description()},
-                    false};
+            return {{notInstalled(name, e.description())}, false};
         }
     }
 
@@ -227,6 +259,12 @@ WriterReport SkillFolderInstaller::installFetched(const AgentSkill& skill,
                                                   ProcessRunning& process, const LineSink& onLine,
                                                   CancellableProcess* latch) const {
     WriterLog log(onLine);
+    // Before anything is fetched: the clone's folder is named after the skill.
+    if (const auto why = unusableName(skill.slug)) {
+        log.add(notInstalled(skill.slug, *why));
+        log.fail();
+        return log.report();
+    }
     const QString clone = fs->temporaryDirectory() + QStringLiteral("/tovr-skill-") + skill.slug +
                           u'-' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     auto removeClone = [&] {

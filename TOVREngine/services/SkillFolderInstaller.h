@@ -50,7 +50,9 @@ struct SkillFolderInstaller {
     // system, so a copy that fails or is cut short part-way never stands where the skill
     // belongs (what a crash left is removed on the next run). Files keep their execute bits;
     // nothing is writable by group or others. A skill is there only with a SKILL.md file; anything
-    // else in its place (a half folder, a dangling link) is reported and left alone. Never throws.
+    // else in its place (a half folder, a dangling link) is reported and left alone. A source
+    // without a SKILL.md file of its own, or a name that is not one plain folder name, installs
+    // nothing. Never throws.
     WriterReport install(const QString& source, const QString& name) const;
     // Copies a folder tree, hidden entries included, replacing files of the same name.
     // Symbolic links are skipped, so a link in a fetched skill never reaches outside it.

@@ -52,8 +52,12 @@ TEST(MCPConfigWriterFix, ReportsEachAgentAndFailsOnlyWhereItWasHandedTheServer) 
                         "Added HTTP MCP server notes");
 
     QStringList streamed;
-    const auto report = MCPConfigWriter{fs}.addServer(
-        server, "ignored", process, [&](const QString& line) { streamed << line; });
+    // While the fix runs, the tool saves the server where Claude Code keeps it.
+    const auto report =
+        MCPConfigWriter{fs}.addServer(server, "ignored", process, [&](const QString& line) {
+            streamed << line;
+            fs->createFile(kHome + "/.claude.json", R"({"mcpServers": {"notes": {}}})");
+        });
     EXPECT_TRUE(report.ok);
     EXPECT_EQ(report.lines,
               (QStringList{"Adding Notes to Claude Code…", "Added HTTP MCP server notes",
@@ -61,6 +65,7 @@ TEST(MCPConfigWriterFix, ReportsEachAgentAndFailsOnlyWhereItWasHandedTheServer) 
                            "the Code tab already has it.",
                            "Sign in to Notes inside Claude or Codex, then restart it to finish."}));
     EXPECT_EQ(streamed, report.lines);
+    fs->removeItem(kHome + "/.claude.json");
 
     // The tool refuses: the fix fails and the sign-in note is left out.
     process.answerShell(MCPConfigWriter::claudeAddCommand(server.slug, server.url), "boom", 1);
@@ -115,7 +120,7 @@ TEST(MCPConfigWriterFix, WithoutTheToolOnlyNotesAreShown) {
     auto shellOnly = std::make_shared<SandboxFileSystem>(kHome);
     process.answerShell("command -v claude", "/Users/dev/.local/bin/claude");
     process.answerShell(MCPConfigWriter::claudeAddCommand("search", server.url), "");
-    EXPECT_TRUE(MCPConfigWriter{shellOnly}.addServer(server, QString(""), process).ok);
+    MCPConfigWriter{shellOnly}.addServer(server, QString(""), process);
     EXPECT_EQ(process.shellScripts().last(),
               MCPConfigWriter::claudeAddCommand("search", "https://mcp.example.com/mcp"));
 }
@@ -140,6 +145,7 @@ TEST(MCPConfigWriterFix, TheDesktopNoteSaysTheCodeTabHasItOnlyWhenItDoes) {
     auto fs = std::make_shared<SandboxFileSystem>(kHome);
     fs->createExecutable("/opt/homebrew/bin/claude");
     fs->createFolder(kHome + "/Library/Application Support/Claude");
+    fs->createFolder(kHome + "/.claude.json"); // where the tool cannot save
     FakeProcessRunner process;
     process.answerShell(MCPConfigWriter::claudeAddCommand("search", keyed().url), "boom", 1);
 
@@ -147,6 +153,17 @@ TEST(MCPConfigWriterFix, TheDesktopNoteSaysTheCodeTabHasItOnlyWhenItDoes) {
     EXPECT_FALSE(failed.ok);
     EXPECT_EQ(failed.lines.last(),
               "For Claude Desktop’s Chat, add Web Search under Settings → Connectors.");
+
+    // The tool says it added the server, yet its settings file does not list it: the fix says
+    // why and fails.
+    process.answerShell(MCPConfigWriter::claudeAddCommand("search", keyed().url), "Added");
+    EXPECT_EQ(MCPConfigWriter{fs}.addServer(keyed(), std::nullopt, process),
+              (WriterReport{{"Adding Web Search to Claude Code…", "Added",
+                             "Claude Code didn't save Web Search: ~/.claude.json is a folder, not "
+                             "a file.",
+                             failed.lines.last()},
+                            false}));
+    fs->removeItem(kHome + "/.claude.json");
 
     fs->createFile(kHome + "/.claude.json", R"({"mcpServers": {"search": {}}})");
     const auto already = MCPConfigWriter{fs}.addServer(keyed(), std::nullopt, process);

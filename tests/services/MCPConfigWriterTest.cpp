@@ -386,4 +386,7 @@ TEST(MCPConfigWriterProbe, EveryExistingConfigMustHoldTheServer) {
     EXPECT_FALSE(writer.isConfigured("search"));
     ASSERT_TRUE(writer.addToCodex("search", "https://s").succeeded);
     EXPECT_TRUE(writer.isConfigured("search"));
+    // An older Claude Code's settings file in its folder is the one the tool still uses.
+    fs->createFile(kHome + "/.claude/.config.json", "{}");
+    EXPECT_FALSE(writer.isConfigured("search"));
 }

@@ -136,6 +136,20 @@ TEST(SkillFolderInstaller, NothingToDoOrNothingToCopy) {
     EXPECT_EQ(SkillFolderInstaller{claude}.install("/src/missing", "demo"),
               (WriterReport{{"Couldn't find the skill files for demo."}, false}));
     EXPECT_EQ(SkillFolderInstaller{claude}.install(kSource + "/SKILL.md", "demo").ok, false);
+
+    // Without a SKILL.md of its own no agent would load it, and a name that is no plain folder
+    // would put it elsewhere: nothing is installed or left behind for a next run to trip on.
+    claude->createSymlink("/src/linked/SKILL.md", kSource + "/SKILL.md");
+    QList<std::tuple<QString, QString, QString>> refused{
+        {kSource + "/scripts", "demo", "its files have no SKILL.md."},
+        {"/src/linked", "demo", "its SKILL.md is a link, and links aren't copied."}};
+    for (const QString name : {"", "..", ".demo", "a/b", "../../evil", "line\nbreak"})
+        refused.append({kSource, name, "its name can't be a folder's name."});
+    for (const auto& [source, name, why] : refused)
+        EXPECT_EQ(SkillFolderInstaller{claude}.install(source, name),
+                  (WriterReport{{"Couldn't install " + name + ": " + why}, false}));
+    EXPECT_EQ(claude->contentsOfDirectory(kHome), QStringList{".claude"});
+    EXPECT_EQ(claude->contentsOfDirectory(kHome + "/.claude"), QStringList());
 }
 
 TEST(SkillFolderInstaller, AFailedCopyTakesBackOnlyWhatThisRunMade) {
@@ -295,7 +309,7 @@ protected:
         write(repo_ + "/skills/demo/.config", "c");
         write(root_.filePath("outside.txt"), "not yours");
         QFile::link(root_.filePath("outside.txt"), repo_ + "/skills/demo/leak");
-        write(repo_ + "/README.md", "readme");
+        write(repo_ + "/SKILL.md", "---\nname: everything\n---\n");
         git({"add", "-A"});
         git({"commit", "-qm", "first"});
         pin_ = git({"rev-parse", "HEAD"}).trimmed();
@@ -409,4 +423,10 @@ TEST_F(SkillFetch, AMissingPinOrSubpathFailsCleanly) {
         EXPECT_EQ(missing.lines.last(), "Couldn't find the skill files for demo.");
         EXPECT_EQ(leftInTmp(), QStringList());
     }
+
+    // The clone's folder is named after the skill: a path there is refused before the clone.
+    const AgentSkill oddName{"a/b", "Demo", "", badPin.source, false, true};
+    EXPECT_EQ(installer().installSkill(oddName, {}, process).lines,
+              QStringList{"Couldn't install a/b: its name can't be a folder's name."});
+    EXPECT_EQ(leftInTmp(), QStringList());
 }
