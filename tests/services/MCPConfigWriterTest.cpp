@@ -2,17 +2,23 @@
 #include "platform/Error.h"
 #include "platform/LiveProcessRunner.h"
 #include "platform/StackedCall.h"
+#include "services/AgentEnvDoc.h"
+#include "services/ShellConfigurator.h"
 #include "support/FailingFileSystem.h"
 #include "support/FakeProcessRunner.h"
 #include "support/ForwardingFileSystem.h"
 #include "support/QtPrinting.h"
 #include "support/SandboxFileSystem.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <functional>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -358,6 +364,67 @@ TEST(MCPConfigWriterCodex, AFullDiskKeepsTheConfigAndItsEarlierBackup) {
         EXPECT_EQ(sandbox->contents(kConfig), "a = 1\n");
         EXPECT_EQ(sandbox->contents(kConfig + ".bak"), "earlier\n") << full.toStdString();
         EXPECT_EQ(sandbox->contentsOfDirectory(kHome + "/.codex").size(), 2);
+    }
+}
+
+namespace {
+
+// Stages every write as the live file system does, and ends the process where the first
+// staged file would be renamed into place: a kill between the staging and the rename.
+class KilledAtRename final : public ForwardingFileSystem {
+public:
+    using ForwardingFileSystem::ForwardingFileSystem;
+    void write(const QString& text, const QString& p, bool) override {
+        writeData(text.toUtf8(), p);
+    }
+    void writeData(const QByteArray& data, const QString& p) override {
+        commitStaged(stageData(data, p, std::nullopt), p);
+    }
+    void writeDataWithMode(const QByteArray& data, const QString& p, int mode) override {
+        commitStaged(stageData(data, p, mode), p);
+    }
+    void commitStaged(const QString&, const QString&) override { ::_exit(9); }
+};
+
+} // namespace
+
+// Each staged copy may be a whole private file (the config with its key): once the writer runs
+// again uncut, none is left beside the file it writes.
+TEST(WritersKilledBeforeTheRename, LeaveNoStagedCopyOnceRunAgain) {
+    const struct {
+        QString file;
+        QStringList staged; // what the kill leaves, before the random part
+        std::function<void(std::shared_ptr<FileSystemOperating>)> run;
+    } writers[] = {
+        {kConfig,
+         {".config.toml", ".config.toml.bak"},
+         [](auto fs) { MCPConfigWriter{fs}.addToCodex("exa", "https://x/?key=sk-secret"); }},
+        {kHome + "/.zprofile",
+         {"..zprofile", "..zprofile.bak"},
+         [](auto fs) { ShellConfigurator{fs}.configure(); }},
+        {kHome + "/.claude/CLAUDE.md", {".CLAUDE.md"}, [](auto fs) { AgentEnvDoc{fs}.document(); }},
+    };
+    for (const auto& writer : writers) {
+        auto sandbox = std::make_shared<SandboxFileSystem>(kHome);
+        sandbox->createFile(kConfig, "model = \"o4\"\n", 0600);
+        sandbox->createFile(kHome + "/.zprofile", "export A=1\n");
+        sandbox->createFolder(kHome + "/.claude");
+        const QByteArray before = sandbox->contents(writer.file);
+        auto left = [&] {
+            QStringList names;
+            for (const QString& name : sandbox->contentsOfDirectory(QFileInfo(writer.file).path()))
+                if (name.contains(".tovr-"))
+                    names << name.section(".tovr-", 0, 0);
+            names.sort();
+            return names;
+        };
+        EXPECT_EXIT(writer.run(std::make_shared<KilledAtRename>(sandbox)),
+                    ::testing::ExitedWithCode(9), "");
+        EXPECT_EQ(left(), writer.staged);
+
+        writer.run(sandbox);
+        EXPECT_EQ(left(), QStringList()) << writer.file.toStdString();
+        EXPECT_NE(sandbox->contents(writer.file), before);
     }
 }
 
