@@ -230,7 +230,7 @@ MCPConfigWriter::CodexResult MCPConfigWriter::addToCodex(const QString& slug,
         if (data.isEmpty())
             writePrivateText(*fs, text, path);
         else
-            writeWithBackup(*fs, path, text.toUtf8(), 0600, path + QStringLiteral(".bak"), data,
+            writeWithBackup(*fs, path, text.toUtf8(), 0600, backupPathFor(*fs, path, data), data,
                             backupModeOf(*fs, path));
     } catch (const Error& e) {
         return failure(unwritten, e.description());

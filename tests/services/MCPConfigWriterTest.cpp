@@ -354,15 +354,15 @@ TEST(MCPConfigWriterCodex, AFullDiskKeepsTheConfigAndItsEarlierBackup) {
     // No room for the backup, or room for it but not for the new config.
     for (const QString full : {".bak", "/config.toml"}) {
         auto sandbox = std::make_shared<SandboxFileSystem>(kHome);
-        sandbox->createFile(kConfig, "a = 1\n");
-        sandbox->createFile(kConfig + ".bak", "earlier\n");
+        sandbox->createFile(kConfig, "a = 1\nb = 2\n");
+        sandbox->createFile(kConfig + ".bak", "a = 1\n");
         auto fs = std::make_shared<FailingFileSystem>(sandbox, full);
         const auto result = MCPConfigWriter{fs}.addToCodex("search", "https://s");
         EXPECT_FALSE(result.succeeded);
         ASSERT_EQ(result.lines.size(), 1);
         EXPECT_TRUE(result.lines[0].startsWith("Couldn't write your Codex config: "));
-        EXPECT_EQ(sandbox->contents(kConfig), "a = 1\n");
-        EXPECT_EQ(sandbox->contents(kConfig + ".bak"), "earlier\n") << full.toStdString();
+        EXPECT_EQ(sandbox->contents(kConfig), "a = 1\nb = 2\n");
+        EXPECT_EQ(sandbox->contents(kConfig + ".bak"), "a = 1\n") << full.toStdString();
         EXPECT_EQ(sandbox->contentsOfDirectory(kHome + "/.codex").size(), 2);
     }
 }
