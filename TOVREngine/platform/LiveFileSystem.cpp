@@ -1,6 +1,7 @@
 #include "platform/LiveFileSystem.h"
 
 #include "platform/Error.h"
+#include "platform/FolderOwnership.h"
 #include "platform/StagedFiles.h"
 
 #include <QDir>
@@ -240,6 +241,10 @@ std::optional<FileIdentity> LiveFileSystem::fileIdentity(const QString& path) co
     if (::stat(native(path).constData(), &st) != 0)
         return std::nullopt;
     return FileIdentity{static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)};
+}
+
+std::optional<QString> LiveFileSystem::folderOthersCanChange(const QString& path) const {
+    return firstFolderOthersCanChange(path);
 }
 
 QStringList LiveFileSystem::contentsOfDirectory(const QString& path) const {

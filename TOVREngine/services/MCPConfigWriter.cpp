@@ -223,6 +223,14 @@ MCPConfigWriter::CodexResult MCPConfigWriter::addToCodex(const QString& slug,
         return failure(unwritten, QStringLiteral("with ") + slug +
                                       QStringLiteral(" added it would not hold its address."));
 
+    // The config holds keys. Where another user can change the folder, they can read what we
+    // write or plant a link that leads the write into one of the user's own files.
+    if (const auto shared = fs->folderOthersCanChange(path))
+        return failure(unwritten, QStringLiteral("other users of this Mac can change ") + *shared +
+                                      QStringLiteral(", so a file holding your keys is not "
+                                                     "written there. Use a folder that only you "
+                                                     "can change."));
+
     try {
         fs->createDirectory(dir, true);
         // No config changes without its backup. The new table may carry an API key in its

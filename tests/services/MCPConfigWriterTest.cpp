@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <functional>
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -364,6 +366,32 @@ TEST(MCPConfigWriterCodex, AFullDiskKeepsTheConfigAndItsEarlierBackup) {
         EXPECT_EQ(sandbox->contents(kConfig), "a = 1\nb = 2\n");
         EXPECT_EQ(sandbox->contents(kConfig + ".bak"), "a = 1\n") << full.toStdString();
         EXPECT_EQ(sandbox->contentsOfDirectory(kHome + "/.codex").size(), 2);
+    }
+}
+
+// Another user's folder that anyone may write, with or without the sticky bit: the config and
+// its key are not written there, nor through a link planted there into the user's own files.
+TEST(MCPConfigWriterCodex, NoKeyIsWrittenWhereAnotherUserCanChangeTheFolder) {
+    const passwd* nobody = ::getpwnam("nobody");
+    for (const auto& [mode, planted] : {std::pair{0777, false}, {01777, false}, {01777, true}}) {
+        auto fs = std::make_shared<SandboxFileSystem>(kHome);
+        const QString shared = fs->createFolder("/Users/Shared/codex");
+        const QByteArray host = QFile::encodeName(fs->hostPath(shared));
+        if (!nobody || ::chown(host.constData(), nobody->pw_uid, nobody->pw_gid) != 0)
+            GTEST_SKIP() << "this user cannot give a folder to another user here";
+        ASSERT_EQ(::chmod(host.constData(), static_cast<mode_t>(mode)), 0);
+        if (planted)
+            fs->createSymlink(shared + "/config.toml", kHome + "/.zlogin");
+
+        const auto result = MCPConfigWriter{fs, ToolLocations{{{"CODEX_HOME", shared}}}}.addToCodex(
+            "exa", "https://x/?key=sk-secret");
+        EXPECT_FALSE(result.succeeded);
+        EXPECT_EQ(result.lines,
+                  QStringList{"Couldn't write your Codex config: other users of this Mac can "
+                              "change /Users/Shared/codex, so a file holding your keys is not "
+                              "written there. Use a folder that only you can change."});
+        EXPECT_EQ(fs->contentsOfDirectory(shared).size(), planted ? 1 : 0);
+        EXPECT_FALSE(fs->fileExists(kHome + "/.zlogin"));
     }
 }
 
