@@ -102,7 +102,7 @@ QString StreamingRemediationModel::zshrcPromptText() const {
 }
 
 QString StreamingRemediationModel::zshrcBackupText() const {
-    if (!zshrcPreview_)
+    if (!zshrcPreview_ || zshrcPreview_->backupPath.isEmpty())
         return {};
     return QStringLiteral("Backup: `") + markdownLiteral(zshrcPreview_->backupPath) + u'`';
 }
@@ -143,8 +143,10 @@ void StreamingRemediationModel::applyZshrcChange() {
             applyTask_.reset();
             if (!result.error) {
                 zshrcApplied_ = true;
-                lines_ << QStringLiteral("Updated ") + preview.path +
-                              QStringLiteral(". Backup at ") + preview.backupPath + u'.';
+                lines_ << QStringLiteral("Updated ") + preview.path + u'.' +
+                              (preview.backupPath.isEmpty()
+                                   ? QString()
+                                   : QStringLiteral(" Backup at ") + preview.backupPath + u'.');
             } else {
                 zshrcError_ = result.error;
                 // A file that cannot be read now keeps the change on screen with its error,

@@ -167,7 +167,7 @@ QString ZprofileDiffSheetModel::createdText() const {
 }
 
 QString ZprofileDiffSheetModel::backupText() const {
-    if (!preview_)
+    if (!preview_ || preview_->backupPath.isEmpty())
         return {};
     return QStringLiteral("Backup: `") + markdownLiteral(preview_->backupPath) + u'`';
 }

@@ -61,6 +61,10 @@ std::optional<QString> decodeText(const QByteArray& bytes) {
 FileAppendWriter::WriteError::WriteError(Kind kind, SystemError underlying)
     : Error(describe(kind, underlying)), kind_(kind), underlying_(std::move(underlying)) {}
 
+QString FileAppendWriter::DiffPreview::backupClause() const {
+    return backupPath.isEmpty() ? QString() : QStringLiteral(" (backup at ") + backupPath + u')';
+}
+
 FileAppendWriter::FileAppendWriter(QString target, std::shared_ptr<FileSystemOperating> fs,
                                    Marker marker, Clock clock)
     : target_(std::move(target)), fs_(std::move(fs)), marker_(std::move(marker)),
@@ -108,12 +112,14 @@ FileAppendWriter::preview(const QStringList& lines, const QString& label,
                           const std::function<bool(const QString&)>& isPresent) const {
     DiffPreview preview;
     preview.path = target_;
-    preview.backupPath = target_ + QStringLiteral(".bak");
     preview.wasCreated = !fs_->fileExists(target_);
     // A file that exists but cannot be read throws here: treating it as empty would
-    // replace the user's file with the block alone.
-    if (!preview.wasCreated)
+    // replace the user's file with the block alone. A file that is not there has nothing
+    // to back up, and a file at the backup's name is left alone.
+    if (!preview.wasCreated) {
         preview.originalContents = fs_->readText(target_);
+        preview.backupPath = backupPathFor(*fs_, target_, fs_->readData(target_));
+    }
 
     const QString& old = preview.originalContents;
     preview.alreadySet = isPresent(old);
@@ -157,8 +163,11 @@ void FileAppendWriter::apply(const DiffPreview& preview) const {
     const QString text =
         hasByteOrderMark ? QChar(0xFEFF) + preview.proposedContents : preview.proposedContents;
     try {
-        writeWithBackup(*fs_, preview.path, text.toUtf8(), std::nullopt, preview.backupPath,
-                        originalBytes, originalMode);
+        if (preview.wasCreated)
+            fs_->writeData(text.toUtf8(), preview.path);
+        else
+            writeWithBackup(*fs_, preview.path, text.toUtf8(), std::nullopt, preview.backupPath,
+                            originalBytes, originalMode);
     } catch (const BackupError& error) {
         throw WriteError(WriteError::Kind::backupFailed, error);
     } catch (const SystemError& error) {

@@ -13,7 +13,8 @@
 namespace tovr {
 
 // Appends one marked block to a shell start-up file, never editing what is there: only
-// when the setting is not already present, and after saving the old text as "<name>.bak".
+// when the setting is not already present, and after saving the old text as "<name>.bak"
+// (when the file was there).
 // Keeps no state between calls.
 class FileAppendWriter {
 public:
@@ -30,7 +31,9 @@ public:
     // One change, described before it is made so that it can be shown for review.
     struct DiffPreview {
         QString path;
-        QString backupPath;       // beside `path`: its name plus ".bak"
+        // Beside `path`: its name plus ".bak" (see backupPathFor()); empty when the file
+        // does not exist, which leaves nothing to back up.
+        QString backupPath;
         QString originalContents; // empty when the file does not exist
         QString proposedContents;
         QStringList linesAdded; // marker line first; empty when nothing is appended
@@ -38,6 +41,8 @@ public:
         bool wasCreated = false;
 
         bool operator==(const DiffPreview&) const = default;
+        // " (backup at <backupPath>)" for a sentence; nothing when there is no backup.
+        QString backupClause() const;
     };
 
     class WriteError : public Error {

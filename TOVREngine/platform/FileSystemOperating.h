@@ -90,6 +90,14 @@ public:
         (void)path;
         return std::nullopt;
     }
+    // A folder that another user could change on the way to the file `path` names: one they
+    // own, or one group or others may write (with the sticky bit only above the folder that
+    // holds the file or a link on the way, where no one else can replace what is ours).
+    // Absent when only this user and the superuser can change where a write of `path` lands.
+    virtual std::optional<QString> folderOthersCanChange(const QString& path) const {
+        (void)path;
+        return std::nullopt;
+    }
 };
 
 } // namespace tovr

@@ -1,10 +1,11 @@
 #include "platform/LiveFileSystem.h"
 
 #include "platform/Error.h"
+#include "platform/FolderOwnership.h"
+#include "platform/StagedFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
@@ -126,11 +127,11 @@ QString stageAtomically(const QByteArray& data, const QString& path, std::option
         mode = existing.st_mode & 07777;
 
     const QString dir = parentOf(target);
+    removeStaleStagedFiles(dir, fileNameOf(target));
     QString temp;
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
-        temp = dir + QStringLiteral("/.") + fileNameOf(target) + QStringLiteral(".tovr-") +
-               QString::number(QRandomGenerator::global()->generate64(), 36);
+        temp = dir + u'/' + stagedFileName(fileNameOf(target));
         fd = createExclusive(temp, mode, observe);
         if (fd < 0 && (errno != EEXIST || attempt > 8))
             fail(errno, QStringLiteral("Cannot write"), path);
@@ -240,6 +241,10 @@ std::optional<FileIdentity> LiveFileSystem::fileIdentity(const QString& path) co
     if (::stat(native(path).constData(), &st) != 0)
         return std::nullopt;
     return FileIdentity{static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)};
+}
+
+std::optional<QString> LiveFileSystem::folderOthersCanChange(const QString& path) const {
+    return firstFolderOthersCanChange(path);
 }
 
 QStringList LiveFileSystem::contentsOfDirectory(const QString& path) const {

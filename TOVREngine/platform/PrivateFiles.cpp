@@ -16,24 +16,43 @@ int backupModeOf(const FileSystemOperating& fs, const QString& path) {
 
 namespace {
 
+bool mayReplace(const FileSystemOperating& fs, const QString& backupPath,
+                const QByteArray& original) {
+    FileAttributes attributes;
+    try {
+        attributes = fs.attributesOfItem(backupPath);
+    } catch (const Error&) {
+        return !entryExists(fs, backupPath);
+    }
+    if (attributes.type != FileType::regular || attributes.size.value_or(0) > original.size())
+        return false;
+    try {
+        return original.startsWith(fs.readData(backupPath));
+    } catch (const Error&) {
+        return false;
+    }
+}
+
 QString stageBackup(FileSystemOperating& fs, const QString& backupPath, const QByteArray& bytes,
                     int mode) {
-    bool isDirectory = false;
-    if (fs.fileExists(backupPath, &isDirectory) && isDirectory)
-        throw SystemError::fromErrno(EISDIR, backupPath);
-    std::optional<FileType> type;
-    try {
-        type = fs.attributesOfItem(backupPath).type;
-    } catch (const SystemError&) {
-        // Nothing there yet.
-    }
-    // A write follows a link: the backup would land in whatever file it leads to.
-    if (type == FileType::symbolicLink)
-        fs.removeItem(backupPath);
+    if (!mayReplace(fs, backupPath, bytes))
+        throw SystemError(EEXIST, backupPath + QStringLiteral(" was not written by this app, so "
+                                                              "it is left as it is"));
     return fs.stageData(bytes, backupPath, mode);
 }
 
 } // namespace
+
+QString backupPathFor(const FileSystemOperating& fs, const QString& path,
+                      const QByteArray& original) {
+    const QString first = path + QStringLiteral(".bak");
+    if (mayReplace(fs, first, original))
+        return first;
+    for (int n = 1; n <= 99; ++n)
+        if (const QString next = first + u'.' + QString::number(n); mayReplace(fs, next, original))
+            return next;
+    return first; // the write refuses it and says why
+}
 
 void writeWithBackup(FileSystemOperating& fs, const QString& path, const QByteArray& data,
                      std::optional<int> mode, const QString& backupPath, const QByteArray& original,

@@ -23,12 +23,21 @@ public:
     explicit BackupError(const SystemError& cause) : SystemError(cause) {}
 };
 
+// Where the backup of `path`, which holds `original`, goes: "<path>.bak", or when something
+// there may not be replaced, the first of "<path>.bak.1" to "<path>.bak.99" that may be. A
+// backup is replaced only when it is a file whose every byte is still at the start of
+// `original`, which the new backup keeps: what we saved before an append always is, and
+// replacing it loses nothing. Anything else there (the user's own copy, a link, a folder) is
+// not ours and is left as it is. Never throws.
+QString backupPathFor(const FileSystemOperating& fs, const QString& path,
+                      const QByteArray& original);
+
 // Replaces `path` with `data` (at `mode` when given, else as writeData() would) after
 // saving `original` as `backupPath` at `backupMode`, and changes nothing unless both files
 // could be written whole: each is written beside its place first, and only then is each
-// renamed into place, the backup first. A folder where the backup
-// belongs is never deleted; a link there is replaced, not followed. Throws BackupError when
-// the backup cannot be made, SystemError when the file cannot be written.
+// renamed into place, the backup first. What is at `backupPath` is replaced only as
+// backupPathFor() allows. Throws BackupError when the backup cannot be made, SystemError
+// when the file cannot be written.
 void writeWithBackup(FileSystemOperating& fs, const QString& path, const QByteArray& data,
                      std::optional<int> mode, const QString& backupPath, const QByteArray& original,
                      int backupMode);

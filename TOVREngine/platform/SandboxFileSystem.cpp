@@ -147,6 +147,13 @@ std::optional<FileIdentity> SandboxFileSystem::fileIdentity(const QString& path)
     }
 }
 
+std::optional<QString> SandboxFileSystem::folderOthersCanChange(const QString& path) const {
+    const auto folder = live_.folderOthersCanChange(hostPath(path));
+    if (folder && folder->startsWith(dir_.path() + u'/'))
+        return folder->mid(dir_.path().size());
+    return folder;
+}
+
 QStringList SandboxFileSystem::contentsOfDirectory(const QString& path) const {
     return mapped([&] { return live_.contentsOfDirectory(hostPath(path)); });
 }

@@ -135,9 +135,9 @@ void AgentEnvDoc::writeSection(const QString& path, const QString& section, cons
         } else {
             const QString separator =
                 old.endsWith(u'\n') ? QStringLiteral("\n") : QStringLiteral("\n\n");
+            const QByteArray original = fs->readData(path);
             writeWithBackup(*fs, path, (old + separator + section + u'\n').toUtf8(), std::nullopt,
-                            path + QStringLiteral(".bak"), fs->readData(path),
-                            backupModeOf(*fs, path));
+                            backupPathFor(*fs, path, original), original, backupModeOf(*fs, path));
         }
     } catch (const Error& e) {
         return failed(e);

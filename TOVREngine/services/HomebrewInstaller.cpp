@@ -155,7 +155,10 @@ void HomebrewInstaller::appendShellenv(const Sink& sink) const {
         } else {
             sink(output(QStringLiteral("Appending brew shellenv to ") + shown +
                         QStringLiteral(" (so brew is fully integrated in new shells).")));
-            sink(output(QStringLiteral("Appended. Backup at ") + preview.backupPath + u'.'));
+            sink(output(QStringLiteral("Appended.") +
+                        (preview.backupPath.isEmpty()
+                             ? QString()
+                             : QStringLiteral(" Backup at ") + preview.backupPath + u'.')));
         }
         if (!note.isEmpty())
             sink(output(note));

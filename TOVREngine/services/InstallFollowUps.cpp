@@ -28,7 +28,7 @@ QString InstallFollowUps::enableClaudeAutoUpdate() const {
         if (preview.alreadySet)
             return QStringLiteral("Claude Code auto-update is already enabled in ") + shown + u'.';
         return QStringLiteral("Enabled Claude Code auto-update in ") + shown +
-               QStringLiteral(" (backup at ") + preview.backupPath + QStringLiteral(").");
+               preview.backupClause() + u'.';
     } catch (const Error& error) {
         return QStringLiteral("Couldn't enable Claude Code auto-update: ") + error.description();
     }
@@ -47,7 +47,10 @@ QString InstallFollowUps::setJavaHome() const {
         if (preview.alreadySet)
             return QStringLiteral("JAVA_HOME is already set in ") + shown + u'.';
         return QStringLiteral("Set JAVA_HOME in ") + shown +
-               QStringLiteral(" (macOS finds `java` on its own; backup at ") + preview.backupPath +
+               QStringLiteral(" (macOS finds `java` on its own") +
+               (preview.backupPath.isEmpty()
+                    ? QString()
+                    : QStringLiteral("; backup at ") + preview.backupPath) +
                QStringLiteral(").");
     } catch (const Error& error) {
         return QStringLiteral("Couldn't set JAVA_HOME: ") + error.description();

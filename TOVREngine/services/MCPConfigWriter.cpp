@@ -238,6 +238,14 @@ MCPConfigWriter::CodexResult MCPConfigWriter::addToCodex(const QString& slug,
         return failure(unwritten, QStringLiteral("with ") + slug +
                                       QStringLiteral(" added it would not hold its address."));
 
+    // The config holds keys. Where another user can change the folder, they can read what we
+    // write or plant a link that leads the write into one of the user's own files.
+    if (const auto shared = fs->folderOthersCanChange(path))
+        return failure(unwritten, QStringLiteral("other users of this Mac can change ") + *shared +
+                                      QStringLiteral(", so a file holding your keys is not "
+                                                     "written there. Use a folder that only you "
+                                                     "can change."));
+
     try {
         fs->createDirectory(dir, true);
         // No config changes without its backup. The new table may carry an API key in its
@@ -245,7 +253,7 @@ MCPConfigWriter::CodexResult MCPConfigWriter::addToCodex(const QString& slug,
         if (data.isEmpty())
             writePrivateText(*fs, text, path);
         else
-            writeWithBackup(*fs, path, text.toUtf8(), 0600, path + QStringLiteral(".bak"), data,
+            writeWithBackup(*fs, path, text.toUtf8(), 0600, backupPathFor(*fs, path, data), data,
                             backupModeOf(*fs, path));
     } catch (const Error& e) {
         return failure(unwritten, e.description());

@@ -91,7 +91,7 @@ WriterReport PathRepairer::repairPath(const QString& directory) const {
                           true});
         return noted(
             {{QStringLiteral("Added `") + directory + QStringLiteral("` to your PATH in ") + shown +
-              QStringLiteral(" (backup at ") + preview.backupPath + QStringLiteral(").")},
+              preview.backupClause() + u'.'},
              true});
     } catch (const Error& error) {
         return {{couldNotUpdate + error.description()}, false};
@@ -128,7 +128,7 @@ WriterReport PathRepairer::repairHomebrewPath() const {
                            QStringLiteral(" \u2014 re-checking in a fresh shell.")},
                           true});
         return noted({{QStringLiteral("Added Homebrew to your PATH in ") + shown +
-                       QStringLiteral(" (backup at ") + preview.backupPath + QStringLiteral(").")},
+                       preview.backupClause() + u'.'},
                       true});
     } catch (const Error& error) {
         return {{couldNotUpdate + error.description()}, false};

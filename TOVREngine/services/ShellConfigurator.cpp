@@ -113,9 +113,7 @@ void ShellConfigurator::configureBlock(const QString& fileName, const QString& h
         if (preview.alreadySet)
             outcome.lines << shown + QStringLiteral(" is already configured \u2014 nothing to do.");
         else
-            outcome.lines << QStringLiteral("Configured ") + shown +
-                                 QStringLiteral(" (backup at ") + preview.backupPath +
-                                 QStringLiteral(").");
+            outcome.lines << QStringLiteral("Configured ") + shown + preview.backupClause() + u'.';
     } catch (const Error& error) {
         outcome.lines << QStringLiteral("Couldn't update ") + shown + QStringLiteral(": ") +
                              error.description();

@@ -2,18 +2,19 @@
 #include "model/ProductConfig.h"
 #include "platform/LiveFileSystem.h"
 #include "platform/LiveProcessRunner.h"
-#include "support/ForwardingFileSystem.h"
+#include "support/FailingFileSystem.h"
 #include "support/ScopedProductConfig.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
-#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 #include <sys/stat.h>
@@ -34,34 +35,6 @@ ProductConfig productWithMarker(bool dated) {
     return product;
 }
 
-// Fails the writes to chosen paths (a full disk); everything else goes to the real file system.
-class FailingWrites final : public test::ForwardingFileSystem {
-public:
-    explicit FailingWrites(std::shared_ptr<FileSystemOperating> real)
-        : ForwardingFileSystem(std::move(real)) {}
-    QSet<QString> failingPaths;
-
-    void write(const QString& text, const QString& path, bool atomically) override {
-        check(path);
-        inner_->write(text, path, atomically);
-    }
-    void writeDataWithMode(const QByteArray& data, const QString& path, int mode) override {
-        check(path);
-        inner_->writeDataWithMode(data, path, mode);
-    }
-    QString stageData(const QByteArray& data, const QString& path,
-                      std::optional<int> mode) override {
-        check(path);
-        return inner_->stageData(data, path, mode);
-    }
-
-private:
-    void check(const QString& path) const {
-        if (failingPaths.contains(path))
-            throw SystemError::fromErrno(ENOSPC, u"Cannot write "_s + path);
-    }
-};
-
 // A temporary home folder with a ~/.zprofile that the tests append to.
 class AppendTest : public ::testing::Test {
 protected:
@@ -78,6 +51,21 @@ protected:
     QByteArray read(const QString& name) const {
         QFile file(path(name));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    void clear() {
+        QDir(home_.path()).removeRecursively();
+        QDir().mkpath(home_.path());
+    }
+    // Every entry of the home: a file's bytes, "-> " and its target for a link, "/" for a folder.
+    QMap<QString, QByteArray> entries() const {
+        QMap<QString, QByteArray> seen;
+        for (const QFileInfo& entry : QDir(home_.path())
+                                          .entryInfoList(QDir::AllEntries | QDir::Hidden |
+                                                         QDir::System | QDir::NoDotAndDotDot))
+            seen[entry.fileName()] = entry.isSymLink() ? "-> " + entry.symLinkTarget().toUtf8()
+                                     : entry.isDir()   ? "/"
+                                                       : read(entry.fileName());
+        return seen;
     }
 
     FileAppendWriter writer(std::shared_ptr<FileSystemOperating> fs = nullptr) const {
@@ -150,14 +138,16 @@ TEST_F(AppendTest, SeparatorKeepsOneBlankLineBeforeTheBlock) {
     }
 }
 
-TEST_F(AppendTest, MissingFileIsCreatedWithAnEmptyBackupBesideIt) {
+// Nothing to back up: the backup the user made by hand stays theirs.
+TEST_F(AppendTest, MissingFileIsCreatedWithoutABackup) {
+    put(u".zprofile.bak"_s, "# my own copy\n");
     const auto preview = appendProbe();
     EXPECT_TRUE(preview.wasCreated);
     EXPECT_EQ(preview.path, zprofile());
-    EXPECT_EQ(preview.backupPath, zprofile() + u".bak"_s);
+    EXPECT_EQ(preview.backupPath, QString());
     EXPECT_EQ(read(u".zprofile"_s),
               "# Tovrin \xE2\x80\x94 Probe\nexport TOVR_PROBE=\"hello world\"\n");
-    EXPECT_EQ(read(u".zprofile.bak"_s), "");
+    EXPECT_EQ(read(u".zprofile.bak"_s), "# my own copy\n");
 
     // The same setting again changes nothing.
     const auto again = appendProbe();
@@ -221,7 +211,7 @@ TEST_F(AppendTest, BackupHasTheFilesBytesAndModeExactly) {
     const QByteArray old = "\xEF\xBB\xBF"
                            "export GITHUB_TOKEN=ghp_secret\n";
     put(u".zprofile"_s, old);
-    put(u".zprofile.bak"_s, "stale\n");
+    put(u".zprofile.bak"_s, old.left(10));
     ASSERT_EQ(::chmod(QFile::encodeName(zprofile()).constData(), 0600), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(zprofile() + u".bak"_s).constData(), 0644), 0);
     auto mode = [](const QString& file) {
@@ -251,38 +241,42 @@ TEST_F(AppendTest, FileThatIsNotUtf8IsNeverReplaced) {
     EXPECT_FALSE(QFile::exists(path(u".zprofile.bak"_s)));
 }
 
-// The disk has room for the backup but not for the new file: the earlier backup stays too.
+// The disk has room for the backup but not for the new file: the earlier backup stays too,
+// and so does a link of the user's where the backup would go.
 TEST_F(AppendTest, FileThatCannotBeWrittenChangesNothingNotEvenTheBackup) {
-    put(u".zprofile"_s, "old\n");
-    put(u".zprofile.bak"_s, "earlier\n");
-    auto failing = std::make_shared<FailingWrites>(fs_);
-    failing->failingPaths.insert(zprofile());
-    try {
-        writer(failing).append(u"export A=1"_s, u"A"_s, u"A="_s, true);
-        FAIL() << "no error";
-    } catch (const WriteError& error) {
-        EXPECT_EQ(error.kind(), WriteError::Kind::writeFailed);
-        EXPECT_TRUE(error.description().startsWith(u"Couldn't write file: Cannot write "_s));
+    for (const bool link : {false, true}) {
+        clear();
+        put(u".zprofile"_s, "old\nmore\n");
+        put(u"earlier"_s, "old\n");
+        if (link)
+            ASSERT_TRUE(QFile::link(path(u"earlier"_s), path(u".zprofile.bak"_s)));
+        else
+            put(u".zprofile.bak"_s, "old\n");
+        const auto before = entries();
+        auto failing = std::make_shared<test::FailingFileSystem>(fs_, u"/.zprofile"_s);
+        try {
+            writer(failing).append(u"export A=1"_s, u"A"_s, u"A="_s, true);
+            ADD_FAILURE() << "no error";
+        } catch (const WriteError& error) {
+            EXPECT_EQ(error.kind(), WriteError::Kind::writeFailed);
+            EXPECT_EQ(error.description(), u"Couldn't write file: No space left on device"_s);
+        }
+        EXPECT_EQ(entries(), before) << link;
     }
-    EXPECT_EQ(read(u".zprofile"_s), "old\n");
-    EXPECT_EQ(read(u".zprofile.bak"_s), "earlier\n");
-    EXPECT_EQ(QDir(home_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              (QStringList{u".zprofile"_s, u".zprofile.bak"_s}));
 }
 
 TEST_F(AppendTest, ABackupThatCannotBeMadeKeepsTheEarlierOneAndChangesNothing) {
-    put(u".zprofile"_s, "old\n");
-    put(u".zprofile.bak"_s, "earlier\n");
-    auto failing = std::make_shared<FailingWrites>(fs_);
-    failing->failingPaths.insert(zprofile() + u".bak"_s); // the disk is full
+    put(u".zprofile"_s, "old\nmore\n");
+    put(u".zprofile.bak"_s, "old\n");
+    auto failing = std::make_shared<test::FailingFileSystem>(fs_, u"/.zprofile.bak"_s);
     try {
         writer(failing).append(u"export A=1"_s, u"A"_s, u"A="_s, true);
         FAIL() << "no error";
     } catch (const WriteError& error) {
         EXPECT_EQ(error.kind(), WriteError::Kind::backupFailed);
     }
-    EXPECT_EQ(read(u".zprofile"_s), "old\n");
-    EXPECT_EQ(read(u".zprofile.bak"_s), "earlier\n");
+    EXPECT_EQ(read(u".zprofile"_s), "old\nmore\n");
+    EXPECT_EQ(read(u".zprofile.bak"_s), "old\n");
 }
 
 namespace {
@@ -329,20 +323,30 @@ TEST_F(AppendTest, ReadOnlyHomeGivesABackupErrorAndNothingHalfWritten) {
               QStringList{u".zprofile"_s});
 }
 
-TEST_F(AppendTest, FolderWhereTheBackupBelongsIsKept) {
-    put(u".zprofile"_s, "old\n");
-    ASSERT_TRUE(QDir(home_.path()).mkdir(u".zprofile.bak"_s));
-    put(u".zprofile.bak/keep"_s, "precious");
-    try {
-        appendProbe();
-        FAIL() << "no error";
-    } catch (const WriteError& error) {
-        EXPECT_EQ(error.kind(), WriteError::Kind::backupFailed);
-        EXPECT_EQ(error.description(),
-                  u"Couldn't write backup file: "_s + error.underlying().description());
+// Only a backup whose every byte still begins the file is replaced (the new backup keeps
+// them all); what else is at its name is the user's, and the backup takes the next free one.
+TEST_F(AppendTest, WhatIsAtTheBackupsNameDecidesWhereTheBackupGoes) {
+    const QString bak = u".zprofile.bak"_s;
+    const std::pair<std::function<void()>, QString> cases[] = {
+        {[&] { put(bak, "old\n"); }, bak}, // ours
+        {[&] { put(bak, ""); }, bak},
+        {[&] { put(bak, "mine\n"); }, bak + u".1"_s},
+        {[&] { put(bak, "mine\n"), put(bak + u".1"_s, "old\nmore\nyet\n"); }, bak + u".2"_s},
+        {[&] { put(u"mine"_s, "old\n"), QFile::link(path(u"mine"_s), path(bak)); }, bak + u".1"_s},
+        {[&] { QDir(home_.path()).mkdir(bak); }, bak + u".1"_s},
+    };
+    for (const auto& [make, backup] : cases) {
+        clear();
+        put(u".zprofile"_s, "old\nmore\n");
+        make();
+        auto kept = entries();
+        EXPECT_EQ(appendProbe().backupPath, path(backup));
+        auto after = entries();
+        EXPECT_EQ(after.take(backup), "old\nmore\n");
+        for (auto* seen : {&kept, &after})
+            seen->remove(u".zprofile"_s), seen->remove(backup);
+        EXPECT_EQ(after, kept) << backup.toStdString();
     }
-    EXPECT_EQ(read(u".zprofile.bak/keep"_s), "precious");
-    EXPECT_EQ(read(u".zprofile"_s), "old\n");
 }
 
 TEST_F(AppendTest, PreviewAppliedAfterTheFileChangedWritesNothing) {
@@ -369,10 +373,10 @@ TEST_F(AppendTest, PreviewAppliedAfterTheFileChangedWritesNothing) {
     EXPECT_THROW(writer().apply(preview), WriteError);
     EXPECT_FALSE(QFile::exists(zprofile()));
 
-    // Unchanged since the preview: applied.
+    // Unchanged since the preview: applied, with nothing to back up.
     writer().apply(creating);
     EXPECT_EQ(read(u".zprofile"_s), "new\n");
-    EXPECT_EQ(read(u".zprofile.bak"_s), "");
+    EXPECT_FALSE(QFile::exists(path(u".zprofile.bak"_s)));
 }
 
 TEST_F(AppendTest, LoginShellSeesTheExportedValue) {

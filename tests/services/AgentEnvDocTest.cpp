@@ -89,8 +89,8 @@ TEST(AgentEnvDocWriter, AFailedWriteIsReportedAndTheOtherAgentStillTried) {
     // No room for the backup, or room for it but not for the note.
     for (const QString full : {"/CLAUDE.md.bak", "/CLAUDE.md"}) {
         auto sandbox = std::make_shared<SandboxFileSystem>(kHome);
-        sandbox->createFile(kClaudeMd, "mine\n");
-        sandbox->createFile(kClaudeMd + ".bak", "earlier\n");
+        sandbox->createFile(kClaudeMd, "mine\nmore\n");
+        sandbox->createFile(kClaudeMd + ".bak", "mine\n"); // ours, from the last change
         sandbox->createFolder(kHome + "/.codex");
         auto fs = std::make_shared<FailingFileSystem>(sandbox, full);
         const auto report = AgentEnvDoc{fs}.document();
@@ -98,8 +98,8 @@ TEST(AgentEnvDocWriter, AFailedWriteIsReportedAndTheOtherAgentStillTried) {
         EXPECT_EQ(report.lines,
                   (QStringList{"Couldn't write " + kClaudeLabel + ": No space left on device",
                                "Documented your setup for Codex (~/.codex/AGENTS.md)."}));
-        EXPECT_EQ(sandbox->contents(kClaudeMd), "mine\n");
-        EXPECT_EQ(sandbox->contents(kClaudeMd + ".bak"), "earlier\n") << full.toStdString();
+        EXPECT_EQ(sandbox->contents(kClaudeMd), "mine\nmore\n");
+        EXPECT_EQ(sandbox->contents(kClaudeMd + ".bak"), "mine\n") << full.toStdString();
         EXPECT_EQ(sandbox->contentsOfDirectory(kHome + "/.claude").size(), 2);
     }
 

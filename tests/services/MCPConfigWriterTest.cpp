@@ -2,17 +2,25 @@
 #include "platform/Error.h"
 #include "platform/LiveProcessRunner.h"
 #include "platform/StackedCall.h"
+#include "services/AgentEnvDoc.h"
+#include "services/ShellConfigurator.h"
 #include "support/FailingFileSystem.h"
 #include "support/FakeProcessRunner.h"
 #include "support/ForwardingFileSystem.h"
 #include "support/QtPrinting.h"
 #include "support/SandboxFileSystem.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <functional>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -348,16 +356,103 @@ TEST(MCPConfigWriterCodex, AFullDiskKeepsTheConfigAndItsEarlierBackup) {
     // No room for the backup, or room for it but not for the new config.
     for (const QString full : {".bak", "/config.toml"}) {
         auto sandbox = std::make_shared<SandboxFileSystem>(kHome);
-        sandbox->createFile(kConfig, "a = 1\n");
-        sandbox->createFile(kConfig + ".bak", "earlier\n");
+        sandbox->createFile(kConfig, "a = 1\nb = 2\n");
+        sandbox->createFile(kConfig + ".bak", "a = 1\n");
         auto fs = std::make_shared<FailingFileSystem>(sandbox, full);
         const auto result = MCPConfigWriter{fs}.addToCodex("search", "https://s");
         EXPECT_FALSE(result.succeeded);
         ASSERT_EQ(result.lines.size(), 1);
         EXPECT_TRUE(result.lines[0].startsWith("Couldn't write your Codex config: "));
-        EXPECT_EQ(sandbox->contents(kConfig), "a = 1\n");
-        EXPECT_EQ(sandbox->contents(kConfig + ".bak"), "earlier\n") << full.toStdString();
+        EXPECT_EQ(sandbox->contents(kConfig), "a = 1\nb = 2\n");
+        EXPECT_EQ(sandbox->contents(kConfig + ".bak"), "a = 1\n") << full.toStdString();
         EXPECT_EQ(sandbox->contentsOfDirectory(kHome + "/.codex").size(), 2);
+    }
+}
+
+// Another user's folder that anyone may write, with or without the sticky bit: the config and
+// its key are not written there, nor through a link planted there into the user's own files.
+TEST(MCPConfigWriterCodex, NoKeyIsWrittenWhereAnotherUserCanChangeTheFolder) {
+    const passwd* nobody = ::getpwnam("nobody");
+    for (const auto& [mode, planted] : {std::pair{0777, false}, {01777, false}, {01777, true}}) {
+        auto fs = std::make_shared<SandboxFileSystem>(kHome);
+        const QString shared = fs->createFolder("/Users/Shared/codex");
+        const QByteArray host = QFile::encodeName(fs->hostPath(shared));
+        if (!nobody || ::chown(host.constData(), nobody->pw_uid, nobody->pw_gid) != 0)
+            GTEST_SKIP() << "this user cannot give a folder to another user here";
+        ASSERT_EQ(::chmod(host.constData(), static_cast<mode_t>(mode)), 0);
+        if (planted)
+            fs->createSymlink(shared + "/config.toml", kHome + "/.zlogin");
+
+        const auto result = MCPConfigWriter{fs, ToolLocations{{{"CODEX_HOME", shared}}}}.addToCodex(
+            "exa", "https://x/?key=sk-secret");
+        EXPECT_FALSE(result.succeeded);
+        EXPECT_EQ(result.lines,
+                  QStringList{"Couldn't write your Codex config: other users of this Mac can "
+                              "change /Users/Shared/codex, so a file holding your keys is not "
+                              "written there. Use a folder that only you can change."});
+        EXPECT_EQ(fs->contentsOfDirectory(shared).size(), planted ? 1 : 0);
+        EXPECT_FALSE(fs->fileExists(kHome + "/.zlogin"));
+    }
+}
+
+namespace {
+
+// Stages every write as the live file system does, and ends the process where the first
+// staged file would be renamed into place: a kill between the staging and the rename.
+class KilledAtRename final : public ForwardingFileSystem {
+public:
+    using ForwardingFileSystem::ForwardingFileSystem;
+    void write(const QString& text, const QString& p, bool) override {
+        writeData(text.toUtf8(), p);
+    }
+    void writeData(const QByteArray& data, const QString& p) override {
+        commitStaged(stageData(data, p, std::nullopt), p);
+    }
+    void writeDataWithMode(const QByteArray& data, const QString& p, int mode) override {
+        commitStaged(stageData(data, p, mode), p);
+    }
+    void commitStaged(const QString&, const QString&) override { ::_exit(9); }
+};
+
+} // namespace
+
+// Each staged copy may be a whole private file (the config with its key): once the writer runs
+// again uncut, none is left beside the file it writes.
+TEST(WritersKilledBeforeTheRename, LeaveNoStagedCopyOnceRunAgain) {
+    const struct {
+        QString file;
+        QStringList staged; // what the kill leaves, before the random part
+        std::function<void(std::shared_ptr<FileSystemOperating>)> run;
+    } writers[] = {
+        {kConfig,
+         {".config.toml", ".config.toml.bak"},
+         [](auto fs) { MCPConfigWriter{fs}.addToCodex("exa", "https://x/?key=sk-secret"); }},
+        {kHome + "/.zprofile",
+         {"..zprofile", "..zprofile.bak"},
+         [](auto fs) { ShellConfigurator{fs}.configure(); }},
+        {kHome + "/.claude/CLAUDE.md", {".CLAUDE.md"}, [](auto fs) { AgentEnvDoc{fs}.document(); }},
+    };
+    for (const auto& writer : writers) {
+        auto sandbox = std::make_shared<SandboxFileSystem>(kHome);
+        sandbox->createFile(kConfig, "model = \"o4\"\n", 0600);
+        sandbox->createFile(kHome + "/.zprofile", "export A=1\n");
+        sandbox->createFolder(kHome + "/.claude");
+        const QByteArray before = sandbox->contents(writer.file);
+        auto left = [&] {
+            QStringList names;
+            for (const QString& name : sandbox->contentsOfDirectory(QFileInfo(writer.file).path()))
+                if (name.contains(".tovr-"))
+                    names << name.section(".tovr-", 0, 0);
+            names.sort();
+            return names;
+        };
+        EXPECT_EXIT(writer.run(std::make_shared<KilledAtRename>(sandbox)),
+                    ::testing::ExitedWithCode(9), "");
+        EXPECT_EQ(left(), writer.staged);
+
+        writer.run(sandbox);
+        EXPECT_EQ(left(), QStringList()) << writer.file.toStdString();
+        EXPECT_NE(sandbox->contents(writer.file), before);
     }
 }
 

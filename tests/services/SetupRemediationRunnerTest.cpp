@@ -208,8 +208,7 @@ TEST_F(SetupRemediationRunnerTest, CaskFollowUpsNeverChangeTheInstallsCode) {
 
     sandbox->removeItem("/Users/dev/.zprofile");
     claude = run(SetupRemediation::installClaudeCLI());
-    EXPECT_EQ(outputs(claude).last(), "Enabled Claude Code auto-update in ~/.zprofile (backup at "
-                                      "/Users/dev/.zprofile.bak).");
+    EXPECT_EQ(outputs(claude).last(), "Enabled Claude Code auto-update in ~/.zprofile.");
     EXPECT_TRUE(sandbox->contents("/Users/dev/.zprofile")
                     .endsWith("\nexport CLAUDE_CODE_PACKAGE_MANAGER_AUTO_UPDATE=1\n"));
 

@@ -101,10 +101,11 @@ TEST_F(ZprofileFixesTest, ClaudeAutoUpdateIgnoresACommentedMention) {
     EXPECT_EQ(followUps().enableClaudeAutoUpdate(),
               u"Claude Code auto-update is already enabled in ~/.zprofile."_s);
 
+    // Rewritten since: the earlier backup holds what the file no longer begins with, and stays.
     fs_->createFile(kZprofile, "export A=1");
     EXPECT_EQ(followUps().enableClaudeAutoUpdate(),
               u"Enabled Claude Code auto-update in ~/.zprofile (backup at "
-              "/Users/dev/.zprofile.bak)."_s);
+              "/Users/dev/.zprofile.bak.1)."_s);
     EXPECT_EQ(zprofile(), "export A=1\n\n# Tovrin \u2014 Claude Code auto-update\n"
                           "export CLAUDE_CODE_PACKAGE_MANAGER_AUTO_UPDATE=1\n");
 
@@ -125,8 +126,7 @@ TEST_F(ZprofileFixesTest, RepairPathEscapesTheLineAndShowsTheDirectoryAsIs) {
     const WriterReport outcome = repairer().repairPath(dir);
     EXPECT_TRUE(outcome.ok);
     EXPECT_EQ(outcome.lines,
-              QStringList{u"Added `/Users/dev/my $tools/bin` to your PATH in ~/.zprofile (backup "
-                          "at /Users/dev/.zprofile.bak)."_s});
+              QStringList{u"Added `/Users/dev/my $tools/bin` to your PATH in ~/.zprofile."_s});
     EXPECT_EQ(zprofile(), "# Tovrin \u2014 Claude Code PATH\n"
                           "export PATH=\"/Users/dev/my \\$tools/bin:$PATH\"\n");
 

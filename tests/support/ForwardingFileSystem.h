@@ -56,6 +56,9 @@ public:
     std::optional<FileIdentity> fileIdentity(const QString& p) const override {
         return inner_->fileIdentity(p);
     }
+    std::optional<QString> folderOthersCanChange(const QString& p) const override {
+        return inner_->folderOthersCanChange(p);
+    }
 
 protected:
     std::shared_ptr<FileSystemOperating> inner_;

@@ -268,10 +268,9 @@ TEST_F(DiagnoseJourney, LegacyJavaOnlyKeepItAndVerify) {
     EXPECT_EQ(legacy["java_major_version"], 8);
     EXPECT_EQ(legacy["chosen_path"], homeOf("temurin-8.jdk"));
     EXPECT_TRUE(homeFile(".zprofile").contains("export JAVA_HOME=$(/usr/libexec/java_home)\n"));
-    QStringList written = homeBefore + QStringList{".zprofile", ".zprofile.bak"};
+    QStringList written = homeBefore + QStringList{".zprofile"}; // nothing to back up
     written.sort();
     EXPECT_EQ(homeListing(), written);
-    EXPECT_EQ(homeFile(".zprofile.bak"), "");
 }
 
 TEST_F(DiagnoseJourney, AFailedFixAndAFailedVerificationEachLeadBackToTheDiagnosis) {

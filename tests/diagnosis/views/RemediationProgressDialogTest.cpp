@@ -219,7 +219,7 @@ TEST_F(RemediationProgressDialogTest, PathsFromTheMacShowAsTyped) {
     auto zprofile = present(Remediation::writeJavaHomeToZprofile("/Library/Java/jdk"));
     ASSERT_TRUE(spinUntil([&] { return findVisible(zprofile, "zprofile-apply") != nullptr; }));
     EXPECT_EQ(shown(zprofile, "zprofile-backup"), "Backup: " + home + "/.zprofile.bak");
-    fs->createFolder(home + "/.zprofile.bak"); // the backup cannot be written
+    fs->createFolder(home + "/.zprofile.bak"); // not ours to replace
     clickButton(zprofile, "zprofile-apply");
     ASSERT_TRUE(spinUntil([&] { return findVisible(zprofile, "zprofile-close") != nullptr; }));
     clickButton(zprofile, "zprofile-close");
@@ -229,7 +229,8 @@ TEST_F(RemediationProgressDialogTest, PathsFromTheMacShowAsTyped) {
     QTextDocument errorPage;
     errorPage.setHtml(markdownToHtml(outcomes[1].message));
     EXPECT_EQ(errorPage.toPlainText(),
-              "Couldn't write backup file: " + home + "/.zprofile.bak: Is a directory");
+              "Couldn't write backup file: " + home +
+                  "/.zprofile.bak was not written by this app, so it is left as it is");
 }
 
 TEST(RemediationProgressDialogJourney, InstallsHomebrewThenWarpOnTheDemoMac) {

@@ -1,0 +1,78 @@
+#include "platform/FolderOwnership.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <climits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tovr {
+
+namespace {
+
+QString parentOf(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QString joined(const QString& folder, const QString& name) {
+    return folder == QLatin1String("/") ? u'/' + name : folder + u'/' + name;
+}
+
+// Whether only this user and the superuser can change what `folder` holds; `passedThrough`
+// trusts the sticky bit, which keeps others from replacing what they do not own.
+bool onlyOursToChange(const struct stat& folder, bool passedThrough) {
+    const uid_t me = ::geteuid();
+    if (folder.st_uid != me && folder.st_uid != 0)
+        return false;
+    if ((folder.st_mode & 022) == 0)
+        return true;
+    return passedThrough && (folder.st_mode & S_ISVTX) != 0;
+}
+
+} // namespace
+
+std::optional<QString> firstFolderOthersCanChange(const QString& path) {
+    QStringList pending = path.split(u'/', Qt::SkipEmptyParts);
+    QString folder = QStringLiteral("/");
+    for (int links = 0; !pending.isEmpty();) {
+        const QString name = pending.takeFirst();
+        if (name == QLatin1String("."))
+            continue;
+        if (name == QLatin1String("..")) {
+            folder = parentOf(folder);
+            continue;
+        }
+        struct stat here {};
+        if (::stat(QFile::encodeName(folder).constData(), &here) != 0)
+            return std::nullopt; // the write fails and says why
+        const QString entry = joined(folder, name);
+        struct stat st {};
+        const bool exists = ::lstat(QFile::encodeName(entry).constData(), &st) == 0;
+        const bool link = exists && S_ISLNK(st.st_mode);
+        const bool passedThrough = exists && !link && !pending.isEmpty();
+        if (!onlyOursToChange(here, passedThrough))
+            return folder;
+        // What is missing from here on, the write creates: ours.
+        if (!exists || (pending.isEmpty() && !link))
+            return std::nullopt;
+        if (!link) {
+            folder = entry;
+            continue;
+        }
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t n =
+            ::readlink(QFile::encodeName(entry).constData(), target.data(), target.size());
+        if (n < 0 || ++links > 40)
+            return std::nullopt; // the write fails on it too
+        target.truncate(n);
+        const QString to = QFile::decodeName(target);
+        if (to.startsWith(u'/'))
+            folder = QStringLiteral("/");
+        pending = to.split(u'/', Qt::SkipEmptyParts) + pending;
+    }
+    return std::nullopt;
+}
+
+} // namespace tovr

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace tovr {
+
+// The files an atomic write stages beside the file it replaces, before one rename puts them
+// in place. POSIX only.
+
+// A new staged file's name for the file `name`: hidden, with this process's id and 13
+// random base-36 digits, so that no one else's file has it.
+QString stagedFileName(const QString& name);
+
+// Removes the files staged for `name` in `dir` by a process that has ended (killed between
+// its staging and its rename): each may be a whole copy of a private file. What a running
+// process staged, this one's included, is left to it.
+void removeStaleStagedFiles(const QString& dir, const QString& name);
+
+} // namespace tovr
