@@ -1,6 +1,7 @@
 #include "ui/views/Typography.h"
 
 #include "ui/views/AccessibleText.h"
+#include "ui/views/MarkdownText.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -332,12 +333,17 @@ private:
     }
 };
 
+void selectableOnPointer(QLabel* label) {
+    if (!label->findChild<SelectableOnPointer*>(QString(), Qt::FindDirectChildrenOnly))
+        label->installEventFilter(new SelectableOnPointer(label));
+}
+
 QLabel* showPlainText(QLabel* label, const QString& text, TextStyle style) {
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setWordWrap(true);
     label->setFocusPolicy(Qt::NoFocus);
-    label->installEventFilter(new SelectableOnPointer(label));
+    selectableOnPointer(label);
     applyTextStyle(label, style);
     return label;
 }
@@ -350,6 +356,24 @@ QLabel* makePlainLabel(const QString& text, TextStyle style, QWidget* parent) {
 
 QLabel* makeMeasuredLabel(QWidget* parent) {
     return new MeasuredLabel(parent);
+}
+
+void showMarkdown(QLabel* label, const QString& markdown) {
+    const QString html = markdownToHtml(markdown);
+    // Rich text is laid out through a whole text document, again for every width asked
+    // about, so words that render to themselves go in as plain text.
+    if (html == markdown.toHtmlEscaped()) {
+        label->setTextFormat(Qt::PlainText);
+        label->setText(markdown);
+        if (!(label->textInteractionFlags() & Qt::TextSelectableByMouse))
+            selectableOnPointer(label);
+        return;
+    }
+    delete label->findChild<SelectableOnPointer*>(QString(), Qt::FindDirectChildrenOnly);
+    label->setTextFormat(Qt::RichText);
+    label->setText(html);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    label->setFocusPolicy(Qt::NoFocus);
 }
 
 QLabel* makeBulletLabel(const QString& text, TextStyle style, QWidget* parent) {

@@ -4,7 +4,6 @@
 
 #include "ui/views/BusyIndicator.h"
 #include "ui/views/KeyboardFocus.h"
-#include "ui/views/MarkdownText.h"
 #include "ui/views/ScreenScaffold.h"
 
 #include "ui/views/Typography.h"
@@ -256,7 +255,7 @@ void StageBodyView::renderFixRows(const QList<SetupRemediation>& fixes, bool can
         auto* caption = widget->findChild<QLabel*>(QStringLiteral("stage-fix-caption"));
         if (caption->property("markdown").toString() != row.caption) {
             caption->setProperty("markdown", row.caption);
-            caption->setText(markdownToHtml(row.caption));
+            showMarkdown(caption, row.caption);
         }
         caption->setVisible(!row.caption.isEmpty());
     }

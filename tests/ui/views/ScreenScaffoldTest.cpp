@@ -5,6 +5,8 @@
 #include "ui/views/MarkdownText.h"
 #include "ui/views/ScreenScaffold.h"
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QLabel>
 
 #include <memory>
@@ -38,15 +40,23 @@ TEST(ScreenScaffold, TheTitleIsLiteralAndTheFooterOpensTheProductsArticle) {
     EXPECT_EQ(opener->opened, QList<QUrl>{ProductConfig::current().urls.troubleshooting});
 }
 
-TEST(MarkdownText, ALabelMeasuresAgainWhenItsTextOrFontChanges) {
-    QLabel* label = makeMarkdownLabel(QStringLiteral("Short."), nullptr, TextStyle::body, nullptr);
+TEST(MarkdownText, ALabelShowsPlainWordsAsPlainTextAndMeasuresAgainWhenItsTextOrFontChanges) {
+    QLabel* label =
+        makeMarkdownLabel(QStringLiteral("Short & <plain>."), nullptr, TextStyle::body, nullptr);
     std::unique_ptr<QLabel> owner(label);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->text(), "Short & <plain>.");
     const int width = 200;
     const int oneLine = label->heightForWidth(width);
     EXPECT_EQ(label->heightForWidth(width), oneLine);
+    QEnterEvent pointer(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(label, &pointer);
+    EXPECT_EQ(label->textInteractionFlags(), Qt::TextSelectableByMouse);
 
-    label->setText(
-        markdownToHtml(QString(40, u'w') + QStringLiteral(" **and** ") + QString(40, u'w')));
+    showMarkdown(label, QString(40, u'w') + QStringLiteral(" **and** ") + QString(40, u'w'));
+    EXPECT_EQ(label->textFormat(), Qt::RichText);
+    EXPECT_EQ(label->textInteractionFlags(),
+              Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
     const int wrapped = label->heightForWidth(width);
     EXPECT_GT(wrapped, oneLine);
 
