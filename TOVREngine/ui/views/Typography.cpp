@@ -439,10 +439,11 @@ void setDrawnAsDefault(QPushButton* button, bool drawn) {
             buttonSheet(isDrawnAsDefault(button) ? ButtonRole::prominent : ButtonRole::bordered,
                         QApplication::palette()));
     };
-    if (was.isValid())
-        look();
-    else
+    // A sheet is parsed and the button polished again each time one is set.
+    if (!was.isValid())
         followPalette(button, look);
+    else if (was.toBool() != drawn)
+        look();
 }
 
 QCheckBox* makeCheckBox(const QString& text, QWidget* parent) {

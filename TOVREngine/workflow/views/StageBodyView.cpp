@@ -172,11 +172,15 @@ void StageBodyView::refresh() {
         return;
     if (probedAgain())
         readDisk();
-    // Nothing to show before the disk was read once.
+    // Nothing to show before the disk was read once. The body comes on screen with its parts
+    // already shown or hidden, so that none is laid out only to be hidden.
+    if (diskRead_)
+        renderParts();
     if (parentWidget() && isVisibleTo(parentWidget()) != diskRead_)
         setVisible(diskRead_);
-    if (!diskRead_)
-        return;
+}
+
+void StageBodyView::renderParts() {
     const bool canAct = presenter_.canAct();
     const bool banner = presenter_.showsBanner();
     banner_->setVisible(banner);

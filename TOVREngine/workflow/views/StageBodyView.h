@@ -38,6 +38,7 @@ public:
 
 private:
     void refresh();
+    void renderParts();
     void renderFixRows(const QList<SetupRemediation>& fixes, bool canAct);
     StageSectionView* makeSection(const SpineRenderPolicy::SpecialStageKind& kind);
     bool probedAgain();
