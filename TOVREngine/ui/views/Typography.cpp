@@ -252,7 +252,14 @@ void makeSelectable(QLabel* label) {
 // the press that starts a selection reaches it.
 class SelectableOnPointer : public QObject {
 public:
-    using QObject::QObject;
+    explicit SelectableOnPointer(QLabel* label) : QObject(label) {
+        setObjectName(QLatin1String(kName));
+        label->installEventFilter(this);
+    }
+    // The one waiting on `label`, if any (found by name: the class has no meta-object of its own).
+    static QObject* on(const QLabel* label) {
+        return label->findChild<QObject*>(QLatin1String(kName), Qt::FindDirectChildrenOnly);
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Enter || event->type() == QEvent::MouseButtonPress) {
@@ -262,6 +269,9 @@ public:
         }
         return false;
     }
+
+private:
+    static constexpr const char* kName = "tovr-selectable-on-pointer";
 };
 
 // A label that remembers the heights it measured. Before the first paint a page's layouts ask
@@ -334,8 +344,8 @@ private:
 };
 
 void selectableOnPointer(QLabel* label) {
-    if (!label->findChild<SelectableOnPointer*>(QString(), Qt::FindDirectChildrenOnly))
-        label->installEventFilter(new SelectableOnPointer(label));
+    if (!SelectableOnPointer::on(label))
+        new SelectableOnPointer(label);
 }
 
 QLabel* showPlainText(QLabel* label, const QString& text, TextStyle style) {
@@ -369,7 +379,11 @@ void showMarkdown(QLabel* label, const QString& markdown) {
             selectableOnPointer(label);
         return;
     }
-    delete label->findChild<SelectableOnPointer*>(QString(), Qt::FindDirectChildrenOnly);
+    // Already selectable, with its links: the wait for a pointer ends.
+    if (QObject* waiting = SelectableOnPointer::on(label)) {
+        label->removeEventFilter(waiting);
+        waiting->deleteLater();
+    }
     label->setTextFormat(Qt::RichText);
     label->setText(html);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
