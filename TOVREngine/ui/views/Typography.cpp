@@ -2,6 +2,7 @@
 
 #include "ui/views/AccessibleText.h"
 #include "ui/views/MarkdownText.h"
+#include "ui/views/MeasuredLabel.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -272,46 +273,6 @@ public:
 
 private:
     static constexpr const char* kName = "tovr-selectable-on-pointer";
-};
-
-// A label that remembers the heights it measured. Before the first paint a page's layouts ask
-// each wrapped label for its height at the same few widths many times over, and a label lays
-// its text out afresh for every question (a rich-text one through a whole text document).
-class MeasuredLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-
-    int heightForWidth(int width) const override {
-        Measured measured{text(),   textFormat(), font(),    contentsMargins(),
-                          margin(), indent(),     wordWrap()};
-        if (!(measured == measured_)) {
-            measured_ = std::move(measured);
-            heights_.clear();
-        }
-        for (const auto& [knownWidth, height] : std::as_const(heights_))
-            if (knownWidth == width)
-                return height;
-        const int height = QLabel::heightForWidth(width);
-        if (heights_.size() == 4)
-            heights_.removeFirst();
-        heights_.append({width, height});
-        return height;
-    }
-
-private:
-    // What the height depends on besides the width.
-    struct Measured {
-        QString text;
-        Qt::TextFormat format = Qt::AutoText;
-        QFont font;
-        QMargins contents;
-        int margin = 0;
-        int indent = 0;
-        bool wordWrap = false;
-        bool operator==(const Measured&) const = default;
-    };
-    mutable Measured measured_;
-    mutable QList<std::pair<int, int>> heights_;
 };
 
 // A list item: its bullet painted before the text, in the secondary tone, so that a screen

@@ -64,4 +64,38 @@ TEST(MarkdownText, ALabelShowsPlainWordsAsPlainTextAndMeasuresAgainWhenItsTextOr
     larger.setPointSizeF(larger.pointSizeF() * 2);
     label->setFont(larger);
     EXPECT_GT(label->heightForWidth(width), wrapped);
+
+    // A plain label answers what QLabel does, also where it does not lay its text out.
+    const struct {
+        QString text;
+        Qt::Alignment alignment;
+        int margin, indent;
+    } plain[] = {
+        {"Warp: not installed", Qt::AlignLeft, 0, -1},
+        {"Command Line Tools: not installed", Qt::AlignLeft, 0, -1},
+        {QString("Homebrew and Git need Apple's tools; we'll install them. ").repeated(4),
+         Qt::AlignLeft, 0, -1},
+        {"One line\nand another", Qt::AlignHCenter, 3, 6},
+        {"fff ff f", Qt::AlignRight | Qt::AlignTop, 0, 4},
+    };
+    for (const auto& row : plain) {
+        std::unique_ptr<QLabel> ours(makePlainLabel(row.text, TextStyle::callout));
+        QLabel theirs(row.text);
+        theirs.setTextFormat(Qt::PlainText);
+        theirs.setWordWrap(true);
+        theirs.setFont(ours->font());
+        for (QLabel* each : {ours.get(), &theirs}) {
+            each->setAlignment(row.alignment);
+            each->setMargin(row.margin);
+            each->setIndent(row.indent);
+        }
+        EXPECT_EQ(ours->minimumSizeHint(), theirs.minimumSizeHint()) << qPrintable(row.text);
+        EXPECT_EQ(ours->sizeHint(), theirs.sizeHint()) << qPrintable(row.text);
+        // Around the width its text takes on one line, too.
+        const int line = QFontMetrics(theirs.font()).horizontalAdvance(row.text) + 2 * row.margin +
+                         std::max(row.indent, 0);
+        for (const int at : {0, 60, 150, 300, 656, 5000, line - 2, line - 1, line, line + 1})
+            EXPECT_EQ(ours->heightForWidth(at), theirs.heightForWidth(at))
+                << qPrintable(row.text) << at;
+    }
 }
