@@ -45,20 +45,10 @@ StageBodyView::StageBodyView(const ScreenContext& context, SetupFlowModel* model
       presenter_(StageScope{model, selections, domainID_}, context.services.fs) {
     auto* layout = stack(this, kSiblingSpacing);
 
+    // Filled when it is first shown: most stages never show it.
     banner_ = new QWidget(this);
-    auto* bannerLayout = stack(banner_, kSiblingSpacing);
-    auto* bannerText = makePlainLabel(
-        QStringLiteral("This step installs with Homebrew, which isn't installed yet. Install "
-                       "Homebrew first, or skip."),
-        TextStyle::callout, banner_);
-    applySecondaryStyle(bannerText);
-    homebrewFirst_ = makeButton(QStringLiteral("Install Homebrew first"), ButtonRole::prominent,
-                                QStringLiteral("stage-install-homebrew-first"), banner_);
-    bannerLayout->addWidget(bannerText);
-    bannerLayout->addWidget(homebrewFirst_);
+    stack(banner_, kSiblingSpacing);
     layout->addWidget(banner_);
-    connect(homebrewFirst_, &QPushButton::clicked, this,
-            [this] { presenter_.installHomebrewFirst(); });
 
     fixList_ = new QWidget(this);
     fixLayout_ = stack(fixList_, kSiblingSpacing);
@@ -180,12 +170,30 @@ void StageBodyView::refresh() {
         setVisible(diskRead_);
 }
 
+void StageBodyView::fillBanner() {
+    auto* bannerText = makePlainLabel(
+        QStringLiteral("This step installs with Homebrew, which isn't installed yet. Install "
+                       "Homebrew first, or skip."),
+        TextStyle::callout, banner_);
+    applySecondaryStyle(bannerText);
+    homebrewFirst_ = makeButton(QStringLiteral("Install Homebrew first"), ButtonRole::prominent,
+                                QStringLiteral("stage-install-homebrew-first"), banner_);
+    banner_->layout()->addWidget(bannerText);
+    banner_->layout()->addWidget(homebrewFirst_);
+    connect(homebrewFirst_, &QPushButton::clicked, this,
+            [this] { presenter_.installHomebrewFirst(); });
+}
+
 void StageBodyView::renderParts() {
     const bool canAct = presenter_.canAct();
     const bool banner = presenter_.showsBanner();
+    if (banner && !homebrewFirst_)
+        fillBanner();
     banner_->setVisible(banner);
-    homebrewFirst_->setVisible(banner && presenter_.hasHomebrewStage());
-    homebrewFirst_->setEnabled(canAct);
+    if (homebrewFirst_) {
+        homebrewFirst_->setVisible(banner && presenter_.hasHomebrewStage());
+        homebrewFirst_->setEnabled(canAct);
+    }
     skip_->setEnabled(canAct);
     busy_->setVisible(model_->isRefreshing());
 
