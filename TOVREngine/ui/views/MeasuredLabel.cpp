@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QStyle>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tovr {
