@@ -6,7 +6,6 @@
 #include "ui/views/ClickGuard.h"
 #include "ui/views/KeyboardFocus.h"
 #include "ui/views/LiveLogView.h"
-#include "ui/views/MarkdownText.h"
 #include "ui/views/ScreenScaffold.h"
 #include "ui/views/Typography.h"
 
@@ -164,8 +163,8 @@ private:
             for (const QString& line : preview->linesAdded)
                 rows.append({QStringLiteral("+ ") + line, true});
             setRows(promptLines_, promptLines_->parentWidget(), rows);
-            promptText_->setText(markdownToHtml(model_->zshrcPromptText()));
-            promptBackup_->setText(markdownToHtml(model_->zshrcBackupText()));
+            showMarkdown(promptText_, model_->zshrcPromptText());
+            showMarkdown(promptBackup_, model_->zshrcBackupText());
         }
         promptError_->setVisible(model_->zshrcError().has_value());
         promptError_->setText(model_->zshrcError().value_or(QString()));
@@ -342,7 +341,7 @@ private:
                 setRows(listingRows_, listingRows_->parentWidget(), rows);
                 shownRows_ = rows;
             }
-            backup_->setText(markdownToHtml(model_->backupText()));
+            showMarkdown(backup_, model_->backupText());
         }
 
         const bool busy = model_->isApplying();
@@ -368,8 +367,8 @@ private:
         delete layout()->replaceWidget(header_, header);
         delete header_;
         header_ = header;
-        alreadySet_->setText(markdownToHtml(model_->alreadySetText()));
-        created_->setText(markdownToHtml(model_->createdText()));
+        showMarkdown(alreadySet_, model_->alreadySetText());
+        showMarkdown(created_, model_->createdText());
     }
 
     ZprofileDiffSheetModel* model_;

@@ -4,7 +4,6 @@
 #include "platform/URLOpening.h"
 #include "ui/views/AccessibleText.h"
 #include "ui/views/KeyboardFocus.h"
-#include "ui/views/MarkdownText.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -18,11 +17,9 @@ QLabel* makeMarkdownLabel(const QString& markdown, std::shared_ptr<URLOpening> u
     auto* label = makeMeasuredLabel(parent);
     if (heading)
         markAsHeading(label);
-    label->setTextFormat(Qt::RichText);
-    label->setText(markdownToHtml(markdown));
     label->setWordWrap(true);
     label->setOpenExternalLinks(false);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    showMarkdown(label, markdown);
     label->setFocusPolicy(Qt::NoFocus); // Tab never stops on it, so it says it is not focusable
     applyTextStyle(label, style, heading);
     QObject::connect(label, &QLabel::linkActivated, label, [urlOpener](const QString& link) {
@@ -110,7 +107,7 @@ void ScreenScaffold::setExplainer(const QString& explainer) {
     if (explainer == options_.explainer)
         return;
     options_.explainer = explainer;
-    explainer_->setText(markdownToHtml(explainer));
+    showMarkdown(explainer_, explainer);
     explainer_->setVisible(!explainer.isEmpty());
 }
 

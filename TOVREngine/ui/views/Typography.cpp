@@ -1,6 +1,8 @@
 #include "ui/views/Typography.h"
 
 #include "ui/views/AccessibleText.h"
+#include "ui/views/MarkdownText.h"
+#include "ui/views/MeasuredLabel.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -251,7 +253,14 @@ void makeSelectable(QLabel* label) {
 // the press that starts a selection reaches it.
 class SelectableOnPointer : public QObject {
 public:
-    using QObject::QObject;
+    explicit SelectableOnPointer(QLabel* label) : QObject(label) {
+        setObjectName(QLatin1String(kName));
+        label->installEventFilter(this);
+    }
+    // The one waiting on `label`, if any (found by name: the class has no meta-object of its own).
+    static QObject* on(const QLabel* label) {
+        return label->findChild<QObject*>(QLatin1String(kName), Qt::FindDirectChildrenOnly);
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Enter || event->type() == QEvent::MouseButtonPress) {
@@ -261,46 +270,9 @@ public:
         }
         return false;
     }
-};
-
-// A label that remembers the heights it measured. Before the first paint a page's layouts ask
-// each wrapped label for its height at the same few widths many times over, and a label lays
-// its text out afresh for every question (a rich-text one through a whole text document).
-class MeasuredLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-
-    int heightForWidth(int width) const override {
-        Measured measured{text(),   textFormat(), font(),    contentsMargins(),
-                          margin(), indent(),     wordWrap()};
-        if (!(measured == measured_)) {
-            measured_ = std::move(measured);
-            heights_.clear();
-        }
-        for (const auto& [knownWidth, height] : std::as_const(heights_))
-            if (knownWidth == width)
-                return height;
-        const int height = QLabel::heightForWidth(width);
-        if (heights_.size() == 4)
-            heights_.removeFirst();
-        heights_.append({width, height});
-        return height;
-    }
 
 private:
-    // What the height depends on besides the width.
-    struct Measured {
-        QString text;
-        Qt::TextFormat format = Qt::AutoText;
-        QFont font;
-        QMargins contents;
-        int margin = 0;
-        int indent = 0;
-        bool wordWrap = false;
-        bool operator==(const Measured&) const = default;
-    };
-    mutable Measured measured_;
-    mutable QList<std::pair<int, int>> heights_;
+    static constexpr const char* kName = "tovr-selectable-on-pointer";
 };
 
 // A list item: its bullet painted before the text, in the secondary tone, so that a screen
@@ -332,12 +304,17 @@ private:
     }
 };
 
+void selectableOnPointer(QLabel* label) {
+    if (!SelectableOnPointer::on(label))
+        new SelectableOnPointer(label);
+}
+
 QLabel* showPlainText(QLabel* label, const QString& text, TextStyle style) {
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setWordWrap(true);
     label->setFocusPolicy(Qt::NoFocus);
-    label->installEventFilter(new SelectableOnPointer(label));
+    selectableOnPointer(label);
     applyTextStyle(label, style);
     return label;
 }
@@ -350,6 +327,28 @@ QLabel* makePlainLabel(const QString& text, TextStyle style, QWidget* parent) {
 
 QLabel* makeMeasuredLabel(QWidget* parent) {
     return new MeasuredLabel(parent);
+}
+
+void showMarkdown(QLabel* label, const QString& markdown) {
+    const QString html = markdownToHtml(markdown);
+    // Rich text is laid out through a whole text document, again for every width asked
+    // about, so words that render to themselves go in as plain text.
+    if (html == markdown.toHtmlEscaped()) {
+        label->setTextFormat(Qt::PlainText);
+        label->setText(markdown);
+        if (!(label->textInteractionFlags() & Qt::TextSelectableByMouse))
+            selectableOnPointer(label);
+        return;
+    }
+    // Already selectable, with its links: the wait for a pointer ends.
+    if (QObject* waiting = SelectableOnPointer::on(label)) {
+        label->removeEventFilter(waiting);
+        waiting->deleteLater();
+    }
+    label->setTextFormat(Qt::RichText);
+    label->setText(html);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    label->setFocusPolicy(Qt::NoFocus);
 }
 
 QLabel* makeBulletLabel(const QString& text, TextStyle style, QWidget* parent) {
@@ -415,10 +414,11 @@ void setDrawnAsDefault(QPushButton* button, bool drawn) {
             buttonSheet(isDrawnAsDefault(button) ? ButtonRole::prominent : ButtonRole::bordered,
                         QApplication::palette()));
     };
-    if (was.isValid())
-        look();
-    else
+    // A sheet is parsed and the button polished again each time one is set.
+    if (!was.isValid())
         followPalette(button, look);
+    else if (was.toBool() != drawn)
+        look();
 }
 
 QCheckBox* makeCheckBox(const QString& text, QWidget* parent) {

@@ -40,6 +40,9 @@ QLabel* makeHeadingLabel(const QString& text, TextStyle style, QWidget* parent =
 // An empty label that remembers the heights it measured for its last few widths, so that the
 // layouts' many questions before a page's first paint lay its text out once a width.
 QLabel* makeMeasuredLabel(QWidget* parent = nullptr);
+// Shows inline Markdown in a label made by `makeMarkdownLabel`: words without markup as plain
+// text, the rest as rich text through the one safe converter.
+void showMarkdown(QLabel* label, const QString& markdown);
 // The text selected in one of `window`'s labels (the selection made last first), or none.
 QString selectedLabelText(QWidget* window);
 

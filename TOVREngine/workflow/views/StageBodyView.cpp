@@ -4,7 +4,6 @@
 
 #include "ui/views/BusyIndicator.h"
 #include "ui/views/KeyboardFocus.h"
-#include "ui/views/MarkdownText.h"
 #include "ui/views/ScreenScaffold.h"
 
 #include "ui/views/Typography.h"
@@ -46,20 +45,10 @@ StageBodyView::StageBodyView(const ScreenContext& context, SetupFlowModel* model
       presenter_(StageScope{model, selections, domainID_}, context.services.fs) {
     auto* layout = stack(this, kSiblingSpacing);
 
+    // Filled when it is first shown: most stages never show it.
     banner_ = new QWidget(this);
-    auto* bannerLayout = stack(banner_, kSiblingSpacing);
-    auto* bannerText = makePlainLabel(
-        QStringLiteral("This step installs with Homebrew, which isn't installed yet. Install "
-                       "Homebrew first, or skip."),
-        TextStyle::callout, banner_);
-    applySecondaryStyle(bannerText);
-    homebrewFirst_ = makeButton(QStringLiteral("Install Homebrew first"), ButtonRole::prominent,
-                                QStringLiteral("stage-install-homebrew-first"), banner_);
-    bannerLayout->addWidget(bannerText);
-    bannerLayout->addWidget(homebrewFirst_);
+    stack(banner_, kSiblingSpacing);
     layout->addWidget(banner_);
-    connect(homebrewFirst_, &QPushButton::clicked, this,
-            [this] { presenter_.installHomebrewFirst(); });
 
     fixList_ = new QWidget(this);
     fixLayout_ = stack(fixList_, kSiblingSpacing);
@@ -173,16 +162,38 @@ void StageBodyView::refresh() {
         return;
     if (probedAgain())
         readDisk();
-    // Nothing to show before the disk was read once.
+    // Nothing to show before the disk was read once. The body comes on screen with its parts
+    // already shown or hidden, so that none is laid out only to be hidden.
+    if (diskRead_)
+        renderParts();
     if (parentWidget() && isVisibleTo(parentWidget()) != diskRead_)
         setVisible(diskRead_);
-    if (!diskRead_)
-        return;
+}
+
+void StageBodyView::fillBanner() {
+    auto* bannerText = makePlainLabel(
+        QStringLiteral("This step installs with Homebrew, which isn't installed yet. Install "
+                       "Homebrew first, or skip."),
+        TextStyle::callout, banner_);
+    applySecondaryStyle(bannerText);
+    homebrewFirst_ = makeButton(QStringLiteral("Install Homebrew first"), ButtonRole::prominent,
+                                QStringLiteral("stage-install-homebrew-first"), banner_);
+    banner_->layout()->addWidget(bannerText);
+    banner_->layout()->addWidget(homebrewFirst_);
+    connect(homebrewFirst_, &QPushButton::clicked, this,
+            [this] { presenter_.installHomebrewFirst(); });
+}
+
+void StageBodyView::renderParts() {
     const bool canAct = presenter_.canAct();
     const bool banner = presenter_.showsBanner();
+    if (banner && !homebrewFirst_)
+        fillBanner();
     banner_->setVisible(banner);
-    homebrewFirst_->setVisible(banner && presenter_.hasHomebrewStage());
-    homebrewFirst_->setEnabled(canAct);
+    if (homebrewFirst_) {
+        homebrewFirst_->setVisible(banner && presenter_.hasHomebrewStage());
+        homebrewFirst_->setEnabled(canAct);
+    }
     skip_->setEnabled(canAct);
     busy_->setVisible(model_->isRefreshing());
 
@@ -256,7 +267,7 @@ void StageBodyView::renderFixRows(const QList<SetupRemediation>& fixes, bool can
         auto* caption = widget->findChild<QLabel*>(QStringLiteral("stage-fix-caption"));
         if (caption->property("markdown").toString() != row.caption) {
             caption->setProperty("markdown", row.caption);
-            caption->setText(markdownToHtml(row.caption));
+            showMarkdown(caption, row.caption);
         }
         caption->setVisible(!row.caption.isEmpty());
     }

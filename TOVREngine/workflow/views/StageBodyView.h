@@ -38,6 +38,8 @@ public:
 
 private:
     void refresh();
+    void renderParts();
+    void fillBanner();
     void renderFixRows(const QList<SetupRemediation>& fixes, bool canAct);
     StageSectionView* makeSection(const SpineRenderPolicy::SpecialStageKind& kind);
     bool probedAgain();

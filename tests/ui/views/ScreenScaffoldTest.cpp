@@ -5,6 +5,8 @@
 #include "ui/views/MarkdownText.h"
 #include "ui/views/ScreenScaffold.h"
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QLabel>
 
 #include <memory>
@@ -38,15 +40,23 @@ TEST(ScreenScaffold, TheTitleIsLiteralAndTheFooterOpensTheProductsArticle) {
     EXPECT_EQ(opener->opened, QList<QUrl>{ProductConfig::current().urls.troubleshooting});
 }
 
-TEST(MarkdownText, ALabelMeasuresAgainWhenItsTextOrFontChanges) {
-    QLabel* label = makeMarkdownLabel(QStringLiteral("Short."), nullptr, TextStyle::body, nullptr);
+TEST(MarkdownText, ALabelShowsPlainWordsAsPlainTextAndMeasuresAgainWhenItsTextOrFontChanges) {
+    QLabel* label =
+        makeMarkdownLabel(QStringLiteral("Short & <plain>."), nullptr, TextStyle::body, nullptr);
     std::unique_ptr<QLabel> owner(label);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->text(), "Short & <plain>.");
     const int width = 200;
     const int oneLine = label->heightForWidth(width);
     EXPECT_EQ(label->heightForWidth(width), oneLine);
+    QEnterEvent pointer(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(label, &pointer);
+    EXPECT_EQ(label->textInteractionFlags(), Qt::TextSelectableByMouse);
 
-    label->setText(
-        markdownToHtml(QString(40, u'w') + QStringLiteral(" **and** ") + QString(40, u'w')));
+    showMarkdown(label, QString(40, u'w') + QStringLiteral(" **and** ") + QString(40, u'w'));
+    EXPECT_EQ(label->textFormat(), Qt::RichText);
+    EXPECT_EQ(label->textInteractionFlags(),
+              Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
     const int wrapped = label->heightForWidth(width);
     EXPECT_GT(wrapped, oneLine);
 
@@ -54,4 +64,38 @@ TEST(MarkdownText, ALabelMeasuresAgainWhenItsTextOrFontChanges) {
     larger.setPointSizeF(larger.pointSizeF() * 2);
     label->setFont(larger);
     EXPECT_GT(label->heightForWidth(width), wrapped);
+
+    // A plain label answers what QLabel does, also where it does not lay its text out.
+    const struct {
+        QString text;
+        Qt::Alignment alignment;
+        int margin, indent;
+    } plain[] = {
+        {"Warp: not installed", Qt::AlignLeft, 0, -1},
+        {"Command Line Tools: not installed", Qt::AlignLeft, 0, -1},
+        {QString("Homebrew and Git need Apple's tools; we'll install them. ").repeated(4),
+         Qt::AlignLeft, 0, -1},
+        {"One line\nand another", Qt::AlignHCenter, 3, 6},
+        {"fff ff f", Qt::AlignRight | Qt::AlignTop, 0, 4},
+    };
+    for (const auto& row : plain) {
+        std::unique_ptr<QLabel> ours(makePlainLabel(row.text, TextStyle::callout));
+        QLabel theirs(row.text);
+        theirs.setTextFormat(Qt::PlainText);
+        theirs.setWordWrap(true);
+        theirs.setFont(ours->font());
+        for (QLabel* each : {ours.get(), &theirs}) {
+            each->setAlignment(row.alignment);
+            each->setMargin(row.margin);
+            each->setIndent(row.indent);
+        }
+        EXPECT_EQ(ours->minimumSizeHint(), theirs.minimumSizeHint()) << qPrintable(row.text);
+        EXPECT_EQ(ours->sizeHint(), theirs.sizeHint()) << qPrintable(row.text);
+        // Around the width its text takes on one line, too.
+        const int line = QFontMetrics(theirs.font()).horizontalAdvance(row.text) + 2 * row.margin +
+                         std::max(row.indent, 0);
+        for (const int at : {0, 60, 150, 300, 656, 5000, line - 2, line - 1, line, line + 1})
+            EXPECT_EQ(ours->heightForWidth(at), theirs.heightForWidth(at))
+                << qPrintable(row.text) << at;
+    }
 }
