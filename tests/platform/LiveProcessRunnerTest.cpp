@@ -166,18 +166,25 @@ TEST(LiveProcessRunnerStream, AChildIgnoringTerminationIsKilledAfterTheGrace) {
     stream.cancel();
     EXPECT_TRUE(waitUntilGone(first->as<Event::Line>()->text.toInt(), milliseconds(4000)));
 
-    // A grandchild that ignores it too and holds the output open, while the leader obeys:
-    // the quit returns only once the whole group is gone.
-    auto quitting = runner.stream(
-        "/bin/sh", {"-c", "sh -c \"trap '' TERM; while :; do sleep 0.05; done\" & echo $!; wait"},
-        std::nullopt, std::make_shared<LiveProcessCancellation>());
-    auto grandchild = quitting.next();
-    ASSERT_TRUE(grandchild && grandchild->as<Event::Line>());
-    const pid_t straggler = grandchild->as<Event::Line>()->text.toInt();
-    ChildProcessRegistry::shared().shutdown();
-    const bool gone = waitUntilGone(straggler, milliseconds(200));
-    ::kill(straggler, SIGKILL);
-    EXPECT_TRUE(gone) << "the grandchild outlived the quit";
+    // A grandchild that ignores it too (it says so once it does) and holds the output open,
+    // while the leader obeys: the group is read until it is killed after the grace, whether
+    // the consumer left or the application quits.
+    for (const bool quit : {false, true}) {
+        auto leaving = runner.stream(
+            "/bin/sh",
+            {"-c", "sh -c \"trap '' TERM; echo \\$\\$; while :; do sleep 0.05; done\" & wait"},
+            std::nullopt, std::make_shared<LiveProcessCancellation>());
+        auto grandchild = leaving.next();
+        ASSERT_TRUE(grandchild && grandchild->as<Event::Line>());
+        const pid_t straggler = grandchild->as<Event::Line>()->text.toInt();
+        if (quit)
+            ChildProcessRegistry::shared().shutdown();
+        else
+            leaving.cancel();
+        const bool gone = waitUntilGone(straggler, milliseconds(quit ? 3000 : 6000));
+        ::kill(straggler, SIGKILL);
+        EXPECT_TRUE(gone) << "the grandchild outlived " << (quit ? "the quit" : "its consumer");
+    }
 }
 
 TEST(LiveProcessRunnerRun, ACancelEndsTheChildAndWhatItStartedWithWhatItPrinted) {
