@@ -197,11 +197,19 @@ QList<ReadCase> whatFilesPrint() {
          {{u".zshenv"_s, "printf 'Gr\\374\\337 Gott\\n'; printf '\\374\\n' >&2\n"
                          "export CODEX_HOME=$HOME/cx\n"}},
          codexIn(u"cx"_s)},
-        {"a marker and a record printed by a start-up file",
+        {"a marker and a record printed by a start-up file, before the answer or after it",
          {{u".zshenv"_s, "printf '\\0tovr-tool-locations\\0CODEX_HOME=/evil\\0"
                          "tovr-tool-locations\\0'\nprint -rN -- tovr-tool-locations "
-                         "CODEX_HOME=/evil\n"}},
+                         "CODEX_HOME=/evil\n"},
+          {u".zlogout"_s, "print -rn -- $'\\0'CODEX_HOME=/evil$'\\0'\n"}},
          codexIn(u".codex"_s)},
+        {"what the tools would not see or could not use counts as unset",
+         {{u".zshrc"_s, "CODEX_HOME=$HOME/cx\nexport CLAUDE_CONFIG_DIR=cl GIT_CONFIG_GLOBAL=\n"}},
+         [](const ToolLocations& l, const test::LiveHome& h) {
+             EXPECT_EQ(l.codexHome(h.path()), h.file(u".codex"_s));
+             EXPECT_EQ(l.claudeJson(h.path()), h.file(u".claude.json"_s));
+             EXPECT_EQ(l.variable(u"GIT_CONFIG_GLOBAL"_s), std::nullopt);
+         }},
         {"print, builtin and the options redefined",
          {{u".zshrc"_s, "print() { echo hijacked; }\nalias builtin=true for=true\n"
                         "setopt kshArrays shwordsplit\nexport CODEX_HOME=\"$HOME/c x\"\n"}},
@@ -266,6 +274,10 @@ QList<ReadCase> howLongFilesTake() {
          unanswered,
          u"/bin/zsh"_s,
          milliseconds(300)},
+        {"a shell that ends before it answers",
+         {{u".zshenv"_s,
+           "print $$ > $HOME/pid; print -rn -- $'\\0'CODEX_HOME=/evil$'\\0'; exit\n"}},
+         unanswered},
         {"a read canceled",
          {{u".zshenv"_s, sleeps}},
          unanswered,
