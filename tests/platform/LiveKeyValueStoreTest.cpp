@@ -4,12 +4,14 @@
 #include "platform/LiveFileSystem.h"
 #include "platform/LiveHTTPFetcher.h"
 #include "platform/LoginEnvironmentRunner.h"
+#include "services/LiveHome.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace tovr;
+using namespace Qt::Literals::StringLiterals;
 
 TEST(LiveKeyValueStore, StoresReadsAndRemoves) {
     QTemporaryDir dir;
@@ -37,6 +39,12 @@ TEST(LiveKeyValueStore, StoresReadsAndRemoves) {
 }
 
 TEST(AppServices, LiveIsOneBundleOfTheLiveServices) {
+    // Opened from the Finder: the children and the tools' folders are what the login shell
+    // exports, which the application's own environment lacks (read at first use, here).
+    const test::LiveHome home;
+    home.put(u".zshenv"_s, "export CODEX_HOME=$HOME/cx\n");
+    const QByteArray shell = qgetenv("SHELL");
+    qputenv("SHELL", "/bin/zsh");
     std::vector<AppServices> seen(4);
     {
         std::vector<JoiningThread> threads;
@@ -55,4 +63,8 @@ TEST(AppServices, LiveIsOneBundleOfTheLiveServices) {
     EXPECT_NE(dynamic_cast<LiveHTTPFetcher*>(live.http.get()), nullptr);
     EXPECT_NE(dynamic_cast<LiveFileSystem*>(live.fs.get()), nullptr);
     EXPECT_NE(dynamic_cast<LiveKeyValueStore*>(live.store.get()), nullptr);
+    EXPECT_EQ(live.toolLocations->get().codexHome(home.path()), home.file(u"cx"_s));
+    EXPECT_EQ(live.processRunner->run(u"/bin/sh"_s, {u"-c"_s, u"printf %s \"$CODEX_HOME\""_s}),
+              (ProcessResult{0, home.file(u"cx"_s), {}}));
+    qputenv("SHELL", shell);
 }
