@@ -10,6 +10,9 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
+#include <thread>
+
 namespace tovr::test {
 namespace {
 
@@ -23,11 +26,14 @@ const QString kPath = QStringLiteral("export PATH=\"$JAVA_HOME/bin:$PATH\"");
 
 class ZprofileDiffSheetModelTest : public ::testing::Test {
 protected:
-    std::unique_ptr<ZprofileDiffSheetModel> loaded() {
-        auto model = std::make_unique<ZprofileDiffSheetModel>(
+    std::unique_ptr<ZprofileDiffSheetModel> opened() {
+        return std::make_unique<ZprofileDiffSheetModel>(
             Remediation::writeJavaHomeToZprofile("/Users/" + currentUserName() + "/jdk"), fs,
             [this](const RemediationOutcome& outcome) { outcomes.append(outcome); }, nullptr,
             locations);
+    }
+    std::unique_ptr<ZprofileDiffSheetModel> loaded() {
+        auto model = opened();
         model->loadPreview();
         EXPECT_TRUE(spinUntil([&] { return model->state() != State::loading; }));
         return model;
@@ -45,14 +51,25 @@ protected:
 };
 
 TEST_F(ZprofileDiffSheetModelTest, AMissingFileIsCreatedWithTheBlockAndAnEmptyBackup) {
-    // In the home folder, and where the user's ZDOTDIR moved zsh's start-up files.
-    for (const QString& zdotdir : {QString(), QString("/Users/dev/zsh")}) {
-        SCOPED_TRACE(zdotdir.toStdString());
+    // In the home folder, and where the user's ZDOTDIR moved zsh's start-up files, told by a
+    // login shell that answers at once or only after the sheet has opened.
+    for (const auto& [zdotdir, late] : {std::pair{QString(), false},
+                                        {QString("/Users/dev/zsh"), false},
+                                        {QString("/Users/dev/zsh"), true}}) {
+        SCOPED_TRACE(zdotdir.toStdString() + (late ? " late" : ""));
         fs = std::make_shared<SandboxFileSystem>();
+        std::atomic<bool> answer = !late;
         if (!zdotdir.isEmpty()) {
             fs->createFolder(zdotdir);
-            locations = ToolLocationsSource::fixed({{{"ZDOTDIR", zdotdir}}});
+            locations = std::make_shared<ToolLocationsSource>([&, zdotdir = zdotdir](WorkerTask&) {
+                for (int waited = 0; !answer && waited < 1000; ++waited)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                return ToolLocations{{{"ZDOTDIR", zdotdir}}};
+            });
         }
+        // The sheet never waits for the shell: until it has answered, the usual file.
+        EXPECT_TRUE(!late || opened()->windowTitle() == "Set JAVA_HOME in ~/.zprofile");
+        answer = true;
         const QByteArray file = zdotdir.isEmpty() ? kZprofile : (zdotdir + "/.zprofile").toUtf8();
         const QString shown = zdotdir.isEmpty() ? "~/.zprofile" : "~/zsh/.zprofile";
         outcomes.clear();
@@ -77,7 +94,7 @@ TEST_F(ZprofileDiffSheetModelTest, AMissingFileIsCreatedWithTheBlockAndAnEmptyBa
         EXPECT_THAT(outcomes,
                     ElementsAre(RemediationOutcome::success("JAVA_HOME set in " + shown + ".")));
     }
-    EXPECT_EQ(telemetry.names(), QStringList(2, "remediation_completed"));
+    EXPECT_EQ(telemetry.names(), QStringList(3, "remediation_completed"));
 }
 
 TEST_F(ZprofileDiffSheetModelTest, TheFullFileMarksOnlyNewTextAsAdded) {
