@@ -10,9 +10,6 @@
 
 #include <gmock/gmock.h>
 
-#include <atomic>
-#include <thread>
-
 namespace tovr::test {
 namespace {
 
@@ -51,25 +48,22 @@ protected:
 };
 
 TEST_F(ZprofileDiffSheetModelTest, AMissingFileIsCreatedWithTheBlockAndAnEmptyBackup) {
-    // In the home folder, and where the user's ZDOTDIR moved zsh's start-up files, told by a
-    // login shell that answers at once or only after the sheet has opened.
+    // In the home folder, and where the user's ZDOTDIR moved zsh's start-up files: known at
+    // once, or told by a login shell read only once asked.
     for (const auto& [zdotdir, late] : {std::pair{QString(), false},
                                         {QString("/Users/dev/zsh"), false},
                                         {QString("/Users/dev/zsh"), true}}) {
         SCOPED_TRACE(zdotdir.toStdString() + (late ? " late" : ""));
         fs = std::make_shared<SandboxFileSystem>();
-        std::atomic<bool> answer = !late;
         if (!zdotdir.isEmpty()) {
             fs->createFolder(zdotdir);
-            locations = std::make_shared<ToolLocationsSource>([&, zdotdir = zdotdir](WorkerTask&) {
-                for (int waited = 0; !answer && waited < 1000; ++waited)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                return ToolLocations{{{"ZDOTDIR", zdotdir}}};
-            });
+            const ToolLocations told{{{"ZDOTDIR", zdotdir}}};
+            locations =
+                late ? std::make_shared<ToolLocationsSource>([told](WorkerTask&) { return told; })
+                     : ToolLocationsSource::fixed(told);
         }
         // The sheet never waits for the shell: until it has answered, the usual file.
         EXPECT_TRUE(!late || opened()->windowTitle() == "Set JAVA_HOME in ~/.zprofile");
-        answer = true;
         const QByteArray file = zdotdir.isEmpty() ? kZprofile : (zdotdir + "/.zprofile").toUtf8();
         const QString shown = zdotdir.isEmpty() ? "~/.zprofile" : "~/zsh/.zprofile";
         outcomes.clear();
