@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 using namespace tovr;
-using namespace Qt::Literals::StringLiterals;
 
 TEST(LiveKeyValueStore, StoresReadsAndRemoves) {
     QTemporaryDir dir;
@@ -42,9 +41,7 @@ TEST(AppServices, LiveIsOneBundleOfTheLiveServices) {
     // Opened from the Finder: the children and the tools' folders are what the login shell
     // exports, which the application's own environment lacks (read at first use, here).
     const test::LiveHome home;
-    home.put(u".zshenv"_s, "export CODEX_HOME=$HOME/cx\n");
-    const QByteArray shell = qgetenv("SHELL");
-    qputenv("SHELL", "/bin/zsh");
+    home.put(".zshenv", "export CODEX_HOME=$HOME/cx\n");
     std::vector<AppServices> seen(4);
     {
         std::vector<JoiningThread> threads;
@@ -63,8 +60,7 @@ TEST(AppServices, LiveIsOneBundleOfTheLiveServices) {
     EXPECT_NE(dynamic_cast<LiveHTTPFetcher*>(live.http.get()), nullptr);
     EXPECT_NE(dynamic_cast<LiveFileSystem*>(live.fs.get()), nullptr);
     EXPECT_NE(dynamic_cast<LiveKeyValueStore*>(live.store.get()), nullptr);
-    EXPECT_EQ(live.toolLocations->get().codexHome(home.path()), home.file(u"cx"_s));
-    EXPECT_EQ(live.processRunner->run(u"/bin/sh"_s, {u"-c"_s, u"printf %s \"$CODEX_HOME\""_s}),
-              (ProcessResult{0, home.file(u"cx"_s), {}}));
-    qputenv("SHELL", shell);
+    EXPECT_EQ(live.toolLocations->get().codexHome(home.path()), home.file("cx"));
+    EXPECT_EQ(live.processRunner->run("/bin/sh", {"-c", "printf %s \"$CODEX_HOME\""}),
+              (ProcessResult{0, home.file("cx"), {}}));
 }
