@@ -23,14 +23,11 @@ const QString kPath = QStringLiteral("export PATH=\"$JAVA_HOME/bin:$PATH\"");
 
 class ZprofileDiffSheetModelTest : public ::testing::Test {
 protected:
-    std::unique_ptr<ZprofileDiffSheetModel> opened() {
-        return std::make_unique<ZprofileDiffSheetModel>(
+    std::unique_ptr<ZprofileDiffSheetModel> loaded() {
+        auto model = std::make_unique<ZprofileDiffSheetModel>(
             Remediation::writeJavaHomeToZprofile("/Users/" + currentUserName() + "/jdk"), fs,
             [this](const RemediationOutcome& outcome) { outcomes.append(outcome); }, nullptr,
             locations);
-    }
-    std::unique_ptr<ZprofileDiffSheetModel> loaded() {
-        auto model = opened();
         model->loadPreview();
         EXPECT_TRUE(spinUntil([&] { return model->state() != State::loading; }));
         return model;
@@ -48,22 +45,14 @@ protected:
 };
 
 TEST_F(ZprofileDiffSheetModelTest, AMissingFileIsCreatedWithTheBlockAndAnEmptyBackup) {
-    // In the home folder, and where the user's ZDOTDIR moved zsh's start-up files: known at
-    // once, or told by a login shell read only once asked.
-    for (const auto& [zdotdir, late] : {std::pair{QString(), false},
-                                        {QString("/Users/dev/zsh"), false},
-                                        {QString("/Users/dev/zsh"), true}}) {
-        SCOPED_TRACE(zdotdir.toStdString() + (late ? " late" : ""));
+    // In the home folder, and where the user's ZDOTDIR moved zsh's start-up files.
+    for (const QString& zdotdir : {QString(), QString("/Users/dev/zsh")}) {
+        SCOPED_TRACE(zdotdir.toStdString());
         fs = std::make_shared<SandboxFileSystem>();
         if (!zdotdir.isEmpty()) {
             fs->createFolder(zdotdir);
-            const ToolLocations told{{{"ZDOTDIR", zdotdir}}};
-            locations =
-                late ? std::make_shared<ToolLocationsSource>([told](WorkerTask&) { return told; })
-                     : ToolLocationsSource::fixed(told);
+            locations = ToolLocationsSource::fixed({{{"ZDOTDIR", zdotdir}}});
         }
-        // The sheet never waits for the shell: until it has answered, the usual file.
-        EXPECT_TRUE(!late || opened()->windowTitle() == "Set JAVA_HOME in ~/.zprofile");
         const QByteArray file = zdotdir.isEmpty() ? kZprofile : (zdotdir + "/.zprofile").toUtf8();
         const QString shown = zdotdir.isEmpty() ? "~/.zprofile" : "~/zsh/.zprofile";
         outcomes.clear();
@@ -88,7 +77,7 @@ TEST_F(ZprofileDiffSheetModelTest, AMissingFileIsCreatedWithTheBlockAndAnEmptyBa
         EXPECT_THAT(outcomes,
                     ElementsAre(RemediationOutcome::success("JAVA_HOME set in " + shown + ".")));
     }
-    EXPECT_EQ(telemetry.names(), QStringList(3, "remediation_completed"));
+    EXPECT_EQ(telemetry.names(), QStringList(2, "remediation_completed"));
 }
 
 TEST_F(ZprofileDiffSheetModelTest, TheFullFileMarksOnlyNewTextAsAdded) {

@@ -71,7 +71,9 @@ TEST_F(RootView, FirstLaunchShowsOnlyConsentAndReturnAcceptsIt) {
     EXPECT_TRUE(waitOutClickGuard(findVisible(window.get(), "consent-continue")));
     QTest::keyClick(window.get(), Qt::Key_Return);
     EXPECT_TRUE(spinUntil([&] { return findVisible(window.get(), "welcome-diagnose-button"); }));
-    EXPECT_FALSE(window->context().knownLocations().has_value()); // never waited for
+    // Neither the window nor what asks the read itself waits for the shell.
+    EXPECT_FALSE(window->context().knownLocations() ||
+                 screens_.context.services.toolLocations->ifRead());
     answer = true;
     EXPECT_EQ(screens_.userDefaults->boolean(consentKey()), true);
     ASSERT_TRUE(spinUntil([&] { return window->context().currentProfile().has_value(); }));
