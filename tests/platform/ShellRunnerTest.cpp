@@ -167,9 +167,9 @@ struct ReadCase {
     const char* name;
     std::map<QString, QByteArray> files;
     std::function<void(const ToolLocations&, const test::LiveHome&)> check;
-    QString shell = u"/bin/zsh"_s;
     milliseconds limit{5000};
     bool cancel = false; // canceled once the start-up files wrote "pid"
+    QString shell = u"/bin/zsh"_s;
 };
 
 std::function<void(const ToolLocations&, const test::LiveHome&)> codexIn(const QString& folder) {
@@ -244,6 +244,8 @@ QList<ReadCase> whatFilesPrint() {
              EXPECT_EQ(l.loginShellName(), u"bash"_s);
              EXPECT_FALSE(l.loginShellIsZsh());
          },
+         milliseconds(5000),
+         false,
          u"/bin/bash"_s},
         {"a login shell whose syntax the read does not speak is stood in for by zsh",
          {{u".zshrc"_s, "export CODEX_HOME=$HOME/cx\n"}},
@@ -251,6 +253,8 @@ QList<ReadCase> whatFilesPrint() {
              EXPECT_EQ(l.codexHome(h.path()), h.file(u"cx"_s));
              EXPECT_EQ(l.loginShellName(), u"fish"_s);
          },
+         milliseconds(5000),
+         false,
          u"/nowhere/bin/fish"_s},
     };
 }
@@ -264,26 +268,16 @@ QList<ReadCase> howLongFilesTake() {
     };
     const QByteArray sleeps = "sleep 20 & print $! > $HOME/pid; wait\n";
     return {
-        {"a start-up file that sleeps",
-         {{u".zshenv"_s, sleeps}},
-         unanswered,
-         u"/bin/zsh"_s,
-         milliseconds(300)},
+        {"a start-up file that sleeps", {{u".zshenv"_s, sleeps}}, unanswered, milliseconds(300)},
         {"one that never ends and ignores the end",
          {{u".zshrc"_s, "trap '' TERM HUP; print $$ > $HOME/pid; while :; do :; done\n"}},
          unanswered,
-         u"/bin/zsh"_s,
          milliseconds(300)},
         {"a shell that ends before it answers",
          {{u".zshenv"_s,
            "print $$ > $HOME/pid; print -rn -- $'\\0'CODEX_HOME=/evil$'\\0'; exit\n"}},
          unanswered},
-        {"a read canceled",
-         {{u".zshenv"_s, sleeps}},
-         unanswered,
-         u"/bin/zsh"_s,
-         milliseconds(20000),
-         true},
+        {"a read canceled", {{u".zshenv"_s, sleeps}}, unanswered, milliseconds(20000), true},
         {"a background child holding the output of a shell that answered",
          {{u".zshrc"_s, "sleep 30 & print $! > $HOME/pid\nexport CODEX_HOME=$HOME/cx\n"}},
          [](const ToolLocations& l, const test::LiveHome& h) {
