@@ -4,6 +4,7 @@
 #include "platform/LiveFileSystem.h"
 #include "platform/LiveHTTPFetcher.h"
 #include "platform/LoginEnvironmentRunner.h"
+#include "services/LiveHome.h"
 
 #include <QTemporaryDir>
 
@@ -37,6 +38,10 @@ TEST(LiveKeyValueStore, StoresReadsAndRemoves) {
 }
 
 TEST(AppServices, LiveIsOneBundleOfTheLiveServices) {
+    // Opened from the Finder: the children and the tools' folders are what the login shell
+    // exports, which the application's own environment lacks (read at first use, here).
+    const test::LiveHome home;
+    home.put(".zshenv", "export CODEX_HOME=$HOME/cx\n");
     std::vector<AppServices> seen(4);
     {
         std::vector<JoiningThread> threads;
@@ -55,4 +60,7 @@ TEST(AppServices, LiveIsOneBundleOfTheLiveServices) {
     EXPECT_NE(dynamic_cast<LiveHTTPFetcher*>(live.http.get()), nullptr);
     EXPECT_NE(dynamic_cast<LiveFileSystem*>(live.fs.get()), nullptr);
     EXPECT_NE(dynamic_cast<LiveKeyValueStore*>(live.store.get()), nullptr);
+    EXPECT_EQ(live.toolLocations->get().codexHome(home.path()), home.file("cx"));
+    EXPECT_EQ(live.processRunner->run("/bin/sh", {"-c", "printf %s \"$CODEX_HOME\""}),
+              (ProcessResult{0, home.file("cx"), {}}));
 }

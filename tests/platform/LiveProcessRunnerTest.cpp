@@ -157,27 +157,23 @@ TEST(LiveProcessRunnerStream, DroppingTheStreamTerminatesTheChildAndWhatItStarte
 
 TEST(LiveProcessRunnerStream, AChildIgnoringTerminationIsKilledAfterTheGrace) {
     LiveProcessRunner runner(quickTimings());
-    auto handle = std::make_shared<LiveProcessCancellation>();
-    auto stream =
-        runner.stream("/bin/sh", {"-c", "trap '' TERM; echo $$; while :; do sleep 0.05; done"},
-                      std::nullopt, handle);
-    auto first = stream.next();
-    ASSERT_TRUE(first && first->as<Event::Line>());
-    stream.cancel();
-    EXPECT_TRUE(waitUntilGone(first->as<Event::Line>()->text.toInt(), milliseconds(4000)));
-
-    // A grandchild that ignores it too and holds the output open, while the leader obeys:
-    // the quit returns only once the whole group is gone.
-    auto quitting = runner.stream(
-        "/bin/sh", {"-c", "sh -c \"trap '' TERM; while :; do sleep 0.05; done\" & echo $!; wait"},
-        std::nullopt, std::make_shared<LiveProcessCancellation>());
-    auto grandchild = quitting.next();
-    ASSERT_TRUE(grandchild && grandchild->as<Event::Line>());
-    const pid_t straggler = grandchild->as<Event::Line>()->text.toInt();
-    ChildProcessRegistry::shared().shutdown();
-    const bool gone = waitUntilGone(straggler, milliseconds(200));
-    ::kill(straggler, SIGKILL);
-    EXPECT_TRUE(gone) << "the grandchild outlived the quit";
+    // What ignores the end says so once it does: the leader, or a grandchild holding the
+    // output open while the leader obeys. The group is read until it is killed after the
+    // grace, whether its consumer left or the application quits (which returns only then).
+    const QString ignores = R"(trap "" TERM; echo $$; while :; do sleep 0.05; done)";
+    const QString grandchild = "sh -c '" + ignores + "' & wait";
+    for (const auto& [script, quit] :
+         {std::pair{ignores, false}, {grandchild, false}, {grandchild, true}}) {
+        auto stream = runner.stream("/bin/sh", {"-c", script}, std::nullopt,
+                                    std::make_shared<LiveProcessCancellation>());
+        auto first = stream.next();
+        ASSERT_TRUE(first && first->as<Event::Line>());
+        const pid_t straggler = first->as<Event::Line>()->text.toInt();
+        quit ? ChildProcessRegistry::shared().shutdown() : stream.cancel();
+        const bool gone = waitUntilGone(straggler, milliseconds(quit ? 1000 : 6000));
+        ::kill(straggler, SIGKILL);
+        EXPECT_TRUE(gone) << script.toStdString() << (quit ? ": outlived the quit" : "");
+    }
 }
 
 TEST(LiveProcessRunnerRun, ACancelEndsTheChildAndWhatItStartedWithWhatItPrinted) {

@@ -167,9 +167,9 @@ struct ReadCase {
     const char* name;
     std::map<QString, QByteArray> files;
     std::function<void(const ToolLocations&, const test::LiveHome&)> check;
-    QString shell = u"/bin/zsh"_s;
     milliseconds limit{5000};
     bool cancel = false; // canceled once the start-up files wrote "pid"
+    QString shell = u"/bin/zsh"_s;
 };
 
 std::function<void(const ToolLocations&, const test::LiveHome&)> codexIn(const QString& folder) {
@@ -197,11 +197,19 @@ QList<ReadCase> whatFilesPrint() {
          {{u".zshenv"_s, "printf 'Gr\\374\\337 Gott\\n'; printf '\\374\\n' >&2\n"
                          "export CODEX_HOME=$HOME/cx\n"}},
          codexIn(u"cx"_s)},
-        {"a marker and a record printed by a start-up file",
+        {"a marker and a record printed by a start-up file, before the answer or after it",
          {{u".zshenv"_s, "printf '\\0tovr-tool-locations\\0CODEX_HOME=/evil\\0"
                          "tovr-tool-locations\\0'\nprint -rN -- tovr-tool-locations "
-                         "CODEX_HOME=/evil\n"}},
+                         "CODEX_HOME=/evil\n"},
+          {u".zlogout"_s, "print -rn -- $'\\0'CODEX_HOME=/evil$'\\0'\n"}},
          codexIn(u".codex"_s)},
+        {"what the tools would not see or could not use counts as unset",
+         {{u".zshrc"_s, "CODEX_HOME=$HOME/cx\nexport CLAUDE_CONFIG_DIR=cl GIT_CONFIG_GLOBAL=\n"}},
+         [](const ToolLocations& l, const test::LiveHome& h) {
+             EXPECT_EQ(l.codexHome(h.path()), h.file(u".codex"_s));
+             EXPECT_EQ(l.claudeJson(h.path()), h.file(u".claude.json"_s));
+             EXPECT_EQ(l.variable(u"GIT_CONFIG_GLOBAL"_s), std::nullopt);
+         }},
         {"print, builtin and the options redefined",
          {{u".zshrc"_s, "print() { echo hijacked; }\nalias builtin=true for=true\n"
                         "setopt kshArrays shwordsplit\nexport CODEX_HOME=\"$HOME/c x\"\n"}},
@@ -236,6 +244,8 @@ QList<ReadCase> whatFilesPrint() {
              EXPECT_EQ(l.loginShellName(), u"bash"_s);
              EXPECT_FALSE(l.loginShellIsZsh());
          },
+         milliseconds(5000),
+         false,
          u"/bin/bash"_s},
         {"a login shell whose syntax the read does not speak is stood in for by zsh",
          {{u".zshrc"_s, "export CODEX_HOME=$HOME/cx\n"}},
@@ -243,6 +253,8 @@ QList<ReadCase> whatFilesPrint() {
              EXPECT_EQ(l.codexHome(h.path()), h.file(u"cx"_s));
              EXPECT_EQ(l.loginShellName(), u"fish"_s);
          },
+         milliseconds(5000),
+         false,
          u"/nowhere/bin/fish"_s},
     };
 }
@@ -256,22 +268,16 @@ QList<ReadCase> howLongFilesTake() {
     };
     const QByteArray sleeps = "sleep 20 & print $! > $HOME/pid; wait\n";
     return {
-        {"a start-up file that sleeps",
-         {{u".zshenv"_s, sleeps}},
-         unanswered,
-         u"/bin/zsh"_s,
-         milliseconds(300)},
+        {"a start-up file that sleeps", {{u".zshenv"_s, sleeps}}, unanswered, milliseconds(300)},
         {"one that never ends and ignores the end",
          {{u".zshrc"_s, "trap '' TERM HUP; print $$ > $HOME/pid; while :; do :; done\n"}},
          unanswered,
-         u"/bin/zsh"_s,
          milliseconds(300)},
-        {"a read canceled",
-         {{u".zshenv"_s, sleeps}},
-         unanswered,
-         u"/bin/zsh"_s,
-         milliseconds(20000),
-         true},
+        {"a shell that ends before it answers",
+         {{u".zshenv"_s,
+           "print $$ > $HOME/pid; print -rn -- $'\\0'CODEX_HOME=/evil$'\\0'; exit\n"}},
+         unanswered},
+        {"a read canceled", {{u".zshenv"_s, sleeps}}, unanswered, milliseconds(20000), true},
         {"a background child holding the output of a shell that answered",
          {{u".zshrc"_s, "sleep 30 & print $! > $HOME/pid\nexport CODEX_HOME=$HOME/cx\n"}},
          [](const ToolLocations& l, const test::LiveHome& h) {

@@ -267,7 +267,9 @@ TEST(MCPConfigWriterCodex, TheTableCountsInAnySpellingAndNotInAComment) {
           // TOML 1.1, which Codex reads: an inline table over lines with a trailing comma,
           // and the \e and \xHH escapes (a key spelled "\x65xa" is exa).
           "[mcp_servers]\nexa = {\n  url = \"https://old\",\n}\n",
-          "model = \"\\e[1m\"\n[mcp_servers.\"\\x65xa\"]\nurl = \"https://old\"\n"}) {
+          "model = \"\\e[1m\"\n[mcp_servers.\"\\x65xa\"]\nurl = \"https://old\"\n",
+          // One Codex starts itself: a command, no address.
+          "[mcp_servers.exa]\ncommand = \"npx\"\nargs = [\"-y\", \"exa-mcp-server\"]\n"}) {
         fs->createFile(kConfig, theirs);
         EXPECT_EQ(writer.addToCodex("exa", "https://new").lines,
                   QStringList{"exa is already in your Codex config — left as is."})

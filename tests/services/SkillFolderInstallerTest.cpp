@@ -31,9 +31,10 @@ std::shared_ptr<SandboxFileSystem> homeWith(const QStringList& configDirs) {
     auto fs = std::make_shared<SandboxFileSystem>(kHome);
     for (const auto& dir : configDirs)
         fs->createFolder(kHome + "/" + dir);
-    fs->createFile(kSource + "/SKILL.md", "---\nname: demo\n---\n");
+    // Writable by others, as a clone under a loose umask leaves them; no copy may be.
+    fs->createFile(kSource + "/SKILL.md", "---\nname: demo\n---\n", 0664);
     fs->createFile(kSource + "/.hidden", "h");
-    fs->createFile(kSource + "/scripts/run.sh", "echo hi\n", 0755);
+    fs->createFile(kSource + "/scripts/run.sh", "echo hi\n", 0777);
     return fs;
 }
 

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 
 #include <atomic>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -50,10 +51,13 @@ protected:
 } // namespace
 
 TEST_F(RootView, FirstLaunchShowsOnlyConsentAndReturnAcceptsIt) {
-    std::atomic<int> reads = 0; // of the login shell: only after consent, then published
+    std::atomic<int> reads = 0;       // of the login shell: only after consent, then published
+    std::atomic<bool> answer = false; // once the welcome screen is up
     screens_.context.services.toolLocations =
         std::make_shared<ToolLocationsSource>([&](WorkerTask&) {
             ++reads;
+            for (int waited = 0; !answer && waited < 1000; ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             return ToolLocations{{{"ZDOTDIR", "/Users/dev/zsh"}}};
         });
     auto window = makeWindow();
@@ -67,6 +71,10 @@ TEST_F(RootView, FirstLaunchShowsOnlyConsentAndReturnAcceptsIt) {
     EXPECT_TRUE(waitOutClickGuard(findVisible(window.get(), "consent-continue")));
     QTest::keyClick(window.get(), Qt::Key_Return);
     EXPECT_TRUE(spinUntil([&] { return findVisible(window.get(), "welcome-diagnose-button"); }));
+    // Neither the window nor what asks the read itself waits for the shell.
+    EXPECT_FALSE(window->context().knownLocations() ||
+                 screens_.context.services.toolLocations->ifRead());
+    answer = true;
     EXPECT_EQ(screens_.userDefaults->boolean(consentKey()), true);
     ASSERT_TRUE(spinUntil([&] { return window->context().currentProfile().has_value(); }));
     ASSERT_TRUE(spinUntil([&] { return telemetry_.names().size() == 2; }));
