@@ -279,7 +279,6 @@ SetupWorkflowView::SetupWorkflowView(const ScreenContext& context,
                                      QWidget* parent)
     : QWidget(parent), context_(context) {
     model_ = new SetupFlowModel(ProductConfig::current(), context_, std::move(volumes), this);
-    setMinimumSize(720, 700);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     stack_ = new QStackedWidget(this);

@@ -17,6 +17,7 @@
 #include <QAccessible>
 #include <QDialog>
 #include <QLabel>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,11 @@ public:
         window_ = std::make_unique<TOVRRootView>(base);
         window_->resize(720, 720);
         window_->show();
+        // Whatever room the screen has, the window fits it, from 720×700 where it can.
+        const QRect room = window_->screen()->availableGeometry();
+        const QSize frame = window_->frameGeometry().size() - window_->size();
+        EXPECT_TRUE(room.contains(window_->frameGeometry()));
+        EXPECT_EQ(window_->minimumSize(), QSize(720, 700).boundedTo(room.size() - frame));
         EXPECT_TRUE(spinUntil([&] {
             return window_->isActiveWindow() && findVisible(window_.get(), "consent-continue");
         }));

@@ -161,6 +161,8 @@ void checkKeyboard(QWidget* screen, const QString& name) {
                      .arg(describe(from), describe(to)));
             break;
         }
+        if (to->visibleRegion().isEmpty())
+            fail(QStringLiteral("Tab reaches %1, which stays out of sight").arg(describe(to)));
         if (visited.contains(to) || readsBefore(to, from)) {
             fail(QStringLiteral("Tab from %1 goes back to %2").arg(describe(from), describe(to)));
             break;
