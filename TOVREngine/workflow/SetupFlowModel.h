@@ -166,6 +166,10 @@ public:
 
     // The first pending stage of `placement`, else `fallback`.
     void advance(DomainPlacement placement, const Step& fallback);
+    // "‹ Back": the page shown before this one, as it was (a readiness warning with the
+    // warnings after it). Stages that need nothing now and the steps that only wait are passed
+    // over. False when there is no page before, or while an install is pending.
+    bool goBack();
     // Shows `step` at once: no advance logic, no events.
     void setStep(const Step& step);
 
@@ -193,6 +197,12 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // A page the user saw, and the warnings that were still to come after it.
+    struct Visit {
+        Step step;
+        QList<ReadinessWarning> pendingReadiness;
+    };
+
     struct ReadinessResult {
         std::optional<NetworkReadinessResult> network;
         std::optional<DiskReadinessResult> disk;
@@ -210,6 +220,8 @@ private:
     void refreshProbes(const QString& domainID);
     void emitVerifyIfNeeded(const SetupVerificationResult& result);
     bool isOnStage(const QString& domainID) const;
+    // A step Back can return to: one that asks the user something.
+    bool canReturnTo(const Step& step) const;
     // Stage actions act only on the stage on screen, and not while it is being re-probed.
     bool stageActionAllowed(const QString& domainID) const;
     void changeStep(const Step& step);
@@ -235,6 +247,8 @@ private:
     QSet<QString> actedOfferDomains_;
     bool npsResolved_ = false;
     QList<ReadinessWarning> pendingReadiness_;
+    QList<Visit> visited_;             // the pages before the one on screen, oldest first
+    Visit shown_{Step::loading(), {}}; // the one on screen
 
     // Tokens and flags of the work in flight.
     quint64 probeRuns_ = 0;      // every probe run gets the next number

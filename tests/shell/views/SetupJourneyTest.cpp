@@ -82,11 +82,15 @@ public:
     // `kind`. Stages are listed as they are seen.
     bool restsOn(Kind kind) {
         const bool rested = spinUntil([&] {
+            if (!workflow_)
+                return true; // the workflow was left
             const Kind now = model().step().kind;
             return now != Kind::loading && now != Kind::verifying && !model().isRefreshing() &&
                    !model().pendingInstall();
         });
         settle();
+        if (!workflow_)
+            return false;
         const auto& step = model().step();
         if (step.kind == Kind::stage && (stages.isEmpty() || stages.last() != step.domainID))
             stages << step.domainID;
@@ -303,13 +307,21 @@ TEST(SetupJourney, ACancelledAndAFailedInstallLeadToAFailedVerification) {
     journey.skip();
     ASSERT_TRUE(journey.restsOn(Kind::stage));
     ASSERT_EQ(journey.stage(), "shell-config");
+    // "‹ Back" goes to the page before, inside the workflow, and on again from there.
+    journey.press("navigation-back");
+    ASSERT_TRUE(journey.restsOn(Kind::stage));
+    EXPECT_EQ(journey.stage(), "clt");
+    journey.skip();
+    ASSERT_TRUE(journey.restsOn(Kind::stage));
+    ASSERT_EQ(journey.stage(), "shell-config");
     journey.installFix("shell-config");
     ASSERT_TRUE(journey.restsOn(Kind::stage));
     EXPECT_EQ(journey.stage(), "shell-config"); // failed: the stage stays
     journey.shoot("failed-stage");
     while (journey.restsOn(Kind::stage))
         journey.skip();
-    EXPECT_EQ(journey.stages, (QStringList{"clt", "shell-config", "homebrew", "warp"}));
+    EXPECT_EQ(journey.stages,
+              (QStringList{"clt", "shell-config", "clt", "shell-config", "homebrew", "warp"}));
 
     ASSERT_EQ(journey.model().step().kind, Kind::outcome);
     EXPECT_EQ(shownHeading(journey.window()), journey.model().plugins().spineCopy->notReadyTitle());
