@@ -1,6 +1,8 @@
 #pragma once
 
+#include "model/AgentSkill.h"
 #include "model/DomainPlacement.h"
+#include "model/MCPServer.h"
 #include "model/OutcomeAuditSection.h"
 #include "model/ProductConfig.h"
 #include "model/SetupProbeBundle.h"
@@ -170,6 +172,11 @@ public:
     // warnings after it). Stages that need nothing now and the steps that only wait are passed
     // over. False when there is no page before, or while an install is pending.
     bool goBack();
+    // The failed outcome's "Re-run the setup": probes the Mac afresh and starts again from
+    // the summary, as a new run with no pages behind it.
+    void rerun();
+    // The failed outcome's "Try again": verifies again.
+    void verifyAgain();
     // Shows `step` at once: no advance logic, no events.
     void setStep(const Step& step);
 
@@ -186,12 +193,19 @@ public:
     // and the view leaves the workflow; otherwise the score step follows.
     bool resolveOutcome(const QString& answer);
 
-    // The outcome checklist: version commands in the login shell, one at a time, and the
-    // profile's apps. Blocks; never fails.
+    // The catalogue whose skills and MCP servers the checklist lists where they are set up.
+    struct OutcomeAuditFacts {
+        QList<AgentSkill> skills;
+        QList<MCPServer> servers;
+    };
+    // The outcome checklist: version commands in the login shell, one at a time, the
+    // profile's apps, and what the stages set up. Blocks; never fails.
     static QList<OutcomeAuditSection>
     collectOutcomeAudit(const std::optional<SystemProfile>& profile, ProcessRunning& runner,
                         const std::shared_ptr<FileSystemOperating>& fs,
-                        const ToolLocations& locations = {});
+                        const ToolLocations& locations = {}, const OutcomeAuditFacts& facts = {});
+    // The example project folders in `fs`'s ~/Documents.
+    static QStringList exampleProjectFoldersIn(FileSystemOperating& fs);
 
 Q_SIGNALS:
     void changed();

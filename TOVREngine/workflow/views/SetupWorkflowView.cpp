@@ -249,7 +249,7 @@ public:
     OutcomePage(const ScreenContext& context, SetupFlowModel* model) : model_(model) {
         body_ = new OutcomeBody(context, model);
         page_ = new FramedPage(context,
-                               {SetupWorkflowCopy::outcomeTitle(*model), TextStyle::title,
+                               {SetupWorkflowCopy::outcomeTitle(*model), TextStyle::largeTitle,
                                 QString(), std::nullopt, std::nullopt, std::nullopt},
                                body_);
         fill(this, page_);
