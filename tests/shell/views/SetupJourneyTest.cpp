@@ -327,7 +327,7 @@ TEST(SetupJourney, NewMacInstallsEverythingAndGivesAScore) {
 // The same Mac where the user cancels the Command Line Tools install and the shell files
 // cannot be written: each stage stays until skipped, Back steps back through them,
 // verification fails and shows what the verifier printed; the user checks again, steps back,
-// re-runs the setup, then answers "Not quite" and leaves without a score.
+// re-runs the setup, then answers "Not quite" and dismisses the score card.
 TEST(SetupJourney, ACancelledAndAFailedInstallLeadToAFailedVerification) {
     RecordedTelemetry telemetry;
     Journey journey(std::chrono::milliseconds(100)); // slow enough to cancel
@@ -410,7 +410,7 @@ TEST(SetupJourney, ACancelledAndAFailedInstallLeadToAFailedVerification) {
     failedOutcome();
     journey.press("outcome-blocked");
     ASSERT_TRUE(journey.restsOn(Kind::nps));
-    journey.press("nps-done");
+    journey.press("nps-dismiss"); // the step's one question gone, the step ends with it
     EXPECT_TRUE(
         spinUntil([&] { return findVisible(journey.window(), "welcome-diagnose-button"); }));
 
