@@ -14,7 +14,6 @@ QWidget* TovrinCliApp::makeWindow(const ScreenContext& base, const QString& titl
     auto* window = new TOVRRootView(base);
     window->setProperty("tovrTitleSuffix", titleSuffix);
     window->setWindowTitle(ProductConfig::current().displayName + titleSuffix);
-    window->setMinimumSize(720, 700);
     window->resize(720, 720);
     return window;
 }

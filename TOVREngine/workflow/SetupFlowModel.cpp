@@ -377,8 +377,49 @@ void SetupFlowModel::setStep(const Step& step) {
 }
 
 void SetupFlowModel::changeStep(const Step& step) {
+    if (!(step == step_))
+        visited_.append(shown_);
     step_ = step;
+    shown_ = {step, pendingReadiness_};
     Q_EMIT changed();
+}
+
+bool SetupFlowModel::canReturnTo(const Step& step) const {
+    switch (step.kind) {
+    case Step::Kind::loading:
+    case Step::Kind::verifying:
+    case Step::Kind::nps:
+        return false;
+    case Step::Kind::interstitial:
+        return config_.spinePolicy.postPrimaryInterstitial.has_value();
+    case Step::Kind::stage: {
+        // A stage done meanwhile would only pass itself again.
+        const auto found = workflowStep(step.domainID);
+        return found && found->stage->diagnosis().classification != Classification::ready;
+    }
+    case Step::Kind::readinessWarning:
+    case Step::Kind::diagnosisSummary:
+    case Step::Kind::keepGoingGate:
+    case Step::Kind::outcome:
+        return true;
+    }
+    return false;
+}
+
+bool SetupFlowModel::goBack() {
+    if (left_ || pendingInstall_)
+        return false;
+    while (!visited_.isEmpty()) {
+        const Visit visit = visited_.takeLast();
+        if (visit.step == step_ || !canReturnTo(visit.step))
+            continue;
+        step_ = visit.step;
+        pendingReadiness_ = visit.pendingReadiness;
+        shown_ = visit;
+        Q_EMIT changed();
+        return true;
+    }
+    return false;
 }
 
 SetupActionProgressModel::FixStarter SetupFlowModel::fixStarter() const {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "model/AgentSkill.h"
 #include "model/DomainPlacement.h"
+#include "model/MCPServer.h"
 #include "model/OutcomeAuditSection.h"
 #include "model/ProductConfig.h"
 #include "model/SetupProbeBundle.h"
@@ -166,6 +168,15 @@ public:
 
     // The first pending stage of `placement`, else `fallback`.
     void advance(DomainPlacement placement, const Step& fallback);
+    // "‹ Back": the page shown before this one, as it was (a readiness warning with the
+    // warnings after it). Stages that need nothing now and the steps that only wait are passed
+    // over. False when there is no page before, or while an install is pending.
+    bool goBack();
+    // The failed outcome's "Re-run the setup": probes the Mac afresh and starts again from
+    // the summary, as a new run with no pages behind it.
+    void rerun();
+    // The failed outcome's "Try again": verifies again.
+    void verifyAgain();
     // Shows `step` at once: no advance logic, no events.
     void setStep(const Step& step);
 
@@ -182,17 +193,30 @@ public:
     // and the view leaves the workflow; otherwise the score step follows.
     bool resolveOutcome(const QString& answer);
 
-    // The outcome checklist: version commands in the login shell, one at a time, and the
-    // profile's apps. Blocks; never fails.
+    // The catalogue whose skills and MCP servers the checklist lists where they are set up.
+    struct OutcomeAuditFacts {
+        QList<AgentSkill> skills;
+        QList<MCPServer> servers;
+    };
+    // The outcome checklist: version commands in the login shell, one at a time, the
+    // profile's apps, and what the stages set up. Blocks; never fails.
     static QList<OutcomeAuditSection>
     collectOutcomeAudit(const std::optional<SystemProfile>& profile, ProcessRunning& runner,
                         const std::shared_ptr<FileSystemOperating>& fs,
-                        const ToolLocations& locations = {});
+                        const ToolLocations& locations = {}, const OutcomeAuditFacts& facts = {});
+    // The example project folders in `fs`'s ~/Documents.
+    static QStringList exampleProjectFoldersIn(FileSystemOperating& fs);
 
 Q_SIGNALS:
     void changed();
 
 private:
+    // A page the user saw, and the warnings that were still to come after it.
+    struct Visit {
+        Step step;
+        QList<ReadinessWarning> pendingReadiness;
+    };
+
     struct ReadinessResult {
         std::optional<NetworkReadinessResult> network;
         std::optional<DiskReadinessResult> disk;
@@ -210,6 +234,8 @@ private:
     void refreshProbes(const QString& domainID);
     void emitVerifyIfNeeded(const SetupVerificationResult& result);
     bool isOnStage(const QString& domainID) const;
+    // A step Back can return to: one that asks the user something.
+    bool canReturnTo(const Step& step) const;
     // Stage actions act only on the stage on screen, and not while it is being re-probed.
     bool stageActionAllowed(const QString& domainID) const;
     void changeStep(const Step& step);
@@ -235,6 +261,8 @@ private:
     QSet<QString> actedOfferDomains_;
     bool npsResolved_ = false;
     QList<ReadinessWarning> pendingReadiness_;
+    QList<Visit> visited_;             // the pages before the one on screen, oldest first
+    Visit shown_{Step::loading(), {}}; // the one on screen
 
     // Tokens and flags of the work in flight.
     quint64 probeRuns_ = 0;      // every probe run gets the next number

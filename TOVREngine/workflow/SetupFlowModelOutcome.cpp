@@ -5,7 +5,9 @@
 #include "model/HomebrewVersion.h"
 #include "model/LoginShell.h"
 #include "model/ProjectTemplate.h"
+#include "services/MCPConfigWriter.h"
 #include "services/ShellConfigurator.h"
+#include "services/SkillFolderInstaller.h"
 #include "services/TemplateTreeCopier.h"
 #include "telemetry/TelemetryText.h"
 #include "telemetry/UsageEvent.h"
@@ -13,6 +15,34 @@
 #include "ui/BackgroundCall.h"
 
 namespace tovr {
+
+namespace {
+
+// The skills and servers of the catalogue that are set up, and the example projects.
+void listWhatTheStagesSetUp(const std::shared_ptr<FileSystemOperating>& fs,
+                            const ToolLocations& locations,
+                            const SetupFlowModel::OutcomeAuditFacts& facts, QStringList& agents,
+                            QStringList& projects) {
+    SkillFolderInstaller installer{fs};
+    installer.locations = locations;
+    QStringList skills, servers;
+    for (const AgentSkill& skill : facts.skills)
+        if (installer.isInstalled(skill.slug))
+            skills << skill.displayName;
+    const MCPConfigWriter writer{fs, locations};
+    for (const MCPServer& server : facts.servers)
+        if (writer.isConfigured(server.slug))
+            servers << server.displayName;
+    if (!skills.isEmpty())
+        agents << QStringLiteral("Skills added: ") + skills.join(QStringLiteral(", "));
+    if (!servers.isEmpty())
+        agents << QStringLiteral("MCP servers added: ") + servers.join(QStringLiteral(", "));
+    for (const QString& folder : SetupFlowModel::exampleProjectFoldersIn(*fs))
+        projects << QStringLiteral("Example project in Documents: ") +
+                        folder.section(QLatin1Char('/'), -1);
+}
+
+} // namespace
 
 void SetupFlowModel::verify() {
     if (left_ || step_.kind != Step::Kind::verifying || verifying_)
@@ -39,15 +69,32 @@ void SetupFlowModel::verify() {
         }));
 }
 
+void SetupFlowModel::verifyAgain() {
+    if (!left_ && step_.kind == Step::Kind::outcome && !verifying_)
+        changeStep(Step::verifying());
+}
+
+void SetupFlowModel::rerun() {
+    if (left_ || step_.kind != Step::Kind::outcome)
+        return;
+    verifyResult_.reset();
+    outcomeAudit_.clear();
+    changeStep(Step::loading());
+    visited_.clear();
+    start();
+}
+
 QStringList SetupFlowModel::exampleProjectFolders() const {
-    QStringList folders;
     const auto& fs = context_.services.fs;
-    if (!fs)
-        return folders;
-    const QString documents = fs->homeDirectory() + QStringLiteral("/Documents/");
+    return fs ? exampleProjectFoldersIn(*fs) : QStringList();
+}
+
+QStringList SetupFlowModel::exampleProjectFoldersIn(FileSystemOperating& fs) {
+    QStringList folders;
+    const QString documents = fs.homeDirectory() + QStringLiteral("/Documents/");
     for (ProjectTemplate projectTemplate : allProjectTemplates) {
         const QString folder = documents + TemplateTreeCopier::folderName(projectTemplate);
-        if (fs->fileExists(folder))
+        if (fs.fileExists(folder))
             folders << folder;
     }
     return folders;
@@ -75,9 +122,11 @@ void SetupFlowModel::buildOutcomeAudit() {
     auditRunning_ = true;
     keep(runInBackground(
         this,
-        [profile = profile_, services = context_.services](WorkerTask&) {
+        [profile = profile_, services = context_.services,
+         facts = OutcomeAuditFacts{plugins_.stageCatalog->skills(true),
+                                   plugins_.stageCatalog->mcpServers()}](WorkerTask&) {
             return collectOutcomeAudit(profile, *services.processRunner, services.fs,
-                                       toolLocationsOf(services.toolLocations));
+                                       toolLocationsOf(services.toolLocations), facts);
         },
         [this](QList<OutcomeAuditSection> sections) {
             auditRunning_ = false;
@@ -107,8 +156,9 @@ bool SetupFlowModel::resolveOutcome(const QString& answer) {
 
 QList<OutcomeAuditSection> SetupFlowModel::collectOutcomeAudit(
     const std::optional<SystemProfile>& profile, ProcessRunning& runner,
-    const std::shared_ptr<FileSystemOperating>& fs, const ToolLocations& locations) {
-    QStringList foundation, editors, agents, languages;
+    const std::shared_ptr<FileSystemOperating>& fs, const ToolLocations& locations,
+    const OutcomeAuditFacts& facts) {
+    QStringList foundation, editors, agents, languages, projects;
     const auto run = [&](const QString& command) { return runLoginShell(runner, command); };
 
     if (run(QStringLiteral("xcode-select -p 2>&1")).ok) {
@@ -122,6 +172,13 @@ QList<OutcomeAuditSection> SetupFlowModel::collectOutcomeAudit(
                     break;
                 }
             foundation << line;
+            // An identity the user keeps in an included file counts too.
+            if (run(QStringLiteral("git config --global --includes --get user.name && "
+                                   "git config --global --includes --get user.email"))
+                    .ok)
+                foundation << QStringLiteral("Git name and email set");
+            if (run(QStringLiteral("gh auth status --hostname github.com 2>&1")).ok)
+                foundation << QStringLiteral("Signed in to GitHub");
         }
     }
     if (const auto brew = run(QStringLiteral("brew --version 2>&1")); brew.ok) {
@@ -153,6 +210,8 @@ QList<OutcomeAuditSection> SetupFlowModel::collectOutcomeAudit(
         if (ai.codexCLI)
             agents << QStringLiteral("Codex CLI installed");
     }
+    if (fs)
+        listWhatTheStagesSetUp(fs, locations, facts, agents, projects);
 
     if (run(QStringLiteral("uv --version 2>&1")).ok)
         languages << QStringLiteral("Python installed (with uv)");
@@ -171,10 +230,9 @@ QList<OutcomeAuditSection> SetupFlowModel::collectOutcomeAudit(
 
     QList<OutcomeAuditSection> sections;
     const std::pair<QString, QStringList> lists[] = {
-        {QStringLiteral("Foundation"), foundation},
-        {QStringLiteral("Editors & terminal"), editors},
-        {QStringLiteral("AI agents"), agents},
-        {QStringLiteral("Languages"), languages},
+        {QStringLiteral("Foundation"), foundation}, {QStringLiteral("Editors & terminal"), editors},
+        {QStringLiteral("AI agents"), agents},      {QStringLiteral("Languages"), languages},
+        {QStringLiteral("Projects"), projects},
     };
     for (const auto& [title, items] : lists)
         if (!items.isEmpty())

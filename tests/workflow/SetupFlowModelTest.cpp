@@ -104,6 +104,9 @@ TEST(SetupFlowModel, WalksTheStagesByPlacement) {
     model.advanceFromStage("p1");
     model.advanceFromStage("p1"); // the second press finds another stage on screen
     EXPECT_EQ(model.step(), Step::stage("p3"));
+    EXPECT_TRUE(model.goBack()); // past the stage that needs nothing
+    EXPECT_EQ(model.step(), Step::stage("p1"));
+    model.advanceFromStage("p1");
     model.stageAppeared("p3");
     model.stageAppeared("p3");
     EXPECT_EQ(blocked, QStringList{"p3"});
@@ -135,6 +138,14 @@ TEST(SetupFlowModel, WalksTheStagesByPlacement) {
     EXPECT_EQ(model.step(), Step::stage("x2"));
     model.advanceFromStage("x2");
     EXPECT_EQ(model.step(), Step::outcome());
+    // Back, page by page, past the steps that only wait, to the summary and no further.
+    for (const Step& before :
+         {Step::stage("x2"), Step::stage("x1"), Step::keepGoingGate(), Step::stage("o1"),
+          Step::interstitial(), Step::stage("p3"), Step::stage("p1"), Step::diagnosisSummary()}) {
+        EXPECT_TRUE(model.goBack());
+        EXPECT_EQ(model.step(), before);
+    }
+    EXPECT_FALSE(model.goBack());
 
     // A stage that comes on screen ready is passed at once, and its offer is not shown.
     Flow again;
@@ -178,6 +189,7 @@ TEST(SetupFlowModel, InstallOutcomes) {
     EXPECT_FALSE(model.pendingInstall());
 
     ASSERT_TRUE(model.requestInstall(flow.install("editor")));
+    EXPECT_FALSE(model.goBack()); // not while the sheet is up
     model.finishStageAfterInstall(Ended::canceled);
     model.finishStageAfterInstall(Ended::success); // a second report finds nothing pending
     ASSERT_TRUE(settleWorkers());
@@ -283,6 +295,12 @@ TEST(SetupFlowReadiness, WarningsInTurn) {
     EXPECT_EQ(model.step(), Step::readinessWarning(disk));
     EXPECT_TRUE(model.recordReadinessAction(disk, "continue"));
     EXPECT_EQ(model.step(), Step::stage("p1"));
+    // Back: each warning again, with the ones after it still to come.
+    EXPECT_TRUE(model.goBack());
+    EXPECT_EQ(model.step(), Step::readinessWarning(disk));
+    EXPECT_TRUE(model.goBack());
+    EXPECT_EQ(model.step(), Step::readinessWarning(network));
+    EXPECT_EQ(model.pendingReadiness(), QList<Warning>{disk});
 
     EXPECT_EQ(flow.telemetry.names(),
               (QStringList{"diagnosis_reached", "network_check", "disk_space_check",

@@ -156,22 +156,30 @@ TEST(OutcomeChecklist, SectionsAndTheChecksThatDependOnOthers) {
     runner.answerShell("mise which ruby 2>/dev/null", "", 1);
     runner.answerShell("mise which cargo 2>/dev/null", "/Users/dev/.cargo/bin/cargo\n");
     runner.answerShell("/usr/libexec/java_home 2>/dev/null", "/Library/Java/Home\n");
+    runner.answerShell("git config --global --includes --get user.name && "
+                       "git config --global --includes --get user.email",
+                       "Dev\ndev@example.com\n");
+    runner.answerShell("gh auth status --hostname github.com 2>&1",
+                       "github.com\n  ✓ Logged in to github.com account dev\n");
+    mac.fs()->createFolder("/Users/dev/Documents/AI-Coding-Project");
     auto profile = mac.profiler().profile();
     const auto sections = SetupFlowModel::collectOutcomeAudit(profile, runner, mac.fs());
-    EXPECT_EQ(sections,
-              (QList<OutcomeAuditSection>{
-                  {"Foundation",
-                   {"Command Line Tools installed", "git version 2.39.5 (Apple Git-154)",
-                    "Homebrew installed — version 4.4.2", "Shell configuration in place",
-                    "mise installed for language version management"}},
-                  {"Editors & terminal", {"Warp installed", "Zed installed", "VS Code installed"}},
-                  {"AI agents",
-                   {"Claude Desktop installed (paid subscription required for Claude Code)",
-                    "Claude Code CLI installed (paid subscription required)",
-                    "ChatGPT Desktop installed", "Codex CLI installed"}},
-                  {"Languages",
-                   {"Python installed (with uv)", "JavaScript installed (with mise via Node)",
-                    "Rust installed (with mise via rustup)", "Java installed"}}}));
+    EXPECT_EQ(
+        sections,
+        (QList<OutcomeAuditSection>{
+            {"Foundation",
+             {"Command Line Tools installed", "git version 2.39.5 (Apple Git-154)",
+              "Git name and email set", "Signed in to GitHub", "Homebrew installed — version 4.4.2",
+              "Shell configuration in place", "mise installed for language version management"}},
+            {"Editors & terminal", {"Warp installed", "Zed installed", "VS Code installed"}},
+            {"AI agents",
+             {"Claude Desktop installed (paid subscription required for Claude Code)",
+              "Claude Code CLI installed (paid subscription required)", "ChatGPT Desktop installed",
+              "Codex CLI installed"}},
+            {"Languages",
+             {"Python installed (with uv)", "JavaScript installed (with mise via Node)",
+              "Rust installed (with mise via rustup)", "Java installed"}},
+            {"Projects", {"Example project in Documents: AI-Coding-Project"}}}));
 
     // No Command Line Tools: no Git item though Git answers; no mise: no mise checks; an
     // unreadable Homebrew version; Warp found only as a terminal.

@@ -7,6 +7,7 @@
 #include "ui/views/Typography.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -87,7 +88,10 @@ QWidget* NavigationHost::wrapWithBackBar(QWidget* screen, int index) {
     bar->setContentsMargins(12, 8, 12, 0);
     auto* back = makeButton(QStringLiteral("‹ Back"), ButtonRole::borderless,
                             QStringLiteral("navigation-back"), page);
-    connect(back, &QPushButton::clicked, this, [this, index] {
+    connect(back, &QPushButton::clicked, this, [this, index, screen = QPointer<QWidget>(screen)] {
+        // A screen of several pages steps back through its own first, as any assistant does.
+        if (auto* task = dynamic_cast<ScreenTask*>(screen.data()); task && task->goBack())
+            return;
         if (!context_.navigation)
             return;
         const QList<Screen> path = context_.navigation->path();

@@ -14,7 +14,8 @@ namespace tovr {
 
 // The window's navigation stack: the welcome page at the bottom and one page per entry of
 // the navigation path above it. On a path change the pages of the common prefix stay, with
-// their state; pages above it are deleted later and new ones built and started.
+// their state; pages above it are deleted later and new ones built and started. "‹ Back"
+// steps back through a screen's own pages before it leaves the screen.
 class NavigationHost : public QWidget {
     Q_OBJECT
 

@@ -11,6 +11,7 @@
 #include "shell/views/WelcomeView.h"
 #include "ui/views/ClickGuard.h"
 #include "ui/views/KeyboardFocus.h"
+#include "ui/views/ScreenFit.h"
 #include "ui/views/Typography.h"
 #include "workflow/views/SetupWorkflowView.h"
 
@@ -27,7 +28,8 @@ TOVRRootView::TOVRRootView(const ScreenContext& base, QWidget* parent)
     context_.profile = profile_;
     context_.locations = new ToolLocationsState(this);
     model_ = new RootModel(context_, this);
-    setMinimumSize(720, 700);
+    // The window looks right from 720×700 up; a screen with less room gets a window that fits.
+    new ScreenFit(this, QSize(720, 700));
 
     gate_ = new QStackedLayout(this);
     gate_->setContentsMargins(0, 0, 0, 0);

@@ -4,6 +4,7 @@
 #include "ui/views/Typography.h"
 
 #include <QButtonGroup>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -58,8 +59,10 @@ void NPSFeedbackCard::addHeader(QVBoxLayout* stack) {
 }
 
 void NPSFeedbackCard::addScores(QVBoxLayout* stack) {
-    auto* scoreRow = new QHBoxLayout;
-    scoreRow->setSpacing(4);
+    // The scale's words stand under its ends: "Extremely likely" ends where 10 does.
+    auto* scale = new QGridLayout;
+    scale->setHorizontalSpacing(4);
+    scale->setVerticalSpacing(stack->spacing());
     // One choice of eleven: a screen reader hears each score as a radio button, the chosen
     // one as selected, and the ends of the scale with their words.
     scoreGroup_ = new QButtonGroup(this);
@@ -72,23 +75,24 @@ void NPSFeedbackCard::addScores(QVBoxLayout* stack) {
         scoreGroup_->addButton(cell, n);
         applyTextStyle(cell, TextStyle::callout);
         connect(cell, &QPushButton::toggled, this, [this, n](bool on) { scoreToggled(n, on); });
-        scoreRow->addWidget(cell);
+        scale->addWidget(cell, 0, n);
         scores_.append(cell);
     }
     scores_.first()->setAccessibleDescription(QStringLiteral("Not at all likely"));
     scores_.last()->setAccessibleDescription(QStringLiteral("Extremely likely"));
-    scoreRow->addStretch();
-    stack->addLayout(scoreRow);
 
-    auto* scale = new QHBoxLayout;
     auto* low = makePlainLabel(QStringLiteral("Not at all likely"), TextStyle::caption, this);
     auto* high = makePlainLabel(QStringLiteral("Extremely likely"), TextStyle::caption, this);
-    high->setAlignment(Qt::AlignRight);
-    applySecondaryStyle(low);
-    applySecondaryStyle(high);
-    scale->addWidget(low);
-    scale->addWidget(high);
-    stack->addLayout(scale);
+    for (QLabel* words : {low, high}) {
+        words->setWordWrap(false);
+        applySecondaryStyle(words);
+    }
+    scale->addWidget(low, 1, 0, 1, 6, Qt::AlignLeft);
+    scale->addWidget(high, 1, 5, 1, 6, Qt::AlignRight);
+    auto* row = new QHBoxLayout;
+    row->addLayout(scale);
+    row->addStretch(1);
+    stack->addLayout(row);
 }
 
 void NPSFeedbackCard::addReason(QVBoxLayout* stack) {

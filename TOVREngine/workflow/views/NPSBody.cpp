@@ -16,7 +16,8 @@ NPSBody::NPSBody(const ScreenContext& context, SetupFlowModel* model, QWidget* p
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
 
-    // Either report of the card means "Done" has nothing left to record.
+    // Either report of the card means "Done" has nothing left to record. Dismissed, the card
+    // takes the step's one question with it, so the step ends as "Done" ends it.
     auto* card = new NPSFeedbackCard(context_, this);
     const auto resolved = [this] {
         if (model_)
@@ -24,6 +25,7 @@ NPSBody::NPSBody(const ScreenContext& context, SetupFlowModel* model, QWidget* p
     };
     connect(card, &NPSFeedbackCard::submitted, this, resolved);
     connect(card, &NPSFeedbackCard::dismissed, this, resolved);
+    connect(card, &NPSFeedbackCard::dismissed, this, &NPSBody::done);
     layout->addWidget(card);
 
     auto* done = makeButton(tr("Done"), ButtonRole::prominent, QStringLiteral("nps-done"), this);

@@ -11,7 +11,7 @@ class SetupFlowModel;
 
 // The feedback step: the recommendation-score card and "Done" ("nps-done", pressed by
 // Return), which ends the workflow, recording a dismissal unless the card already reported
-// one or a submission.
+// one or a submission. Dismissing the card ends it too.
 class NPSBody : public QWidget {
     Q_OBJECT
 public:

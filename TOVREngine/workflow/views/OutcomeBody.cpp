@@ -2,6 +2,7 @@
 
 #include "telemetry/UsageEvent.h"
 #include "ui/views/Typography.h"
+#include "ui/views/WrappingRowLayout.h"
 #include "workflow/SetupFlowModel.h"
 
 #include <QApplication>
@@ -73,7 +74,33 @@ OutcomeBody::OutcomeBody(const ScreenContext& context, SetupFlowModel* model, QW
     checklistLayout->addLayout(sections_);
     layout->addWidget(checklist_);
 
-    // Command output: plain text, exactly as the verifier printed it.
+    // After a failed check, what the explainer says the user can do, as buttons.
+    failedActions_ = new QWidget(this);
+    auto* actions = new WrappingRowLayout(failedActions_);
+    rerun_ = makeButton(tr("Re-run the setup"), ButtonRole::prominent,
+                        QStringLiteral("outcome-rerun"), failedActions_);
+    markDefaultButton(rerun_);
+    tryAgain_ = makeButton(tr("Try again"), ButtonRole::bordered,
+                           QStringLiteral("outcome-try-again"), failedActions_);
+    tryAgain_->setMinimumHeight(rerun_->minimumHeight());
+    connect(rerun_, &QPushButton::clicked, this, [this] {
+        if (model_)
+            model_->rerun();
+    });
+    connect(tryAgain_, &QPushButton::clicked, this, [this] {
+        if (model_)
+            model_->verifyAgain();
+    });
+    actions->addWidget(rerun_);
+    actions->addWidget(tryAgain_);
+    layout->addWidget(failedActions_);
+
+    // Command output: plain text, exactly as the verifier printed it, after a sentence that
+    // says what it is.
+    report_ = makePlainLabel(tr("The last check didn't pass. This is what it reported, word for "
+                                "word, for anyone who helps you with it:"));
+    report_->setObjectName(QStringLiteral("outcome-verify-report"));
+    layout->addWidget(report_);
     output_ = makePlainLabel(QString(), TextStyle::caption);
     output_->setObjectName(QStringLiteral("outcome-verify-output"));
     applyMonospace(output_);
@@ -89,27 +116,25 @@ OutcomeBody::OutcomeBody(const ScreenContext& context, SetupFlowModel* model, QW
     }
 
     openRow_ = new QWidget(this);
-    openLayout_ = new QHBoxLayout(openRow_);
-    openLayout_->setContentsMargins(0, 0, 0, 0);
-    openLayout_->setSpacing(12);
+    openLayout_ = new WrappingRowLayout(openRow_);
     showProjects_ = makeButton(tr("Show Example Projects"), ButtonRole::bordered,
                                QStringLiteral("show-example-projects"), openRow_);
     connect(showProjects_, &QPushButton::clicked, this, &OutcomeBody::showExampleProjects);
-    openLayout_->addWidget(showProjects_, 0, Qt::AlignVCenter);
-    openLayout_->addStretch(1);
+    openLayout_->addWidget(showProjects_);
     layout->addWidget(openRow_);
 
     auto* question = makePlainLabel(copy ? copy->outcomeQuestion() : QString());
     question->setContentsMargins(0, 4, 0, 0);
     layout->addWidget(question);
 
+    // The two answers weigh the same and neither is the default: Return never answers for the
+    // user.
     auto* answers = new QHBoxLayout;
     answers->setSpacing(12);
-    resolved_ = makeButton(tr("Yes, all set"), ButtonRole::prominent,
+    resolved_ = makeButton(tr("Yes, all set"), ButtonRole::bordered,
                            QStringLiteral("outcome-resolved"), this);
     blocked_ =
         makeButton(tr("Not quite"), ButtonRole::bordered, QStringLiteral("outcome-blocked"), this);
-    blocked_->setMinimumHeight(resolved_->minimumHeight());
     connect(resolved_, &QPushButton::clicked, this, [this] { answer(QStringLiteral("resolved")); });
     connect(blocked_, &QPushButton::clicked, this,
             [this] { answer(QStringLiteral("not_resolved")); });
@@ -135,10 +160,12 @@ void OutcomeBody::render() {
     if (passed_ && model_)
         renderSections(model_->outcomeAudit());
 
+    failedActions_->setVisible(!passed_);
     const auto result = model_ ? model_->verifyResult() : std::nullopt;
     const bool showOutput = !passed_ && result && !result->rawOutput.trimmed().isEmpty();
     if (showOutput && output_->text() != result->rawOutput)
         output_->setText(result->rawOutput);
+    report_->setVisible(showOutput);
     output_->setVisible(showOutput);
 
     renderApps();
@@ -193,8 +220,16 @@ void OutcomeBody::renderApps() {
                            QStringLiteral("open-") + withoutAppSuffix(app.appName), openRow_);
             connect(button, &QPushButton::clicked, this,
                     [this, appName = app.appName] { openApp(appName); });
-            openLayout_->insertWidget(int(appButtons_.size()), button, 0, Qt::AlignVCenter);
+            openLayout_->insertWidget(int(appButtons_.size()), button);
             appButtons_.append(button);
+        }
+        // Made after the answers, the buttons still come before them for Tab.
+        QList<QWidget*> order(appButtons_.cbegin(), appButtons_.cend());
+        order << showProjects_ << resolved_;
+        QWidget* previous = tryAgain_;
+        for (QWidget* next : std::as_const(order)) {
+            QWidget::setTabOrder(previous, next);
+            previous = next;
         }
     }
     // Folders on disk may come and go while the screen is up.

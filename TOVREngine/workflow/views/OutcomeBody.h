@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QWidget>
 
-class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -16,10 +15,12 @@ class QVBoxLayout;
 namespace tovr {
 
 class SetupFlowModel;
+class WrappingRowLayout;
 
-// The outcome: the checklist of what is in place (after a passed verification) or the
-// verifier's own output (after a failed one), buttons that open the suggested apps and show
-// the example projects, and the question with its two answers. Updates in place when the
+// The outcome: the checklist of what is in place (after a passed verification), or the
+// buttons to re-run the setup or check again and the verifier's own output (after a failed
+// one); buttons that open the suggested apps and show the example projects, and the
+// question with its two answers. Updates in place when the
 // model changes; the first answer is the only one.
 class OutcomeBody : public QWidget {
     Q_OBJECT
@@ -46,9 +47,13 @@ private:
     QWidget* checklist_ = nullptr;
     QVBoxLayout* sections_ = nullptr;
     QList<OutcomeAuditSection> shownAudit_;
+    QWidget* failedActions_ = nullptr;
+    QPushButton* rerun_ = nullptr;
+    QPushButton* tryAgain_ = nullptr;
+    QLabel* report_ = nullptr;
     QLabel* output_ = nullptr;
     QWidget* openRow_ = nullptr;
-    QHBoxLayout* openLayout_ = nullptr;
+    WrappingRowLayout* openLayout_ = nullptr;
     QList<QPushButton*> appButtons_;
     QList<SpineRenderPolicy::OpenableApp> shownApps_;
     QPushButton* showProjects_ = nullptr;

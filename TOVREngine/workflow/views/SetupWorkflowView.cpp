@@ -249,7 +249,7 @@ public:
     OutcomePage(const ScreenContext& context, SetupFlowModel* model) : model_(model) {
         body_ = new OutcomeBody(context, model);
         page_ = new FramedPage(context,
-                               {SetupWorkflowCopy::outcomeTitle(*model), TextStyle::title,
+                               {SetupWorkflowCopy::outcomeTitle(*model), TextStyle::largeTitle,
                                 QString(), std::nullopt, std::nullopt, std::nullopt},
                                body_);
         fill(this, page_);
@@ -279,7 +279,6 @@ SetupWorkflowView::SetupWorkflowView(const ScreenContext& context,
                                      QWidget* parent)
     : QWidget(parent), context_(context) {
     model_ = new SetupFlowModel(ProductConfig::current(), context_, std::move(volumes), this);
-    setMinimumSize(720, 700);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     stack_ = new QStackedWidget(this);

@@ -33,6 +33,8 @@ public:
 
     // Pushed: profile, probe and show the summary.
     void startTask() override;
+    // "‹ Back": the workflow's page before; none before the summary.
+    bool goBack() override { return model_->goBack(); }
 
     // How the install sheet starts its fixes, as the model has it ready.
     SetupActionProgressModel::FixStarter makeRunner() const { return model_->fixStarter(); }

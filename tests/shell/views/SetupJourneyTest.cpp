@@ -17,8 +17,12 @@
 #include <QAccessible>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace tovr;
 using namespace tovr::test;
@@ -47,6 +51,11 @@ public:
         window_ = std::make_unique<TOVRRootView>(base);
         window_->resize(720, 720);
         window_->show();
+        // Whatever room the screen has, the window fits it, from 720×700 where it can.
+        const QRect room = window_->screen()->availableGeometry();
+        const QSize frame = window_->frameGeometry().size() - window_->size();
+        EXPECT_TRUE(room.contains(window_->frameGeometry()));
+        EXPECT_EQ(window_->minimumSize(), QSize(720, 700).boundedTo(room.size() - frame));
         EXPECT_TRUE(spinUntil([&] {
             return window_->isActiveWindow() && findVisible(window_.get(), "consent-continue");
         }));
@@ -65,6 +74,7 @@ public:
             return workflow_ != nullptr;
         }));
         ASSERT_TRUE(restsOn(Kind::diagnosisSummary));
+        summaryTitleSize = titleSize();
         shoot("summary");
     }
 
@@ -76,11 +86,15 @@ public:
     // `kind`. Stages are listed as they are seen.
     bool restsOn(Kind kind) {
         const bool rested = spinUntil([&] {
+            if (!workflow_)
+                return true; // the workflow was left
             const Kind now = model().step().kind;
             return now != Kind::loading && now != Kind::verifying && !model().isRefreshing() &&
                    !model().pendingInstall();
         });
         settle();
+        if (!workflow_)
+            return false;
         const auto& step = model().step();
         if (step.kind == Kind::stage && (stages.isEmpty() || stages.last() != step.domainID))
             stages << step.domainID;
@@ -141,6 +155,32 @@ public:
         install("stage-fix-" + fixID, cancel);
     }
     void skip() { press("stage-skip"); }
+    void type(const QString& field, const QString& text) {
+        QLineEdit* edit = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            return (edit = findVisible<QLineEdit>(window_.get(), field));
+        })) << field.toStdString();
+        QTest::keyClicks(edit, text);
+    }
+    // Return, once the page's default button is `name` and takes presses.
+    void pressReturn(const QString& name) {
+        window_->activateWindow();
+        QPushButton* button = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            button = findDefaultButton(window_.get());
+            return window_->isActiveWindow() && button && button->objectName() == name;
+        })) << name.toStdString();
+        EXPECT_TRUE(waitOutClickGuard(button));
+        QTest::keyClick(window_.get(), Qt::Key_Return);
+    }
+    // The size of the page's title, which every page shows alike.
+    qreal titleSize() const {
+        const QString heading = shownHeading(window_.get());
+        for (QLabel* label : window_->findChildren<QLabel*>())
+            if (label->isVisible() && label->text() == heading)
+                return label->font().pointSizeF();
+        return 0;
+    }
 
     // What has the focus, for a failure's message.
     std::string focused() const {
@@ -154,6 +194,7 @@ public:
     }
 
     QStringList stages;
+    qreal summaryTitleSize = 0;
     std::shared_ptr<FakeURLOpener> urlOpener = std::make_shared<FakeURLOpener>();
     std::shared_ptr<FakeFileRevealer> fileRevealer = std::make_shared<FakeFileRevealer>();
 
@@ -195,21 +236,43 @@ TEST(SetupJourney, NewMacInstallsEverythingAndGivesAScore) {
     EXPECT_EQ(journey.stage(), "ai-claude");
     journey.shoot("optional-stage");
     journey.install("ai-claude"); // both ticked at first
-    while (journey.restsOn(Kind::stage))
-        journey.stage() == "editor" ? journey.install({}) : journey.skip(); // the first editor
+    // ChatGPT and Codex, the example project, the recommended skills, the first editor and
+    // Git; the MCP servers and the languages skipped.
+    while (journey.restsOn(Kind::stage)) {
+        const QString stage = journey.stage();
+        if (stage == "git") {
+            journey.type("git-name", "Dev Example");
+            journey.type("git-email", "dev@example.com");
+        }
+        const QMap<QString, QString> buttons{{"codex", "codex"},
+                                             {"project", "create-project"},
+                                             {"skills", "add-skills"},
+                                             {"editor", QString()},
+                                             {"git", "setup-git"}};
+        buttons.contains(stage) ? journey.install(buttons[stage]) : journey.skip();
+    }
     ASSERT_EQ(journey.model().step().kind, Kind::outcome);
     EXPECT_EQ(journey.stages,
               (QStringList{"clt", "shell-config", "homebrew", "warp", "ai-claude", "codex",
                            "project", "skills", "mcp", "editor", "languages", "git"}));
 
-    // The outcome: the checklist, and Claude Desktop to open from /Applications.
+    // The outcome, titled as every page: the checklist with what the stages set up, apps to
+    // open (Claude Desktop from /Applications), and no answer that Return would give.
     ASSERT_TRUE(spinUntil([&] { return !journey.model().outcomeAudit().isEmpty(); }));
     EXPECT_TRUE(spinUntil([&] { return findVisible(journey.window(), "outcome-checklist"); }));
-    EXPECT_TRUE(focusComesTo(journey.window(), "outcome-resolved")) << journey.focused();
+    EXPECT_EQ(journey.titleSize(), journey.summaryTitleSize);
+    QStringList listed;
+    for (const auto& section : journey.model().outcomeAudit())
+        listed << section.items;
+    for (const char* item : {"Git name and email set", "Signed in to GitHub",
+                             "Example project in Documents: AI-Simple-Project", "Skills added: "})
+        EXPECT_TRUE(std::any_of(listed.cbegin(), listed.cend(),
+                                [&](const QString& it) { return it.startsWith(item); }))
+            << item << " in " << listed.join(" | ").toStdString();
+    EXPECT_EQ(findDefaultButton(journey.window()), nullptr);
     journey.shoot("outcome");
     journey.press("open-Claude");
-    EXPECT_EQ(journey.urlOpener->opened,
-              QList<QUrl>{QUrl::fromLocalFile("/Applications/Claude.app")});
+    EXPECT_EQ(journey.urlOpener->opened.last(), QUrl::fromLocalFile("/Applications/Claude.app"));
     journey.doubleClick("outcome-resolved"); // one answer, however many presses
     ASSERT_TRUE(journey.restsOn(Kind::nps));
     EXPECT_TRUE(focusComesTo(journey.window(), "nps-done")) << journey.focused();
@@ -262,8 +325,9 @@ TEST(SetupJourney, NewMacInstallsEverythingAndGivesAScore) {
 }
 
 // The same Mac where the user cancels the Command Line Tools install and the shell files
-// cannot be written: each stage stays until skipped, verification fails and shows what the
-// verifier printed; "Not quite", then Done without a score.
+// cannot be written: each stage stays until skipped, Back steps back through them,
+// verification fails and shows what the verifier printed; the user checks again, steps back,
+// re-runs the setup, then answers "Not quite" and dismisses the score card.
 TEST(SetupJourney, ACancelledAndAFailedInstallLeadToAFailedVerification) {
     RecordedTelemetry telemetry;
     Journey journey(std::chrono::milliseconds(100)); // slow enough to cancel
@@ -297,24 +361,56 @@ TEST(SetupJourney, ACancelledAndAFailedInstallLeadToAFailedVerification) {
     journey.skip();
     ASSERT_TRUE(journey.restsOn(Kind::stage));
     ASSERT_EQ(journey.stage(), "shell-config");
+    // "‹ Back" goes to the page before, inside the workflow, and on again from there.
+    journey.press("navigation-back");
+    ASSERT_TRUE(journey.restsOn(Kind::stage));
+    EXPECT_EQ(journey.stage(), "clt");
+    journey.skip();
+    ASSERT_TRUE(journey.restsOn(Kind::stage));
+    ASSERT_EQ(journey.stage(), "shell-config");
     journey.installFix("shell-config");
     ASSERT_TRUE(journey.restsOn(Kind::stage));
     EXPECT_EQ(journey.stage(), "shell-config"); // failed: the stage stays
     journey.shoot("failed-stage");
     while (journey.restsOn(Kind::stage))
         journey.skip();
-    EXPECT_EQ(journey.stages, (QStringList{"clt", "shell-config", "homebrew", "warp"}));
+    EXPECT_EQ(journey.stages,
+              (QStringList{"clt", "shell-config", "clt", "shell-config", "homebrew", "warp"}));
 
-    ASSERT_EQ(journey.model().step().kind, Kind::outcome);
-    EXPECT_EQ(shownHeading(journey.window()), journey.model().plugins().spineCopy->notReadyTitle());
-    auto* output = findVisible<QLabel>(journey.window(), "outcome-verify-output");
-    ASSERT_NE(output, nullptr);
-    EXPECT_EQ(output->text(), journey.model().verifyResult()->rawOutput);
-    EXPECT_EQ(findVisible(journey.window(), "outcome-checklist"), nullptr);
+    // The failed outcome offers what its explainer says the user can do, the default being to
+    // re-run the setup, never an answer; the verifier's words come after a sentence of ours.
+    const auto failedOutcome = [&] {
+        EXPECT_EQ(journey.model().step().kind, Kind::outcome);
+        EXPECT_EQ(shownHeading(journey.window()),
+                  journey.model().plugins().spineCopy->notReadyTitle());
+        EXPECT_TRUE(focusComesTo(journey.window(), "outcome-rerun")) << journey.focused();
+        EXPECT_NE(findVisible(journey.window(), "outcome-try-again"), nullptr);
+        EXPECT_NE(findVisible(journey.window(), "outcome-verify-report"), nullptr);
+        auto* output = findVisible<QLabel>(journey.window(), "outcome-verify-output");
+        EXPECT_TRUE(output && output->text() == journey.model().verifyResult()->rawOutput);
+        EXPECT_EQ(findVisible(journey.window(), "outcome-checklist"), nullptr);
+    };
+    failedOutcome();
     journey.shoot("outcome");
+    journey.press("outcome-try-again"); // checks again, and fails again
+    ASSERT_TRUE(journey.restsOn(Kind::outcome));
+    failedOutcome();
+    journey.press("navigation-back"); // the last stage, past the checks
+    ASSERT_TRUE(journey.restsOn(Kind::stage));
+    EXPECT_EQ(journey.stage(), "warp");
+    journey.skip();
+    ASSERT_TRUE(journey.restsOn(Kind::outcome));
+    journey.pressReturn("outcome-rerun");
+    ASSERT_TRUE(journey.restsOn(Kind::diagnosisSummary));
+    journey.press("diagnosis-continue");
+    ASSERT_TRUE(journey.restsOn(Kind::stage));
+    EXPECT_EQ(journey.stage(), "clt"); // the first stage still to do
+    while (journey.restsOn(Kind::stage))
+        journey.skip();
+    failedOutcome();
     journey.press("outcome-blocked");
     ASSERT_TRUE(journey.restsOn(Kind::nps));
-    journey.press("nps-done");
+    journey.press("nps-dismiss"); // the step's one question gone, the step ends with it
     EXPECT_TRUE(
         spinUntil([&] { return findVisible(journey.window(), "welcome-diagnose-button"); }));
 

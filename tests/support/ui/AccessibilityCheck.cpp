@@ -334,6 +334,17 @@ void checkContrast(QWidget* widget, QWidget* root, const QImage& image, QStringL
     }
 }
 
+// Nothing runs past the side of what shows it: a row too wide for its page is cut off there,
+// out of sight and out of reach.
+void checkWithinSides(QWidget* widget, QStringList& findings) {
+    if (!qobject_cast<QAbstractButton*>(widget) && !qobject_cast<QLabel*>(widget) &&
+        !isField(widget))
+        return;
+    const QRect seen = widget->visibleRegion().boundingRect();
+    if (seen.left() > 0 || seen.right() < widget->width() - 1)
+        findings << describe(widget) + QStringLiteral(": cut off at the side");
+}
+
 // Return presses the one button drawn as the default, and no other button is drawn so.
 void checkDefaultButton(QWidget* root, const QList<QWidget*>& shown, QStringList& findings) {
     QStringList drawn;
@@ -383,6 +394,7 @@ QStringList accessibilityFindings(QWidget* root) {
         checkName(widget, findings);
         checkHeard(widget, labels, findings);
         checkContrast(widget, root, image, findings);
+        checkWithinSides(widget, findings);
     }
     checkSheetName(root, findings);
     checkDefaultButton(root, shown, findings);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 #include <QWidget>
 
@@ -114,6 +115,10 @@ void checkKeyboard(QWidget* screen, const QString& name) {
                      .arg(describe(rows)));
 
     QPointer<QWidget> focus = window->focusWidget();
+    // The walk scrolls the page; it is put back as it was after it.
+    QList<std::pair<QPointer<QScrollBar>, int>> scrolled;
+    for (auto* bar : window->findChildren<QScrollBar*>())
+        scrolled.append({bar, bar->value()});
     if (focus && focus->objectName() == QStringLiteral("navigation-back") && stops.size() > 1)
         fail(QStringLiteral("the first focus is on “‹ Back”, not on %1")
                  .arg(describe(*std::find_if(stops.begin(), stops.end(), [](QWidget* w) {
@@ -161,6 +166,8 @@ void checkKeyboard(QWidget* screen, const QString& name) {
                      .arg(describe(from), describe(to)));
             break;
         }
+        if (to->visibleRegion().isEmpty())
+            fail(QStringLiteral("Tab reaches %1, which stays out of sight").arg(describe(to)));
         if (visited.contains(to) || readsBefore(to, from)) {
             fail(QStringLiteral("Tab from %1 goes back to %2").arg(describe(from), describe(to)));
             break;
@@ -169,6 +176,9 @@ void checkKeyboard(QWidget* screen, const QString& name) {
     }
     if (focus)
         focus->setFocus(Qt::OtherFocusReason);
+    for (const auto& [bar, value] : scrolled)
+        if (bar)
+            bar->setValue(value);
 }
 
 } // namespace tovr::test

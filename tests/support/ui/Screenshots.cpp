@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QPixmap>
+#include <QScreen>
 #include <QWidget>
 
 namespace tovr::test {
@@ -38,6 +39,13 @@ void saveImages(QWidget* widget, const QString& name) {
 void saveScreenshot(QWidget* widget, const QString& name) {
     if (!widget)
         return;
+    // A page looked at on its own, or behind a sheet, is as large as a window on this screen
+    // can be, no larger.
+    QWidget* window = qobject_cast<QDialog*>(widget) && widget->parentWidget()
+                          ? widget->parentWidget()->window()
+                          : widget->window();
+    if (!qobject_cast<QDialog*>(window))
+        window->resize(window->size().boundedTo(window->screen()->availableGeometry().size()));
     settleLayout();
     checkAccessibility(widget, name);
     checkKeyboard(widget, name);
@@ -55,11 +63,16 @@ void saveScreenshotsAtTwoSizes(QWidget* window, const QString& name) {
     checkAccessibility(window, name);
     checkKeyboard(window, name);
     if (!qEnvironmentVariableIsEmpty("TOVR_SCREENSHOT_DIR")) {
-        window->resize(720, 700);
-        saveImages(window, name + "-720x700");
-        window->resize(1200, 900);
-        saveImages(window, name + "-1200x900");
-        window->resize(720, 720);
+        // Never larger than the screen has room for, as the window itself is.
+        const QSize before = window->size();
+        const QSize room = window->screen()->availableGeometry().size();
+        for (const QSize size : {window->minimumSize().expandedTo(QSize(720, 700)).boundedTo(room),
+                                 QSize(1200, 900).boundedTo(room)}) {
+            window->resize(size);
+            saveImages(window,
+                       name + QStringLiteral("-%1x%2").arg(size.width()).arg(size.height()));
+        }
+        window->resize(before);
     }
     checkAccessibleActions(window, name);
 }

@@ -5,6 +5,7 @@
 #include "ui/views/NPSFeedbackCard.h"
 
 #include <QAccessible>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -15,9 +16,9 @@
 using namespace tovr;
 using namespace tovr::test;
 
-// The scores are one group of exclusive choices: a screen reader hears each as a radio
-// button and the chosen one as selected; keys choose as clicks do. Once the feedback is
-// sent, none can be chosen.
+// The scores are one group of exclusive choices, the scale's words under its ends: a screen
+// reader hears each as a radio button and the chosen one as selected; keys choose as clicks
+// do. Once the feedback is sent, none can be chosen.
 TEST(NPSFeedbackCard, TheScoresAreOneChoiceThatIsSpentOnceSent) {
     RecordedTelemetry telemetry;
     TestScreenContext context{AppServices{}};
@@ -30,6 +31,16 @@ TEST(NPSFeedbackCard, TheScoresAreOneChoiceThatIsSpentOnceSent) {
     };
     card.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&card));
+    // The scale's words stand under its ends.
+    const auto rightEdge = [&](QWidget* widget) {
+        return widget->mapTo(&card, QPoint(widget->width(), 0)).x();
+    };
+    QLabel* extremely = nullptr;
+    for (QLabel* label : card.findChildren<QLabel*>())
+        if (label->text() == "Extremely likely")
+            extremely = label;
+    ASSERT_NE(extremely, nullptr);
+    EXPECT_NEAR(rightEdge(extremely), rightEdge(card.findChild<QPushButton*>("nps-score-10")), 1);
     card.findChild<QPushButton*>("nps-dismiss")->setFocus();
     for (const auto key : {Qt::Key_Tab, Qt::Key_Right, Qt::Key_Space}) // on the second score
         QTest::keyClick(card.focusWidget(), key);

@@ -110,11 +110,10 @@ TEST_F(WorkflowScreen, TheSheetOpensOncePerPendingInstallAndItsEndReachesTheMode
     EXPECT_TRUE(spinUntil([&] { return openSheets(view.get()) == 1; }));
 }
 
-TEST_F(WorkflowScreen, TheWindowIsTitledFromTheFirstStepAndKeepsItsMinimumSize) {
+TEST_F(WorkflowScreen, TheWindowIsTitledFromTheFirstStep) {
     SetupWorkflowView view(screens_.context);
     view.show();
     view.startTask();
     ASSERT_EQ(view.model()->step().kind, Kind::loading);
     EXPECT_EQ(view.windowTitle(), cliProduct().displayName);
-    EXPECT_EQ(view.minimumSize(), QSize(720, 700));
 }
