@@ -257,6 +257,7 @@ private:
     QSet<QString> emittedBlockedDomains_;
     bool didEmitDiagnosis_ = false;
     bool didEmitVerify_ = false;
+    bool didReportOutcome_ = false;
     QSet<QString> emittedOfferDomains_;
     QSet<QString> actedOfferDomains_;
     bool npsResolved_ = false;

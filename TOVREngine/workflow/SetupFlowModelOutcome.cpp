@@ -140,7 +140,8 @@ void SetupFlowModel::buildOutcomeAudit() {
 bool SetupFlowModel::resolveOutcome(const QString& answer) {
     if (left_ || step_.kind != Step::Kind::outcome)
         return false;
-    if (config_.spinePolicy.onOutcomeReported)
+    // Back from the score card asks again; the answer is reported once.
+    if (config_.spinePolicy.onOutcomeReported && !std::exchange(didReportOutcome_, true))
         config_.spinePolicy.onOutcomeReported(
             verifyResult_ ? verifyResult_->engineOutcome : std::nullopt, answer);
     const QString key =

@@ -78,6 +78,8 @@ TEST(SetupFlowModel, OutcomeAnswer) {
     EXPECT_FALSE(model.resolveOutcome("not_resolved"));
     EXPECT_FALSE(model.resolveOutcome("not_resolved")); // a double press
     EXPECT_EQ(model.step(), Step::nps());
+    ASSERT_TRUE(model.goBack()); // and answered again
+    EXPECT_FALSE(model.resolveOutcome("resolved"));
     EXPECT_EQ(reported, QStringList{"fixed:not_resolved"});
 
     Flow given;
