@@ -4,6 +4,7 @@
 #include "platform/ReleaseOnWorker.h"
 #include "ui/views/LiveLogAccessible.h"
 #include "ui/views/LiveLogLines.h"
+#include "ui/views/PaletteStyle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -142,13 +143,9 @@ public:
         }
         painter->restore();
 
-        if (item.state & QStyle::State_HasFocus) {
-            QStyleOptionFocusRect focus;
-            focus.QStyleOption::operator=(item);
-            focus.backgroundColor =
-                item.palette.color(group, selected ? QPalette::Highlight : QPalette::Base);
-            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
-        }
+        // The one focus ring: the style's dotted outline is too faint to find in a log.
+        if (item.state & QStyle::State_HasFocus)
+            drawFocusRing(painter, item.rect, item.palette);
     }
 };
 
@@ -278,6 +275,15 @@ void LiveLogView::focusInEvent(QFocusEvent* event) {
         selectionModel()->setCurrentIndex(lines_->index(row, 0), QItemSelectionModel::NoUpdate);
     }
     QTableView::focusInEvent(event);
+}
+
+void LiveLogView::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    // No line yet to show the focus on: the log shows it.
+    if (hasFocus() && !currentIndex().isValid()) {
+        QPainter painter(viewport());
+        drawFocusRing(&painter, viewport()->rect(), palette());
+    }
 }
 
 void LiveLogView::fitRows() {

@@ -75,18 +75,17 @@ struct ButtonInk {
 
 QString prominentSheet(const QPalette& palette, const ButtonInk& ink) {
     const QColor onFill = palette.color(QPalette::HighlightedText);
-    const QColor fill = fillUnder(palette.color(QPalette::Highlight), onFill);
+    const QColor fill = prominentFill(palette);
     const QColor pressed = mixColors(fill, onFill, 0.2);
     const QString look = QStringLiteral("padding: 4px 16px; border-radius: 6px;"
                                         " border: 2px solid %1; background: %1; color: %2;")
                              .arg(cssColor(fill), cssColor(onFill));
-    // The ring must stand out from the filled button itself, so it takes the text colour.
     return QStringLiteral("QPushButton { %1 }"
                           "QPushButton:focus { border-color: %2; }"
                           "QPushButton:pressed { background: %3; }"
                           "QPushButton:disabled { background: %4; color: %5; border: 1px solid"
                           " %6; padding: 5px 17px; }")
-               .arg(look, cssColor(palette.color(QPalette::WindowText)), cssColor(pressed),
+               .arg(look, ink.ring, cssColor(pressed),
                     cssColor(palette.color(QPalette::Disabled, QPalette::Button)), ink.disabledText,
                     ink.edge) +
            behindSheet(look);
@@ -126,17 +125,15 @@ QString linkSheet(const QPalette& palette, const ButtonInk& ink) {
 
 QString scoreSheet(const QPalette& palette, const ButtonInk& ink) {
     const QColor onFill = palette.color(QPalette::HighlightedText);
-    const QString checked =
-        QStringLiteral("background: %1; color: %2; border-color: %1;"
-                       " font-weight: 600;")
-            .arg(cssColor(fillUnder(palette.color(QPalette::Highlight), onFill)), cssColor(onFill));
+    const QString checked = QStringLiteral("background: %1; color: %2; border-color: %1;"
+                                           " font-weight: 600;")
+                                .arg(cssColor(prominentFill(palette)), cssColor(onFill));
     return QStringLiteral("QPushButton { background: transparent; %1"
                           " border-radius: 4px; border: 1px solid %2; }"
                           "QPushButton:checked { %3 }"
                           "QPushButton:focus { border: 2px solid %4; }"
                           "QPushButton:disabled { color: %5; }")
-               .arg(ink.text, ink.edge, checked, cssColor(palette.color(QPalette::WindowText)),
-                    ink.disabledText) +
+               .arg(ink.text, ink.edge, checked, ink.ring, ink.disabledText) +
            behindSheet(ink.text) + behindSheet(checked, QStringLiteral(":checked"));
 }
 

@@ -30,6 +30,7 @@ QLineEdit* makeKeyField(const QString& serverName, const QString& objectName, QW
     const QString prompt = QString::fromUtf8("API key (optional — unlocks full features)");
     field->setPlaceholderText(prompt);
     applyPlaceholderStyle(field);
+    applyFieldStyle(field);
     field->setAccessibleName(QStringLiteral("API key for ") + serverName);
     field->setMaximumWidth(kFieldMaxWidth);
     // Wide enough for the whole prompt (plus the frame and text margins), within the limit.

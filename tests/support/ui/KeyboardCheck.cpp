@@ -1,10 +1,17 @@
 #include "support/ui/KeyboardCheck.h"
 
+#include "support/SpinUntil.h"
+#include "support/ui/Screenshots.h"
+
+#include "ui/views/ColorContrast.h"
+
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -14,7 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
+#include <variant>
 
 namespace tovr::test {
 
@@ -91,6 +100,94 @@ std::optional<QString> copyFault(QWidget* screen) {
     return std::nullopt;
 }
 
+// What `widget` looks like now, with the margin around it where a ring may be drawn, and
+// where it is in its window.
+struct Look {
+    QImage image;
+    QRect place;
+};
+Look lookOf(QWidget* widget) {
+    QWidget* window = widget->window();
+    const QRect area = placeOf(widget).adjusted(-3, -3, 3, 3).intersected(window->rect());
+    return {window->grab(area).toImage(), placeOf(widget)};
+}
+
+// How `widget` shows that it has the focus, from its look with the focus and without: the
+// colour of the ring it draws (the commonest colour that changed at 3:1 or more), or a
+// finding when too little of it changes so (less than half its outline's length).
+std::variant<QRgb, QString> focusShown(QWidget* widget, const Look& withFocus,
+                                       const Look& without) {
+    if (withFocus.place != without.place)
+        return QRgb(0); // moved (a page scrolled): not to be compared
+    const QImage& focused = withFocus.image;
+    const QImage& unfocused = without.image;
+    // A ring is drawn at the edge; inside, a field selects its text as Tab enters it.
+    QHash<QRgb, int> ring, inside;
+    const QRect middle = focused.rect().adjusted(7, 7, -7, -7);
+    int changed = 0;
+    for (int y = 0; y < focused.height(); ++y)
+        for (int x = 0; x < focused.width(); ++x) {
+            const QRgb now = focused.pixel(x, y);
+            if (contrastRatio(QColor::fromRgb(now), QColor::fromRgb(unfocused.pixel(x, y))) >=
+                3.0) {
+                ++changed;
+                ++(middle.contains(x, y) ? inside : ring)[now];
+            }
+        }
+    if (ring.isEmpty())
+        ring = inside;
+    if (changed < widget->width() + widget->height())
+        return QStringLiteral("%1 shows its focus in %2 pixels at 3:1, under %3")
+            .arg(describe(widget))
+            .arg(changed)
+            .arg(widget->width() + widget->height());
+    QRgb commonest = 0;
+    int most = 0;
+    for (auto it = ring.cbegin(); it != ring.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            commonest = it.key();
+        }
+    return commonest;
+}
+
+// Tabs `stops` times round `window` from `first`: each control shows its focus, and all of them
+// draw one ring.
+void checkFocusLooks(QWidget* window, QWidget* first, qsizetype stops,
+                     const std::function<void(const QString&)>& fail) {
+    first->setFocus(Qt::TabFocusReason);
+    Look focused = lookOf(first);
+    QMap<QRgb, QString> rings;
+    for (qsizetype step = 0; step < stops; ++step) {
+        QWidget* from = window->focusWidget();
+        if (!from)
+            return;
+        QTest::keyClick(from, Qt::Key_Tab);
+        QWidget* to = window->focusWidget();
+        if (to == from)
+            return;
+        const auto shown = focusShown(from, focused, lookOf(from));
+        if (const auto* fault = std::get_if<QString>(&shown))
+            fail(*fault);
+        else if (const QRgb ring = std::get<QRgb>(shown); ring != 0) {
+            // Edges drawn between pixels blend a little: one ring within 1.25:1.
+            const bool known = std::any_of(rings.keyBegin(), rings.keyEnd(), [&](QRgb seen) {
+                return contrastRatio(QColor::fromRgb(seen), QColor::fromRgb(ring)) < 1.25;
+            });
+            if (!known)
+                rings.insert(ring, describe(from));
+        }
+        if (to)
+            focused = lookOf(to);
+    }
+    if (rings.size() > 1) {
+        QStringList drawn;
+        for (auto it = rings.cbegin(); it != rings.cend(); ++it)
+            drawn << QStringLiteral("%1 in %2").arg(it.value(), QColor::fromRgb(it.key()).name());
+        fail(QStringLiteral("focus rings differ: ") + drawn.join(QStringLiteral(", ")));
+    }
+}
+
 } // namespace
 
 void checkKeyboard(QWidget* screen, const QString& name) {
@@ -127,6 +224,14 @@ void checkKeyboard(QWidget* screen, const QString& name) {
     // From the first control in reading order, Tab must visit each control once, never
     // going back, and come round to the first again. Tab enters a group of exclusive choices
     // once, on one of them (arrows move within it), so its stops are read at each step.
+    // A focus is drawn only in the active window: made so, unless a sheet holds it.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!window->isActiveWindow() && (!modal || modal->window() == window)) {
+        window->activateWindow();
+        (void)spinUntil([&] { return window->isActiveWindow(); }, 2000);
+    }
+    const bool judgesLooks = window->isActiveWindow();
+
     QWidget* first = stops.first();
     for (QWidget* stop : stops)
         if (readsBefore(stop, first))
@@ -166,6 +271,10 @@ void checkKeyboard(QWidget* screen, const QString& name) {
             break;
         }
         visited.append(to);
+    }
+    if (judgesLooks) {
+        checkFocusLooks(window, first, visited.size(), fail);
+        withDarkPalette([&] { checkFocusLooks(window, first, visited.size(), fail); });
     }
     if (focus)
         focus->setFocus(Qt::OtherFocusReason);
