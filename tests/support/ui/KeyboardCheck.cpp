@@ -4,6 +4,7 @@
 #include "support/ui/Screenshots.h"
 
 #include "ui/views/ColorContrast.h"
+#include "ui/views/LiveLogView.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -151,6 +152,24 @@ std::variant<QRgb, QString> focusShown(QWidget* widget, const Look& withFocus,
     return commonest;
 }
 
+// Tab comes into a log at its newest line in sight.
+std::optional<QString> logLanding(QWidget* stop) {
+    auto* rows = qobject_cast<LiveLogView*>(stop);
+    if (!rows || !rows->model() || rows->model()->rowCount() == 0)
+        return std::nullopt;
+    const QWidget* sight = rows->viewport();
+    int newest = rows->model()->rowCount() - 1;
+    while (newest > 0 && !sight->rect().contains(rows->visualRect(rows->model()->index(newest, 0))))
+        --newest;
+    if (rows->currentIndex().row() == newest)
+        return std::nullopt;
+    return QStringLiteral("Tab comes into %1 on row %2 of %3, not on the newest in sight, %4")
+        .arg(describe(stop))
+        .arg(rows->currentIndex().row() + 1)
+        .arg(rows->model()->rowCount())
+        .arg(newest + 1);
+}
+
 // Tabs `stops` times round `window` from `first`: each control shows its focus, and all of them
 // draw one ring.
 void checkFocusLooks(QWidget* window, QWidget* first, qsizetype stops,
@@ -238,6 +257,8 @@ void checkKeyboard(QWidget* screen, const QString& name) {
             first = stop;
     first->setFocus(Qt::TabFocusReason);
     QList<QWidget*> visited{first};
+    if (const auto fault = logLanding(first))
+        fail(*fault);
     for (qsizetype step = 1;; ++step) {
         QWidget* from = window->focusWidget();
         if (!from) {
@@ -246,6 +267,8 @@ void checkKeyboard(QWidget* screen, const QString& name) {
         }
         QTest::keyClick(from, Qt::Key_Tab);
         QWidget* to = window->focusWidget();
+        if (const auto fault = to ? logLanding(to) : std::nullopt)
+            fail(*fault);
         const QList<QWidget*> now = reachable(screen);
         if (to == first) {
             for (QWidget* stop : now)

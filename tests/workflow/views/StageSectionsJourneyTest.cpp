@@ -132,6 +132,20 @@ TEST(StageSectionsJourney, ChoicesChangedThroughTheAccessibilityTreeAreWhatIsIns
         QDialog* sheet = nullptr;
         ASSERT_TRUE(spinUntil(
             [&] { return (sheet = window.findChild<QDialog*>("setup-action-sheet")) != nullptr; }));
+        if (section.domain == "languages") {
+            // Tabbed into while it fills, left and come back to, the log is on its newest line.
+            auto* log = sheet->findChild<LiveLogView*>("setup-action-log");
+            sheet->activateWindow();
+            ASSERT_TRUE(
+                spinUntil([&] { return sheet->isActiveWindow() && log->lines().size() > 1; }));
+            log->setFocus(Qt::TabFocusReason);
+            const qsizetype seen = log->lines().size();
+            EXPECT_TRUE(spinUntil([&] { return log->lines().size() > seen + 1; }));
+            QTest::keyClick(log, Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            EXPECT_EQ(QApplication::focusWidget(), log);
+            EXPECT_EQ(log->currentIndex().row(), log->lines().size() - 1);
+        }
         // Canceled while it runs, else Continue: either way the sheet goes.
         QPushButton* end = nullptr;
         ASSERT_TRUE(spinUntil([&] {
