@@ -215,6 +215,7 @@ TEST(StageSectionsJourney, DemoMacReachesEverySection) {
     };
     QSet<QString> shot;
     QSet<QString> installed;
+    QMap<QString, QString> titles; // the window's, by stage
     bool sawBanner = false;
     for (int guard = 0; guard < 60; ++guard) {
         ASSERT_TRUE(settled());
@@ -236,6 +237,7 @@ TEST(StageSectionsJourney, DemoMacReachesEverySection) {
             break;
         const QString domain = step.domainID;
         QWidget* page = window.currentPage();
+        titles.insert(domain, window.windowTitle());
         const auto placement = model->workflowStep(domain)->placement;
 
         if (findVisible<QPushButton>(page, "stage-install-homebrew-first")) {
@@ -329,6 +331,8 @@ TEST(StageSectionsJourney, DemoMacReachesEverySection) {
         clickButton(page, "stage-skip");
     }
     EXPECT_EQ(model->step(), Step::outcome());
+    EXPECT_EQ(QSet<QString>(titles.begin(), titles.end()).size(), titles.size())
+        << titles.values().join(", ").toStdString();
     EXPECT_TRUE(sawBanner);
     for (const char* domain :
          {"ai-claude", "codex", "project", "skills", "mcp", "languages", "git"})
