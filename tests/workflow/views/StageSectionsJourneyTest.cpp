@@ -279,6 +279,7 @@ TEST(StageSectionsJourney, DemoMacReachesEverySection) {
             saveScreenshotsAtTwoSizes(&window, "stage-skills");
             LiveLogView* log = sheetLog(page, "add-skills", "avoid-ai-writing");
             ASSERT_NE(log, nullptr);
+            EXPECT_EQ(log->accessibleName(), "Output") << "as every log, installing or not";
             EXPECT_TRUE(
                 log->toPlainText().contains("Installed avoid-ai-writing for Claude, Codex."))
                 << log->toPlainText().toStdString();
