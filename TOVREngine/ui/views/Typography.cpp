@@ -1,19 +1,15 @@
 #include "ui/views/Typography.h"
 
 #include "ui/views/AccessibleText.h"
+#include "ui/views/LabelSelection.h"
 
-#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QEvent>
 #include <QFontDatabase>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
-#include <QPointer>
 #include <QPushButton>
 
 namespace tovr {
@@ -173,93 +169,6 @@ void applyMonospace(QWidget* widget) {
 
 namespace {
 
-// Ctrl+C (Cmd-C) copies the text selected in a label of the window, wherever its focus is:
-// labels take no focus, so the key goes to a control. One that copies a selection of its own
-// (a field, a log, a focused label) keeps the key.
-class LabelCopy : public QObject {
-public:
-    static void install() {
-        static auto* copy = new LabelCopy(qApp);
-        Q_UNUSED(copy);
-    }
-    // None until a label has become selectable.
-    static inline QPointer<LabelCopy> installed;
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!watched->isWidgetType())
-            return false;
-        if (event->type() == QEvent::MouseButtonRelease) {
-            if (auto* label = qobject_cast<QLabel*>(watched); label && label->hasSelectedText())
-                lastSelected_ = label;
-            return false;
-        }
-        if (event->type() != QEvent::KeyPress ||
-            !static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy))
-            return false;
-        auto* widget = static_cast<QWidget*>(watched);
-        if (qobject_cast<QLabel*>(widget) || qobject_cast<QLineEdit*>(widget) ||
-            qobject_cast<QAbstractScrollArea*>(widget))
-            return false;
-        const QString text = selectionIn(widget->window());
-        if (text.isEmpty())
-            return false;
-        QGuiApplication::clipboard()->setText(text);
-        return true;
-    }
-
-    // The selection made last, else any label's.
-    QString selectionIn(QWidget* window) const {
-        if (lastSelected_ && lastSelected_->window() == window && lastSelected_->hasSelectedText())
-            return lastSelected_->selectedText();
-        for (auto* label : window->findChildren<QLabel*>())
-            if (label->window() == window && label->isVisible() && label->hasSelectedText())
-                return label->selectedText();
-        return {};
-    }
-
-private:
-    explicit LabelCopy(QObject* app) : QObject(app) {
-        app->installEventFilter(this);
-        installed = this;
-    }
-
-    QPointer<QLabel> lastSelected_;
-};
-
-} // namespace
-
-QString selectedLabelText(QWidget* window) {
-    return window && LabelCopy::installed ? LabelCopy::installed->selectionIn(window) : QString();
-}
-
-namespace {
-
-void makeSelectable(QLabel* label) {
-    LabelCopy::install();
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // Selecting by mouse would make it a click-focus widget, which a screen reader announces
-    // as focusable although Tab never stops on it.
-    label->setFocusPolicy(Qt::NoFocus);
-}
-
-// A selectable label lays its text out through a text document, several times the work of a
-// plain one, again for every width a layout asks about; a page has dozens and lays them out
-// before its first paint. So a label turns selectable when a pointer first comes to it, before
-// the press that starts a selection reaches it.
-class SelectableOnPointer : public QObject {
-public:
-    using QObject::QObject;
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Enter || event->type() == QEvent::MouseButtonPress) {
-            watched->removeEventFilter(this);
-            makeSelectable(static_cast<QLabel*>(watched));
-            deleteLater();
-        }
-        return false;
-    }
-};
-
 // A label that remembers the heights it measured. Before the first paint a page's layouts ask
 // each wrapped label for its height at the same few widths many times over, and a label lays
 // its text out afresh for every question (a rich-text one through a whole text document).
@@ -333,8 +242,7 @@ QLabel* showPlainText(QLabel* label, const QString& text, TextStyle style) {
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setWordWrap(true);
-    label->setFocusPolicy(Qt::NoFocus);
-    label->installEventFilter(new SelectableOnPointer(label));
+    makeSelectableText(label);
     applyTextStyle(label, style);
     return label;
 }

@@ -1,9 +1,11 @@
 #include "support/ui/KeyboardCheck.h"
 
+#include "support/FakeDesktop.h"
 #include "support/SpinUntil.h"
 #include "support/ui/Screenshots.h"
 
 #include "ui/views/ColorContrast.h"
+#include "ui/views/LabelSelection.h"
 #include "ui/views/LiveLogView.h"
 
 #include <QAbstractItemView>
@@ -88,12 +90,23 @@ std::optional<QString> copyFault(QWidget* screen) {
         label->setSelection(0, int(label->text().size()));
         if (!label->hasSelectedText())
             continue;
+        // To the clipboard the window was given, if it was given one, and nowhere else.
+        ClipboardWriting* given = labelClipboard(screen);
+        auto* fake = dynamic_cast<FakeClipboard*>(given);
+        const qsizetype before = fake ? fake->texts.size() : 0;
         QGuiApplication::clipboard()->clear();
         QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier);
-        const QString copied = QGuiApplication::clipboard()->text();
+        const QString system = QGuiApplication::clipboard()->text();
+        const QString copied = !fake                         ? system
+                               : fake->texts.size() > before ? fake->texts.last()
+                                                             : QString();
         const QString selected = label->selectedText();
         label->setSelection(0, 0);
-        if (copied != selected)
+        if (given && !system.isEmpty())
+            return QStringLiteral("Ctrl+C on %1 writes the system clipboard, not the window's")
+                .arg(describe(focus));
+        // A clipboard a test cannot read (the demo's) was given what the demo shows.
+        if ((!given || fake) && copied != selected)
             return QStringLiteral("Ctrl+C on %1 copies “%2”, not the text selected in a label")
                 .arg(describe(focus), copied.left(40));
         return std::nullopt;
