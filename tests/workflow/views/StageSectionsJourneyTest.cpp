@@ -87,6 +87,14 @@ TEST(StageSectionsJourney, ChoicesChangedThroughTheAccessibilityTreeAreWhatIsIns
     SetupFlowModel* model = window.model();
     ASSERT_TRUE(spinUntil([&] { return model->step().kind == Kind::diagnosisSummary; }));
 
+    // No agent yet: the MCP page says so, and takes no tick (so no key) until one is there.
+    model->setStep(Step::stage("mcp"));
+    ASSERT_TRUE(spinUntil(
+        [&] { return window.currentPage() && findVisible(window.currentPage(), "mcp-no-agent"); }));
+    EXPECT_FALSE(findVisible<QCheckBox>(window.currentPage(), "mcp-exa")->isEnabled());
+    saveScreenshot(&window, "stage-mcp-no-agent");
+    demo.fs()->createFolder(demo.fs()->homeDirectory() + "/.codex");
+
     struct Section {
         QString domain;
         QStringList toggled;
