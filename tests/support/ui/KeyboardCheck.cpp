@@ -116,10 +116,7 @@ std::optional<QString> copyFault(QWidget* screen) {
 
 // What `widget` looks like now, with the margin around it where a ring may be drawn, and
 // where it is in its window.
-struct Look {
-    QImage image;
-    QRect place;
-};
+using Look = std::pair<QImage, QRect>;
 Look lookOf(QWidget* widget) {
     QWidget* window = widget->window();
     const QRect area = placeOf(widget).adjusted(-3, -3, 3, 3).intersected(window->rect());
@@ -131,10 +128,9 @@ Look lookOf(QWidget* widget) {
 // finding when too little of it changes so (less than half its outline's length).
 std::variant<QRgb, QString> focusShown(QWidget* widget, const Look& withFocus,
                                        const Look& without) {
-    if (withFocus.place != without.place)
+    const QImage &focused = withFocus.first, &unfocused = without.first;
+    if (withFocus.second != without.second)
         return QRgb(0); // moved (a page scrolled): not to be compared
-    const QImage& focused = withFocus.image;
-    const QImage& unfocused = without.image;
     // A ring is drawn at the edge; inside, a field selects its text as Tab enters it.
     QHash<QRgb, int> ring, inside;
     const QRect middle = focused.rect().adjusted(7, 7, -7, -7);
@@ -155,31 +151,23 @@ std::variant<QRgb, QString> focusShown(QWidget* widget, const Look& withFocus,
             .arg(describe(widget))
             .arg(changed)
             .arg(widget->width() + widget->height());
-    QRgb commonest = 0;
-    int most = 0;
-    for (auto it = ring.cbegin(); it != ring.cend(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            commonest = it.key();
-        }
-    return commonest;
+    return std::max_element(ring.keyValueBegin(), ring.keyValueEnd(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; })
+        ->first;
 }
 
 // Tab comes into a log at its newest line in sight.
 std::optional<QString> logLanding(QWidget* stop) {
-    auto* rows = qobject_cast<LiveLogView*>(stop);
-    if (!rows || !rows->model() || rows->model()->rowCount() == 0)
-        return std::nullopt;
-    const QWidget* sight = rows->viewport();
-    int newest = rows->model()->rowCount() - 1;
-    while (newest > 0 && !sight->rect().contains(rows->visualRect(rows->model()->index(newest, 0))))
+    auto* log = qobject_cast<LiveLogView*>(stop);
+    int newest = log ? log->model()->rowCount() - 1 : -1;
+    while (newest > 0 &&
+           !log->viewport()->rect().contains(log->visualRect(log->model()->index(newest, 0))))
         --newest;
-    if (rows->currentIndex().row() == newest)
+    if (newest < 0 || log->currentIndex().row() == newest)
         return std::nullopt;
-    return QStringLiteral("Tab comes into %1 on row %2 of %3, not on the newest in sight, %4")
+    return QStringLiteral("Tab comes into %1 on row %2, not on the newest in sight, %3")
         .arg(describe(stop))
-        .arg(rows->currentIndex().row() + 1)
-        .arg(rows->model()->rowCount())
+        .arg(log->currentIndex().row() + 1)
         .arg(newest + 1);
 }
 

@@ -181,9 +181,7 @@ TEST(LiveLogView, ALongLineWrapsInAnyFontAndAHugeOneIsShownShortAndCopiedWhole) 
         return log.currentIndex().row() == row + (down ? 1 : -1) && from == 0 &&
                to == log.rowHeight(row);
     };
-    log.scrollToTop();
-    log.selectionModel()->setCurrentIndex(log.model()->index(0, 0),
-                                          QItemSelectionModel::ClearAndSelect);
+    log.setCurrentIndex(log.model()->index(0, 0));
     ASSERT_GT(log.rowHeight(1), height);
     QTest::keyClick(&log, Qt::Key_Down);
     ASSERT_EQ(log.currentIndex().row(), 1);
