@@ -101,19 +101,22 @@ public:
         return *keys;
     }
 
+    // Sees every event of the application: the event's type is asked first.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!watched->isWidgetType())
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::KeyPress && type != QEvent::Show &&
+             type != QEvent::MouseButtonRelease) ||
+            !watched->isWidgetType())
             return false;
         auto* widget = static_cast<QWidget*>(watched);
         auto* label = qobject_cast<QLabel*>(widget);
-        if (event->type() == QEvent::MouseButtonRelease && label && label->hasSelectedText())
+        if (type == QEvent::MouseButtonRelease && label && label->hasSelectedText())
             lastSelected_ = label;
         // A label shown in a window that selects by keys, after it switched.
-        if (event->type() == QEvent::Show && label &&
-            label->property(kSelectableProperty).toBool() && selectsTextByKeys(label->window()) &&
-            label->focusPolicy() == Qt::NoFocus)
+        if (type == QEvent::Show && label && label->property(kSelectableProperty).toBool() &&
+            selectsTextByKeys(label->window()) && label->focusPolicy() == Qt::NoFocus)
             makeSelectable(label);
-        if (event->type() != QEvent::KeyPress)
+        if (type != QEvent::KeyPress)
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_F7 && key->modifiers() == Qt::NoModifier) {
