@@ -146,11 +146,9 @@ std::variant<QRgb, QString> focusShown(QWidget* widget, const Look& withFocus,
         }
     if (ring.isEmpty())
         ring = inside;
-    if (changed < widget->width() + widget->height())
+    if (const int outline = widget->width() + widget->height(); changed < outline)
         return QStringLiteral("%1 shows its focus in %2 pixels at 3:1, under %3")
-            .arg(describe(widget))
-            .arg(changed)
-            .arg(widget->width() + widget->height());
+            .arg(describe(widget), QString::number(changed), QString::number(outline));
     return std::max_element(ring.keyValueBegin(), ring.keyValueEnd(),
                             [](const auto& a, const auto& b) { return a.second < b.second; })
         ->first;
@@ -166,9 +164,8 @@ std::optional<QString> logLanding(QWidget* stop) {
     if (newest < 0 || log->currentIndex().row() == newest)
         return std::nullopt;
     return QStringLiteral("Tab comes into %1 on row %2, not on the newest in sight, %3")
-        .arg(describe(stop))
-        .arg(log->currentIndex().row() + 1)
-        .arg(newest + 1);
+        .arg(describe(stop), QString::number(log->currentIndex().row() + 1),
+             QString::number(newest + 1));
 }
 
 // Tabs `stops` times round `window` from `first`: each control shows its focus, and all of them
@@ -197,8 +194,7 @@ void checkFocusLooks(QWidget* window, QWidget* first, qsizetype stops,
             if (!known)
                 rings.insert(ring, describe(from));
         }
-        if (to)
-            focused = lookOf(to);
+        focused = to ? lookOf(to) : Look();
     }
     if (rings.size() > 1) {
         QStringList drawn;
@@ -206,6 +202,30 @@ void checkFocusLooks(QWidget* window, QWidget* first, qsizetype stops,
             drawn << QStringLiteral("%1 in %2").arg(it.value(), QColor::fromRgb(it.key()).name());
         fail(QStringLiteral("focus rings differ: ") + drawn.join(QStringLiteral(", ")));
     }
+}
+
+// Every stop has a name, and rows that can be selected and copied are for the keyboard too.
+void checkStops(QWidget* screen, const QList<QWidget*>& stops,
+                const std::function<void(const QString&)>& fail) {
+    for (QWidget* stop : stops)
+        if (accessibleName(stop).isEmpty())
+            fail(QStringLiteral("Tab stops on %1, which has no name").arg(describe(stop)));
+    for (auto* rows : screen->findChildren<QAbstractItemView*>())
+        if (rows->isVisible() && rows->selectionMode() != QAbstractItemView::NoSelection &&
+            !stops.contains(rows))
+            fail(QStringLiteral("Tab never reaches %1, whose rows can be selected")
+                     .arg(describe(rows)));
+}
+
+// A focus is drawn, and a log told of it, only in the active window: made so, unless a sheet
+// holds it.
+bool activated(QWidget* window) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!window->isActiveWindow() && (!modal || modal->window() == window)) {
+        window->activateWindow();
+        (void)spinUntil([&] { return window->isActiveWindow(); }, 2000);
+    }
+    return window->isActiveWindow();
 }
 
 } // namespace
@@ -220,16 +240,7 @@ void checkKeyboard(QWidget* screen, const QString& name) {
     const auto fail = [&](const QString& finding) {
         ADD_FAILURE() << name.toStdString() << ": " << finding.toStdString();
     };
-    for (QWidget* stop : stops)
-        if (accessibleName(stop).isEmpty())
-            fail(QStringLiteral("Tab stops on %1, which has no name").arg(describe(stop)));
-    // Rows that can be selected and copied are for the keyboard too.
-    for (auto* rows : screen->findChildren<QAbstractItemView*>())
-        if (rows->isVisible() && rows->selectionMode() != QAbstractItemView::NoSelection &&
-            !stops.contains(rows))
-            fail(QStringLiteral("Tab never reaches %1, whose rows can be selected")
-                     .arg(describe(rows)));
-
+    checkStops(screen, stops, fail);
     QPointer<QWidget> focus = window->focusWidget();
     if (focus && focus->objectName() == QStringLiteral("navigation-back") && stops.size() > 1)
         fail(QStringLiteral("the first focus is on “‹ Back”, not on %1")
@@ -244,14 +255,7 @@ void checkKeyboard(QWidget* screen, const QString& name) {
     // From the first control in reading order, Tab must visit each control once, never
     // going back, and come round to the first again. Tab enters a group of exclusive choices
     // once, on one of them (arrows move within it), so its stops are read at each step.
-    // A focus is drawn only in the active window: made so, unless a sheet holds it.
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!window->isActiveWindow() && (!modal || modal->window() == window)) {
-        window->activateWindow();
-        (void)spinUntil([&] { return window->isActiveWindow(); }, 2000);
-    }
-    const bool judgesLooks = window->isActiveWindow();
-
+    const bool judgesLooks = activated(window);
     QWidget* first = stops.first();
     for (QWidget* stop : stops)
         if (readsBefore(stop, first))

@@ -157,13 +157,11 @@ TEST(ApplicationMenu, ItsKeysAndActionsReachTheWindowAndWhatHasTheFocus) {
     // clipboard (the demo's changes nothing). With F7 Tab stops on it and keys select.
     const auto pageClipboard = std::make_shared<FakeClipboard>();
     copyLabelsTo(&window, pageClipboard);
-    QGuiApplication::clipboard()->clear();
     button->setFocus();
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
     QApplication::sendEvent(label, &enter); // a pointer makes it selectable
     label->setSelection(0, 8);
     QTest::keyClick(button, Qt::Key_C, Qt::ControlModifier);
-    label->setSelection(0, 0);
     QTest::keyClick(button, Qt::Key_F7);
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Tab);
@@ -172,7 +170,7 @@ TEST(ApplicationMenu, ItsKeysAndActionsReachTheWindowAndWhatHasTheFocus) {
     QTest::keyClick(label, Qt::Key_End, Qt::ShiftModifier);
     trigger(Command::copy);
     EXPECT_EQ(pageClipboard->texts, (QStringList{"Homebrew", "Homebrew is installed."}));
-    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "brew doctor") << "as the field's Cut left it";
     QTest::keyClick(label, Qt::Key_F7);
     EXPECT_NE(QApplication::focusWidget(), label);
     EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
