@@ -277,6 +277,11 @@ bool MCPConfigWriter::isConfigured(const QString& slug) const {
     return examined > 0 && holding == examined;
 }
 
+bool MCPConfigWriter::reachesAnAgent(bool claudeOnPath) const {
+    return claudeOnPath || anyExists(*fs, {"/opt/homebrew/bin/claude", "/usr/local/bin/claude"}) ||
+           codexPresent() || isFolder(*fs, claudeDesktopSupportDir());
+}
+
 bool MCPConfigWriter::claudeToolAvailable(ProcessRunning& process,
                                           CancellableProcess* latch) const {
     if (anyExists(*fs, {"/opt/homebrew/bin/claude", "/usr/local/bin/claude"}))

@@ -36,6 +36,9 @@ struct MCPConfigWriter {
 
     // Registered in every agent configuration that exists, and at least one exists.
     bool isConfigured(const QString& slug) const;
+    // An agent addServer would reach: Claude Code (`claudeOnPath`: found on the login shell's
+    // PATH), Codex or Claude Desktop. Reads files only.
+    bool reachesAnAgent(bool claudeOnPath) const;
     // Appends the server's table to the Codex configuration when Codex is present; a config
     // that does not parse, or would not parse with the table, is left as it is.
     CodexResult addToCodex(const QString& slug, const QString& address) const;

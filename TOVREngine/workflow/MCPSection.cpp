@@ -15,16 +15,29 @@ DiskRead MCPSection::diskRead() {
     QStringList slugs;
     for (const auto& server : servers())
         slugs.append(server.slug);
-    return [this, fs = fs_, locations = locations_, slugs]() -> DiskApply {
+    // The profile found Claude Code through the login shell, which the disk read cannot ask.
+    const bool claudeOnPath =
+        scope_.model && scope_.model->profile() && scope_.model->profile()->aiTooling.claudeCodeCLI;
+    return [this, fs = fs_, locations = locations_, slugs, claudeOnPath]() -> DiskApply {
         QSet<QString> added;
+        bool hasAgent = true;
         if (fs) {
             const MCPConfigWriter writer{fs, toolLocationsOf(locations)};
             for (const QString& slug : slugs)
                 if (writer.isConfigured(slug))
                     added.insert(slug);
+            hasAgent = writer.reachesAnAgent(claudeOnPath);
         }
-        return [this, added] { added_ = added; };
+        return [this, added, hasAgent] {
+            added_ = added;
+            hasAgent_ = hasAgent;
+        };
     };
+}
+
+QString MCPSection::noAgentNote() {
+    return QString::fromUtf8("No AI agent is set up yet — nothing to add MCP servers to. Install "
+                             "Claude or Codex first, then come back to this step.");
 }
 
 QList<MCPServer> MCPSection::servers() const {
@@ -46,10 +59,11 @@ QList<MCPSection::Row> MCPSection::rows() const {
         const bool added = added_.contains(server.slug);
         const bool selected =
             scope_.selections && scope_.selections->selectedMCP.contains(server.slug);
+        const bool chosen = selected && hasAgent_;
         rows.append({server.slug, server.displayName,
                      added ? QStringLiteral("Already added") : server.summary,
-                     added ? std::nullopt : server.disclosure, added, added || selected,
-                     !added && selected && acceptsAPIKey(server)});
+                     added ? std::nullopt : server.disclosure, added, added || chosen,
+                     !added && chosen && acceptsAPIKey(server)});
     }
     return rows;
 }
@@ -74,7 +88,7 @@ void MCPSection::setAPIKey(const QString& slug, const QString& key) {
 
 QList<MCPServer> MCPSection::toAdd() const {
     QList<MCPServer> servers;
-    if (!scope_.selections)
+    if (!scope_.selections || !hasAgent_)
         return servers;
     for (const auto& server : this->servers())
         if (scope_.selections->selectedMCP.contains(server.slug) && !added_.contains(server.slug))

@@ -40,6 +40,8 @@ public:
     void readDisk() { diskRead()()(); }
 
     QList<MCPServer> servers() const;
+    // Some agent takes servers (as last read); none: nothing can be ticked or added.
+    bool hasAgent() const { return hasAgent_; }
     QList<Row> rows() const;
     void setTicked(const QString& slug, bool ticked);
     QString apiKey(const QString& slug) const;
@@ -54,6 +56,8 @@ public:
 
     // "Browse curated lists of more MCP servers →".
     static QUrl moreURL();
+    // What the page says instead of taking ticks, with no agent.
+    static QString noAgentNote();
     static bool acceptsAPIKey(const MCPServer& server);
 
 private:
@@ -61,6 +65,7 @@ private:
     std::shared_ptr<FileSystemOperating> fs_;
     std::shared_ptr<ToolLocationsSource> locations_;
     QSet<QString> added_;
+    bool hasAgent_ = true; // until the disk says otherwise
 };
 
 } // namespace tovr

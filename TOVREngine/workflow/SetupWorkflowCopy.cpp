@@ -36,6 +36,10 @@ QString windowTitle(const SetupFlowModel& model) {
     case Kind::stage:
         if (const auto screen = copy.screenCopy(step.domainID, std::nullopt))
             return screen->windowTitle;
+        // Named by the page's own title rather than the summary's, so that no two stages
+        // share a window title.
+        if (const auto shown = model.workflowStep(step.domainID))
+            return shown->stage->diagnosis().headline;
         return copy.diagnosisWindowTitle();
     case Kind::diagnosisSummary:
         return copy.diagnosisWindowTitle();

@@ -16,7 +16,7 @@ namespace SetupWorkflowCopy {
 QUrl articleURL(const ProductConfig& config, const QString& path);
 // The stage's article: its own path, else the product's fallback.
 QUrl stageArticleURL(const ProductConfig& config, const QString& domainID);
-// The window's title for the step on screen.
+// The window's title for the step on screen; a stage's, when the copy has none, its page's title.
 QString windowTitle(const SetupFlowModel& model);
 // The rows of the diagnosis summary: the primary stages not excluded from it, in order.
 QStringList summaryRows(const SetupFlowModel& model);

@@ -1,6 +1,7 @@
 #include "demo/views/DemoFolderPicker.h"
 
 #include "platform/Error.h"
+#include "ui/views/FocusRingDelegate.h"
 #include "ui/views/Typography.h"
 
 #include <QDialog>
@@ -112,6 +113,7 @@ void DemoFolderPicker::pickFolder(const QString& message, const QString& startPa
     tree->setObjectName(QStringLiteral("demo-folder-tree"));
     tree->setAccessibleName(QStringLiteral("Folders"));
     tree->setHeaderHidden(true);
+    tree->setItemDelegate(new FocusRingDelegate(tree));
     tree->header()->setStretchLastSection(true);
     layout->addWidget(tree, 1);
 

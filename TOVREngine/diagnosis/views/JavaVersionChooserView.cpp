@@ -81,6 +81,7 @@ JavaVersionChooserView::JavaVersionChooserView(qint64 chosenMajor, const QString
         choice->setObjectName(rowIdentifier(screenContext, major));
         choice->setAutoExclusive(false);
         applyTextStyle(choice, TextStyle::headline);
+        applyFocusRing(choice);
         // However the mark changed (a click, Space, an accessibility toggle): a row marked
         // is picked, one unmarked by hand is marked again.
         connect(choice, &QRadioButton::toggled, this, [this, major](bool on) {

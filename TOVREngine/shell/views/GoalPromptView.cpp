@@ -46,6 +46,7 @@ GoalPromptView::GoalPromptView(GoalPromptModel* model, QWidget* parent)
     detail->addWidget(detailPrompt_);
     detailField_ = new QLineEdit(detailBox_);
     applyPlaceholderStyle(detailField_);
+    applyFieldStyle(detailField_);
     detailField_->setObjectName("goal-detail-field");
     detailField_->setMaximumWidth(360);
     connect(detailField_, &QLineEdit::textChanged, this, [this](const QString& text) {

@@ -11,6 +11,7 @@
 #include "shell/views/WelcomeView.h"
 #include "ui/views/ClickGuard.h"
 #include "ui/views/KeyboardFocus.h"
+#include "ui/views/LabelSelection.h"
 #include "ui/views/ScreenFit.h"
 #include "ui/views/Typography.h"
 #include "workflow/views/SetupWorkflowView.h"
@@ -27,6 +28,8 @@ TOVRRootView::TOVRRootView(const ScreenContext& base, QWidget* parent)
     context_.navigation = navigation_;
     context_.profile = profile_;
     context_.locations = new ToolLocationsState(this);
+    // Text copied from a page goes where the window's copies go: the demo Mac's changes nothing.
+    copyLabelsTo(this, context_.clipboard);
     model_ = new RootModel(context_, this);
     // The window looks right from 720×700 up; a screen with less room gets a window that fits.
     new ScreenFit(this, QSize(720, 700));

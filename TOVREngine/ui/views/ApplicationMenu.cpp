@@ -2,13 +2,13 @@
 
 #include "model/ProductConfig.h"
 #include "telemetry/TelemetryConfiguration.h"
+#include "ui/views/LabelSelection.h"
 #include "ui/views/LiveLogView.h"
 #include "ui/views/SheetDialog.h"
 #include "ui/views/Typography.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,7 +65,8 @@ template <typename Edit> bool editField(QWidget* focus, Command command) {
 }
 
 // Edit's commands on what has the focus in `window`: a field, the log (its selected lines), or
-// else, for Copy, the text selected in one of the window's labels.
+// else a label: for Copy the text selected in one of the window's labels, to the clipboard
+// the window's labels copy to.
 void editFocused(QWidget* window, Command command) {
     QWidget* focus = QApplication::focusWidget();
     if (editField<QLineEdit>(focus, command) || editField<QPlainTextEdit>(focus, command) ||
@@ -78,9 +79,10 @@ void editFocused(QWidget* window, Command command) {
             log->selectAll();
         return;
     }
-    const QString selected = command == Command::copy ? selectedLabelText(window) : QString();
-    if (!selected.isEmpty())
-        QGuiApplication::clipboard()->setText(selected);
+    if (auto* label = qobject_cast<QLabel*>(focus); label && command == Command::selectAll)
+        label->setSelection(0, int(label->text().size())); // a label Tab stopped on
+    else if (command == Command::copy)
+        copySelectedLabelText(window);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 namespace tovr {
@@ -24,7 +26,8 @@ public:
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
         auto* layout = new QHBoxLayout(this);
-        const int mark = style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, this) +
+        const int mark = kRingRoom +
+                         style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, this) +
                          style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, this);
         layout->setContentsMargins(mark, 4, 0, 4);
         auto* label = makeMeasuredLabel(this);
@@ -44,6 +47,22 @@ public:
 protected:
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
     void nextCheckState() override {}
+
+    // The style draws a focus only around a button's own text, which a row has not: the
+    // ring goes round the whole row, clear of the mark.
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.rect.adjust(kRingRoom, 0, 0, 0);
+        option.state &= ~QStyle::State_HasFocus;
+        painter.drawControl(QStyle::CE_RadioButton, option);
+        if (hasFocus())
+            drawFocusRing(&painter, rect(), palette());
+    }
+
+private:
+    static constexpr int kRingRoom = 6;
 };
 
 namespace {

@@ -4,6 +4,7 @@
 #include "platform/ReleaseOnWorker.h"
 #include "ui/views/LiveLogAccessible.h"
 #include "ui/views/LiveLogLines.h"
+#include "ui/views/PaletteStyle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
@@ -142,13 +144,9 @@ public:
         }
         painter->restore();
 
-        if (item.state & QStyle::State_HasFocus) {
-            QStyleOptionFocusRect focus;
-            focus.QStyleOption::operator=(item);
-            focus.backgroundColor =
-                item.palette.color(group, selected ? QPalette::Highlight : QPalette::Base);
-            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
-        }
+        // The one focus ring: the style's dotted outline is too faint to find in a log.
+        if (item.state & QStyle::State_HasFocus)
+            drawFocusRing(painter, item.rect, item.palette);
     }
 };
 
@@ -220,6 +218,8 @@ void LiveLogView::keyPressEvent(QKeyEvent* event) {
     } else if (event->matches(QKeySequence::SelectAll)) {
         selectAll();
         event->accept();
+    } else if (readWithinRow(event)) {
+        event->accept();
     } else {
         QTableView::keyPressEvent(event);
     }
@@ -264,20 +264,95 @@ void LiveLogView::scrollContentsBy(int dx, int dy) {
     measureVisibleRows();
 }
 
-// Tab lands on the newest line in sight, where the log is, not on its first line or on one
-// scrolled away.
+// Tab lands on the newest line in sight, where the log is, not on its first line, on one
+// scrolled away, or on one an earlier visit landed on before more lines came. A line the
+// person chose stays while it is in sight.
 void LiveLogView::focusInEvent(QFocusEvent* event) {
     const bool inSight = viewport()->rect().intersects(visualRect(currentIndex()));
-    if (event->reason() != Qt::MouseFocusReason && !inSight && lines_->rowCount() > 0) {
-        int row = rowAt(viewport()->height() - 1);
-        if (row < 0)
-            row = lines_->rowCount() - 1;
-        // A row cut by the bottom edge would scroll the view when it became current.
-        if (row > rowAt(0) && rowViewportPosition(row) + rowHeight(row) > viewport()->height())
-            --row;
-        selectionModel()->setCurrentIndex(lines_->index(row, 0), QItemSelectionModel::NoUpdate);
-    }
+    if (event->reason() != Qt::MouseFocusReason && !(chosen_ && inSight))
+        landOnNewest();
     QTableView::focusInEvent(event);
+}
+
+void LiveLogView::landOnNewest() {
+    if (lines_->rowCount() == 0)
+        return;
+    const QScopedValueRollback landing(landing_, true);
+    selectionModel()->setCurrentIndex(lines_->index(newestInSight(), 0),
+                                      QItemSelectionModel::NoUpdate);
+}
+
+int LiveLogView::newestInSight() const {
+    int row = rowAt(viewport()->height() - 1);
+    if (row < 0)
+        row = lines_->rowCount() - 1;
+    // A row cut by the bottom edge would scroll the view when it became current.
+    if (row > rowAt(0) && rowViewportPosition(row) + rowHeight(row) > viewport()->height())
+        --row;
+    return row;
+}
+
+void LiveLogView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    chosen_ = !landing_ && current.isValid();
+}
+
+// A row taller than the log is read a screen at a time: coming to it from above shows its
+// start, from below its end, and while any of it is in sight the view stays where it is.
+void LiveLogView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (hint != EnsureVisible || !index.isValid() ||
+        rowHeight(index.row()) <= viewport()->height()) {
+        QTableView::scrollTo(index, hint);
+        return;
+    }
+    const int top = rowViewportPosition(index.row());
+    const int bottom = top + rowHeight(index.row());
+    QScrollBar* bar = verticalScrollBar();
+    if (bottom <= 0)
+        bar->setValue(bar->value() + bottom - viewport()->height());
+    else if (top >= viewport()->height())
+        bar->setValue(bar->value() + top);
+}
+
+// Up, Down, Page Up and Page Down inside a row taller than the log scroll through it; at
+// its start or end they move on to the row before or after.
+bool LiveLogView::readWithinRow(QKeyEvent* event) {
+    const QModelIndex current = currentIndex();
+    const int height = viewport()->height();
+    if (!current.isValid() || rowHeight(current.row()) <= height ||
+        (event->modifiers() & ~Qt::KeypadModifier))
+        return false;
+    const int top = rowViewportPosition(current.row());
+    const int bottom = top + rowHeight(current.row());
+    if (bottom <= 0 || top >= height)
+        return false;
+    const int line = fontMetrics().lineSpacing();
+    const int page = std::max(line, height - line);
+    const bool down = event->key() == Qt::Key_Down || event->key() == Qt::Key_PageDown;
+    const bool paging = event->key() == Qt::Key_PageDown || event->key() == Qt::Key_PageUp;
+    if (!down && event->key() != Qt::Key_Up && event->key() != Qt::Key_PageUp)
+        return false;
+    const int left = down ? bottom - height : -top;
+    if (left > 0) {
+        const int by = std::min(paging ? page : line, left);
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + (down ? by : -by));
+    } else if (paging) {
+        // The table would page to a line inside this row again.
+        QKeyEvent step(QEvent::KeyPress, down ? Qt::Key_Down : Qt::Key_Up, event->modifiers());
+        QTableView::keyPressEvent(&step);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void LiveLogView::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    // No line yet to show the focus on: the log shows it.
+    if (hasFocus() && !currentIndex().isValid()) {
+        QPainter painter(viewport());
+        drawFocusRing(&painter, viewport()->rect(), palette());
+    }
 }
 
 void LiveLogView::fitRows() {
@@ -365,6 +440,9 @@ void LiveLogView::takeFrame() {
     if (measureRows(int(shown), int(shown + count - 1)))
         updateGeometries();
     showNewest();
+    // While the person has not moved in it, the focus stays on the newest line.
+    if (hasFocus() && !chosen_)
+        landOnNewest();
     if (shown + count < all.size())
         frame_.start(kFrameMs);
 }

@@ -23,7 +23,8 @@ class LiveLogLines;
 // kLinesPerFrame and kCharactersPerFrame per frame, so a flood never holds the GUI thread;
 // each frame scrolls to the newest line. A frame measures only its new rows and the rows in
 // view: each row keeps the width its height was measured at, and a row measured at another
-// width is measured again when it comes into view.
+// width is measured again when it comes into view. A row taller than the log is read by keys
+// a line or a screen at a time.
 class LiveLogView : public QTableView {
     Q_OBJECT
 
@@ -48,6 +49,7 @@ public:
     // The selected lines in their order, one per text line, each whole.
     QString selectedText() const;
     void copySelection();
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
     static constexpr int kFrameMs = 16;
     static constexpr qsizetype kLinesPerFrame = 2000;
@@ -63,6 +65,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void focusInEvent(QFocusEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void takeFrame();
@@ -73,6 +77,10 @@ private:
     // Measures the rows in sight that were measured at another width; true when one changed.
     bool measureVisibleRows();
     void showNewest();
+    // The last row wholly in sight (a row taller than the log: the one in sight).
+    int newestInSight() const;
+    void landOnNewest();
+    bool readWithinRow(QKeyEvent* event);
 
     std::shared_ptr<ClipboardWriting> clipboard_;
     LiveLogLines* lines_ = nullptr;
@@ -81,6 +89,8 @@ private:
     QTimer frame_;
     QList<int> measuredAt_; // per row, the width its height was measured at
     bool measuring_ = false;
+    bool landing_ = false; // the log is choosing the current row, not the person
+    bool chosen_ = false;  // the person chose the current row
 };
 
 } // namespace tovr

@@ -112,6 +112,7 @@ void NPSFeedbackCard::addReason(QVBoxLayout* stack) {
     reason_->setMinimumHeight(60);
     reason_->setMaximumHeight(90);
     applyTextStyle(reason_, TextStyle::callout);
+    applyFieldStyle(reason_);
     connect(reason_, &QPlainTextEdit::textChanged, model_,
             [this] { model_->setReasonText(reason_->toPlainText()); });
     reasonStack->addWidget(reason_);

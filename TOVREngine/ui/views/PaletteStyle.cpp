@@ -1,8 +1,10 @@
 #include "ui/views/PaletteStyle.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QPointer>
 
@@ -14,6 +16,7 @@ constexpr const char* kToneProperty = "tovrTone";
 constexpr const char* kPlaceholderProperty = "tovrPlaceholderTone";
 constexpr const char* kToneKeptProperty = "tovrToneKept";
 constexpr const char* kSurfaceProperty = "tovrSurface";
+constexpr const char* kFieldProperty = "tovrField";
 
 bool isDark(const QPalette& palette) {
     return relativeLuminance(palette.color(QPalette::Window)) < 0.2;
@@ -129,8 +132,28 @@ QColor fillUnder(const QColor& fill, const QColor& text) {
     return towardsContrast(fill, away, {text}, kTextContrast);
 }
 
+// One ring for every control: it must stand out from the window and the fields, from a
+// filled button it is drawn on and from a selected row it is drawn around.
 QColor focusRingColor(const QPalette& palette) {
-    return readableOn(palette.color(QPalette::Highlight), palette, kEdgeContrast);
+    const QColor highlight = palette.color(QPalette::Highlight);
+    const QColor away = isDark(palette) ? QColor(Qt::white) : QColor(Qt::black);
+    return towardsContrast(highlight, away,
+                           {palette.color(QPalette::Window), palette.color(QPalette::Base),
+                            highlight, prominentFill(palette)},
+                           kEdgeContrast);
+}
+
+QColor prominentFill(const QPalette& palette) {
+    return fillUnder(palette.color(QPalette::Highlight), palette.color(QPalette::HighlightedText));
+}
+
+void drawFocusRing(QPainter* painter, const QRect& rect, const QPalette& palette) {
+    constexpr int kRing = 2;
+    const QColor ring = focusRingColor(palette);
+    painter->fillRect(rect.left(), rect.top(), rect.width(), kRing, ring);
+    painter->fillRect(rect.left(), rect.bottom() - kRing + 1, rect.width(), kRing, ring);
+    painter->fillRect(rect.left(), rect.top(), kRing, rect.height(), ring);
+    painter->fillRect(rect.right() - kRing + 1, rect.top(), kRing, rect.height(), ring);
 }
 
 QColor toneColor(Tone tone, const QPalette& palette) {
@@ -174,6 +197,22 @@ void applyTone(QWidget* widget, Tone tone) {
 void applyPlaceholderStyle(QWidget* field) {
     field->setProperty(kPlaceholderProperty, true);
     keepToneOf(field);
+}
+
+void applyFieldStyle(QWidget* field) {
+    field->setProperty(kFieldProperty, true);
+    followPalette(field, [field] {
+        const QPalette palette = QApplication::palette();
+        // Selected by the property, so a field's scroll bars keep their own look.
+        field->setStyleSheet(
+            QStringLiteral("*[%1=\"true\"] { border: 1px solid %2; border-radius: 5px;"
+                           " background: %3; margin: 1px; padding: 2px 4px; }"
+                           "*[%1=\"true\"]:focus { border: 2px solid %4; margin: 0px; }")
+                .arg(QLatin1String(kFieldProperty),
+                     cssColor(
+                         readableOn(toneColor(Tone::secondary, palette), palette, kEdgeContrast)),
+                     cssColor(palette.color(QPalette::Base)), cssColor(focusRingColor(palette))));
+    });
 }
 
 void applySecondaryStyle(QWidget* widget) {
@@ -235,6 +274,17 @@ void applyCheckBoxStyle(QCheckBox* box) {
                      cssColor(palette.color(QPalette::Base)), cssColor(focusRingColor(palette)),
                      cssColor(toneColor(Tone::secondary, palette), 0.4),
                      QLatin1String(kBehindSheetProperty)));
+    });
+}
+
+void applyFocusRing(QAbstractButton* button) {
+    followPalette(button, [button] {
+        const QString kind = QString::fromLatin1(button->metaObject()->className());
+        button->setStyleSheet(
+            QStringLiteral("%1 { border: 2px solid transparent; border-radius: 4px;"
+                           " padding: 0px 2px; }"
+                           "%1:focus { border-color: %2; }")
+                .arg(kind, cssColor(focusRingColor(QApplication::palette()))));
     });
 }
 

@@ -7,8 +7,11 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QCheckBox;
+class QPainter;
 class QPalette;
+class QRect;
 class QWidget;
 
 namespace tovr {
@@ -38,6 +41,8 @@ void applyTone(QWidget* widget, Tone tone);
 void applySecondaryStyle(QWidget* widget);
 // A field's placeholder in the secondary tone: the style's own is too faint to read.
 void applyPlaceholderStyle(QWidget* field);
+// A field (a line or a text editor) with an edge that reads at 3:1 and the one focus ring.
+void applyFieldStyle(QWidget* field);
 
 // Runs `apply` now and again whenever the application's palette changes, for colours a
 // widget takes from the palette once (a style sheet, a drawn picture).
@@ -51,13 +56,18 @@ void applySurface(QWidget* widget, Surface surface);
 // The style sheet of makeCheckBox's boxes, kept with the palette. Set on the box alone: a
 // style sheet on a page would make every widget under it polish through the sheet's style.
 void applyCheckBoxStyle(QCheckBox* box);
+// The focus ring around a radio button, whose style rings only its words faintly.
+void applyFocusRing(QAbstractButton* button);
 
 // The pieces the style sheets are made of: a colour as CSS, a colour moved until it reads at
 // `ratio` on the window and the text background, a fill darkened or lightened until `text`
-// reads on it, and the focus ring's colour.
+// reads on it, the fill of a prominent button, and the one focus ring's colour.
 QString cssColor(const QColor& colour, double opacity = 1.0);
 QColor readableOn(const QColor& colour, const QPalette& palette, double ratio);
 QColor fillUnder(const QColor& fill, const QColor& text);
+QColor prominentFill(const QPalette& palette);
 QColor focusRingColor(const QPalette& palette);
+// The focus ring, two pixels wide just inside `rect`, for what draws its own focus.
+void drawFocusRing(QPainter* painter, const QRect& rect, const QPalette& palette);
 
 } // namespace tovr

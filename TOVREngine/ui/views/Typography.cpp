@@ -1,21 +1,17 @@
 #include "ui/views/Typography.h"
 
 #include "ui/views/AccessibleText.h"
+#include "ui/views/LabelSelection.h"
 #include "ui/views/MarkdownText.h"
 #include "ui/views/MeasuredLabel.h"
 
-#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QEvent>
 #include <QFontDatabase>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
-#include <QPointer>
 #include <QPushButton>
 
 namespace tovr {
@@ -77,18 +73,17 @@ struct ButtonInk {
 
 QString prominentSheet(const QPalette& palette, const ButtonInk& ink) {
     const QColor onFill = palette.color(QPalette::HighlightedText);
-    const QColor fill = fillUnder(palette.color(QPalette::Highlight), onFill);
+    const QColor fill = prominentFill(palette);
     const QColor pressed = mixColors(fill, onFill, 0.2);
     const QString look = QStringLiteral("padding: 4px 16px; border-radius: 6px;"
                                         " border: 2px solid %1; background: %1; color: %2;")
                              .arg(cssColor(fill), cssColor(onFill));
-    // The ring must stand out from the filled button itself, so it takes the text colour.
     return QStringLiteral("QPushButton { %1 }"
                           "QPushButton:focus { border-color: %2; }"
                           "QPushButton:pressed { background: %3; }"
                           "QPushButton:disabled { background: %4; color: %5; border: 1px solid"
                           " %6; padding: 5px 17px; }")
-               .arg(look, cssColor(palette.color(QPalette::WindowText)), cssColor(pressed),
+               .arg(look, ink.ring, cssColor(pressed),
                     cssColor(palette.color(QPalette::Disabled, QPalette::Button)), ink.disabledText,
                     ink.edge) +
            behindSheet(look);
@@ -128,17 +123,15 @@ QString linkSheet(const QPalette& palette, const ButtonInk& ink) {
 
 QString scoreSheet(const QPalette& palette, const ButtonInk& ink) {
     const QColor onFill = palette.color(QPalette::HighlightedText);
-    const QString checked =
-        QStringLiteral("background: %1; color: %2; border-color: %1;"
-                       " font-weight: 600;")
-            .arg(cssColor(fillUnder(palette.color(QPalette::Highlight), onFill)), cssColor(onFill));
+    const QString checked = QStringLiteral("background: %1; color: %2; border-color: %1;"
+                                           " font-weight: 600;")
+                                .arg(cssColor(prominentFill(palette)), cssColor(onFill));
     return QStringLiteral("QPushButton { background: transparent; %1"
                           " border-radius: 4px; border: 1px solid %2; }"
                           "QPushButton:checked { %3 }"
                           "QPushButton:focus { border: 2px solid %4; }"
                           "QPushButton:disabled { color: %5; }")
-               .arg(ink.text, ink.edge, checked, cssColor(palette.color(QPalette::WindowText)),
-                    ink.disabledText) +
+               .arg(ink.text, ink.edge, checked, ink.ring, ink.disabledText) +
            behindSheet(ink.text) + behindSheet(checked, QStringLiteral(":checked"));
 }
 
@@ -178,103 +171,6 @@ void applyMonospace(QWidget* widget) {
 
 namespace {
 
-// Ctrl+C (Cmd-C) copies the text selected in a label of the window, wherever its focus is:
-// labels take no focus, so the key goes to a control. One that copies a selection of its own
-// (a field, a log, a focused label) keeps the key.
-class LabelCopy : public QObject {
-public:
-    static void install() {
-        static auto* copy = new LabelCopy(qApp);
-        Q_UNUSED(copy);
-    }
-    // None until a label has become selectable.
-    static inline QPointer<LabelCopy> installed;
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!watched->isWidgetType())
-            return false;
-        if (event->type() == QEvent::MouseButtonRelease) {
-            if (auto* label = qobject_cast<QLabel*>(watched); label && label->hasSelectedText())
-                lastSelected_ = label;
-            return false;
-        }
-        if (event->type() != QEvent::KeyPress ||
-            !static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy))
-            return false;
-        auto* widget = static_cast<QWidget*>(watched);
-        if (qobject_cast<QLabel*>(widget) || qobject_cast<QLineEdit*>(widget) ||
-            qobject_cast<QAbstractScrollArea*>(widget))
-            return false;
-        const QString text = selectionIn(widget->window());
-        if (text.isEmpty())
-            return false;
-        QGuiApplication::clipboard()->setText(text);
-        return true;
-    }
-
-    // The selection made last, else any label's.
-    QString selectionIn(QWidget* window) const {
-        if (lastSelected_ && lastSelected_->window() == window && lastSelected_->hasSelectedText())
-            return lastSelected_->selectedText();
-        for (auto* label : window->findChildren<QLabel*>())
-            if (label->window() == window && label->isVisible() && label->hasSelectedText())
-                return label->selectedText();
-        return {};
-    }
-
-private:
-    explicit LabelCopy(QObject* app) : QObject(app) {
-        app->installEventFilter(this);
-        installed = this;
-    }
-
-    QPointer<QLabel> lastSelected_;
-};
-
-} // namespace
-
-QString selectedLabelText(QWidget* window) {
-    return window && LabelCopy::installed ? LabelCopy::installed->selectionIn(window) : QString();
-}
-
-namespace {
-
-void makeSelectable(QLabel* label) {
-    LabelCopy::install();
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // Selecting by mouse would make it a click-focus widget, which a screen reader announces
-    // as focusable although Tab never stops on it.
-    label->setFocusPolicy(Qt::NoFocus);
-}
-
-// A selectable label lays its text out through a text document, several times the work of a
-// plain one, again for every width a layout asks about; a page has dozens and lays them out
-// before its first paint. So a label turns selectable when a pointer first comes to it, before
-// the press that starts a selection reaches it.
-class SelectableOnPointer : public QObject {
-public:
-    explicit SelectableOnPointer(QLabel* label) : QObject(label) {
-        setObjectName(QLatin1String(kName));
-        label->installEventFilter(this);
-    }
-    // The one waiting on `label`, if any (found by name: the class has no meta-object of its own).
-    static QObject* on(const QLabel* label) {
-        return label->findChild<QObject*>(QLatin1String(kName), Qt::FindDirectChildrenOnly);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Enter || event->type() == QEvent::MouseButtonPress) {
-            watched->removeEventFilter(this);
-            makeSelectable(static_cast<QLabel*>(watched));
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    static constexpr const char* kName = "tovr-selectable-on-pointer";
-};
-
 // A list item: its bullet painted before the text, in the secondary tone, so that a screen
 // reader hears the item once, by its words.
 class BulletLabel final : public MeasuredLabel {
@@ -304,17 +200,11 @@ private:
     }
 };
 
-void selectableOnPointer(QLabel* label) {
-    if (!SelectableOnPointer::on(label))
-        new SelectableOnPointer(label);
-}
-
 QLabel* showPlainText(QLabel* label, const QString& text, TextStyle style) {
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setWordWrap(true);
-    label->setFocusPolicy(Qt::NoFocus);
-    selectableOnPointer(label);
+    makeSelectableText(label);
     applyTextStyle(label, style);
     return label;
 }
@@ -337,14 +227,11 @@ void showMarkdown(QLabel* label, const QString& markdown) {
         label->setTextFormat(Qt::PlainText);
         label->setText(markdown);
         if (!(label->textInteractionFlags() & Qt::TextSelectableByMouse))
-            selectableOnPointer(label);
+            makeSelectableText(label);
         return;
     }
     // Already selectable, with its links: the wait for a pointer ends.
-    if (QObject* waiting = SelectableOnPointer::on(label)) {
-        label->removeEventFilter(waiting);
-        waiting->deleteLater();
-    }
+    stopWaitingForPointer(label);
     label->setTextFormat(Qt::RichText);
     label->setText(html);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);

@@ -43,8 +43,6 @@ QLabel* makeMeasuredLabel(QWidget* parent = nullptr);
 // Shows inline Markdown in a label made by `makeMarkdownLabel`: words without markup as plain
 // text, the rest as rich text through the one safe converter.
 void showMarkdown(QLabel* label, const QString& markdown);
-// The text selected in one of `window`'s labels (the selection made last first), or none.
-QString selectedLabelText(QWidget* window);
 
 // A check box whose unticked box shows its edge in both palettes, with a focus ring around
 // the whole box, ticked or not.

@@ -21,6 +21,7 @@ QLineEdit* makeField(const QString& name, const QString& placeholder, const QStr
     field->setObjectName(objectName);
     field->setPlaceholderText(placeholder);
     applyPlaceholderStyle(field);
+    applyFieldStyle(field);
     field->setAccessibleName(name);
     field->setMaximumWidth(kFieldMaxWidth);
     // Filled from the user's Git settings, a long name shows from its start.

@@ -30,6 +30,7 @@ QLineEdit* makeKeyField(const QString& serverName, const QString& objectName, QW
     const QString prompt = QString::fromUtf8("API key (optional — unlocks full features)");
     field->setPlaceholderText(prompt);
     applyPlaceholderStyle(field);
+    applyFieldStyle(field);
     field->setAccessibleName(QStringLiteral("API key for ") + serverName);
     field->setMaximumWidth(kFieldMaxWidth);
     // Wide enough for the whole prompt (plus the frame and text margins), within the limit.
@@ -47,6 +48,10 @@ MCPSectionView::MCPSectionView(StageScope scope, std::shared_ptr<FileSystemOpera
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
+    noAgent_ = makePlainLabel(MCPSection::noAgentNote(), TextStyle::callout, this);
+    noAgent_->setObjectName(QStringLiteral("mcp-no-agent"));
+    applySecondaryStyle(noAgent_);
+    layout->addWidget(noAgent_);
     for (const auto& server : section_.servers()) {
         auto* row = new QWidget(this);
         auto* rowLayout = new QVBoxLayout(row);
@@ -113,7 +118,7 @@ void MCPSectionView::renderRows() {
         if (it == rows_.constEnd())
             continue;
         stagerows::setCheckedQuietly(it->box, row.ticked);
-        it->box->setEnabled(!row.added);
+        it->box->setEnabled(!row.added && section_.hasAgent());
         stagerows::setTextQuietly(it->caption, row.caption);
         it->disclosure->setVisible(row.disclosure.has_value());
         stagerows::describe(it->box, {row.caption, row.disclosure.value_or(QString())});
@@ -122,6 +127,7 @@ void MCPSectionView::renderRows() {
             it->key->setVisible(row.showsKeyField);
         }
     }
+    noAgent_->setVisible(!section_.hasAgent());
     add_->setEnabled(canAct_ && section_.canAdd());
 }
 

@@ -37,6 +37,7 @@ private:
 
     MCPSection section_;
     QMap<QString, RowWidgets> rows_; // by slug
+    QLabel* noAgent_ = nullptr;
     QPushButton* add_ = nullptr;
     bool canAct_ = false;
 };

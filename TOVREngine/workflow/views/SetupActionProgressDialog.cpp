@@ -88,7 +88,8 @@ void SetupActionProgressDialog::addStatusRow(QVBoxLayout* stack) {
 }
 
 void SetupActionProgressDialog::addLog(QVBoxLayout* stack, const ScreenContext& context) {
-    log_ = new LiveLogView(QStringLiteral("Installation log"), context.clipboard, this);
+    // Named as every log is: most sheets install nothing (the shell, Git, skills, servers).
+    log_ = new LiveLogView(QStringLiteral("Output"), context.clipboard, this);
     log_->setObjectName(QStringLiteral("setup-action-log"));
     log_->setMinimumHeight(220);
     log_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

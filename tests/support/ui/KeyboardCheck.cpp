@@ -1,10 +1,20 @@
 #include "support/ui/KeyboardCheck.h"
 
+#include "support/FakeDesktop.h"
+#include "support/SpinUntil.h"
+#include "support/ui/Screenshots.h"
+
+#include "ui/views/ColorContrast.h"
+#include "ui/views/LabelSelection.h"
+#include "ui/views/LiveLogView.h"
+
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -15,7 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
+#include <variant>
 
 namespace tovr::test {
 
@@ -79,17 +91,142 @@ std::optional<QString> copyFault(QWidget* screen) {
         label->setSelection(0, int(label->text().size()));
         if (!label->hasSelectedText())
             continue;
+        // To the clipboard the window was given, if it was given one, and nowhere else.
+        ClipboardWriting* given = labelClipboard(screen);
+        auto* fake = dynamic_cast<FakeClipboard*>(given);
+        const qsizetype before = fake ? fake->texts.size() : 0;
         QGuiApplication::clipboard()->clear();
         QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier);
-        const QString copied = QGuiApplication::clipboard()->text();
+        const QString system = QGuiApplication::clipboard()->text();
+        const QString copied = !fake                         ? system
+                               : fake->texts.size() > before ? fake->texts.last()
+                                                             : QString();
         const QString selected = label->selectedText();
         label->setSelection(0, 0);
-        if (copied != selected)
+        if (given && !system.isEmpty())
+            return QStringLiteral("Ctrl+C on %1 writes the system clipboard, not the window's")
+                .arg(describe(focus));
+        // A clipboard a test cannot read (the demo's) was given what the demo shows.
+        if ((!given || fake) && copied != selected)
             return QStringLiteral("Ctrl+C on %1 copies “%2”, not the text selected in a label")
                 .arg(describe(focus), copied.left(40));
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+// What `widget` looks like now, with the margin around it where a ring may be drawn, and
+// where it is in its window.
+using Look = std::pair<QImage, QRect>;
+Look lookOf(QWidget* widget) {
+    QWidget* window = widget->window();
+    const QRect area = placeOf(widget).adjusted(-3, -3, 3, 3).intersected(window->rect());
+    return {window->grab(area).toImage(), placeOf(widget)};
+}
+
+// How `widget` shows that it has the focus, from its look with the focus and without: the
+// colour of the ring it draws (the commonest colour that changed at 3:1 or more), or a
+// finding when too little of it changes so (less than half its outline's length).
+std::variant<QRgb, QString> focusShown(QWidget* widget, const Look& withFocus,
+                                       const Look& without) {
+    const QImage &focused = withFocus.first, &unfocused = without.first;
+    if (withFocus.second != without.second)
+        return QRgb(0); // moved (a page scrolled): not to be compared
+    // A ring is drawn at the edge; inside, a field selects its text as Tab enters it.
+    QHash<QRgb, int> ring, inside;
+    const QRect middle = focused.rect().adjusted(7, 7, -7, -7);
+    int changed = 0;
+    for (int y = 0; y < focused.height(); ++y)
+        for (int x = 0; x < focused.width(); ++x) {
+            const QRgb now = focused.pixel(x, y);
+            if (contrastRatio(QColor::fromRgb(now), QColor::fromRgb(unfocused.pixel(x, y))) >=
+                3.0) {
+                ++changed;
+                ++(middle.contains(x, y) ? inside : ring)[now];
+            }
+        }
+    if (ring.isEmpty())
+        ring = inside;
+    if (const int outline = widget->width() + widget->height(); changed < outline)
+        return QStringLiteral("%1 shows its focus in %2 pixels at 3:1, under %3")
+            .arg(describe(widget), QString::number(changed), QString::number(outline));
+    return std::max_element(ring.keyValueBegin(), ring.keyValueEnd(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; })
+        ->first;
+}
+
+// Tab comes into a log at its newest line in sight.
+std::optional<QString> logLanding(QWidget* stop) {
+    auto* log = qobject_cast<LiveLogView*>(stop);
+    int newest = log ? log->model()->rowCount() - 1 : -1;
+    while (newest > 0 &&
+           !log->viewport()->rect().contains(log->visualRect(log->model()->index(newest, 0))))
+        --newest;
+    if (newest < 0 || log->currentIndex().row() == newest)
+        return std::nullopt;
+    return QStringLiteral("Tab comes into %1 on row %2, not on the newest in sight, %3")
+        .arg(describe(stop), QString::number(log->currentIndex().row() + 1),
+             QString::number(newest + 1));
+}
+
+// Tabs `stops` times round `window` from `first`: each control shows its focus, and all of them
+// draw one ring.
+void checkFocusLooks(QWidget* window, QWidget* first, qsizetype stops,
+                     const std::function<void(const QString&)>& fail) {
+    first->setFocus(Qt::TabFocusReason);
+    Look focused = lookOf(first);
+    QMap<QRgb, QString> rings;
+    for (qsizetype step = 0; step < stops; ++step) {
+        QWidget* from = window->focusWidget();
+        if (!from)
+            return;
+        QTest::keyClick(from, Qt::Key_Tab);
+        QWidget* to = window->focusWidget();
+        if (to == from)
+            return;
+        const auto shown = focusShown(from, focused, lookOf(from));
+        if (const auto* fault = std::get_if<QString>(&shown))
+            fail(*fault);
+        else if (const QRgb ring = std::get<QRgb>(shown); ring != 0) {
+            // Edges drawn between pixels blend a little: one ring within 1.25:1.
+            const bool known = std::any_of(rings.keyBegin(), rings.keyEnd(), [&](QRgb seen) {
+                return contrastRatio(QColor::fromRgb(seen), QColor::fromRgb(ring)) < 1.25;
+            });
+            if (!known)
+                rings.insert(ring, describe(from));
+        }
+        focused = to ? lookOf(to) : Look();
+    }
+    if (rings.size() > 1) {
+        QStringList drawn;
+        for (auto it = rings.cbegin(); it != rings.cend(); ++it)
+            drawn << QStringLiteral("%1 in %2").arg(it.value(), QColor::fromRgb(it.key()).name());
+        fail(QStringLiteral("focus rings differ: ") + drawn.join(QStringLiteral(", ")));
+    }
+}
+
+// Every stop has a name, and rows that can be selected and copied are for the keyboard too.
+void checkStops(QWidget* screen, const QList<QWidget*>& stops,
+                const std::function<void(const QString&)>& fail) {
+    for (QWidget* stop : stops)
+        if (accessibleName(stop).isEmpty())
+            fail(QStringLiteral("Tab stops on %1, which has no name").arg(describe(stop)));
+    for (auto* rows : screen->findChildren<QAbstractItemView*>())
+        if (rows->isVisible() && rows->selectionMode() != QAbstractItemView::NoSelection &&
+            !stops.contains(rows))
+            fail(QStringLiteral("Tab never reaches %1, whose rows can be selected")
+                     .arg(describe(rows)));
+}
+
+// A focus is drawn, and a log told of it, only in the active window: made so, unless a sheet
+// holds it.
+bool activated(QWidget* window) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!window->isActiveWindow() && (!modal || modal->window() == window)) {
+        window->activateWindow();
+        (void)spinUntil([&] { return window->isActiveWindow(); }, 2000);
+    }
+    return window->isActiveWindow();
 }
 
 } // namespace
@@ -104,16 +241,7 @@ void checkKeyboard(QWidget* screen, const QString& name) {
     const auto fail = [&](const QString& finding) {
         ADD_FAILURE() << name.toStdString() << ": " << finding.toStdString();
     };
-    for (QWidget* stop : stops)
-        if (accessibleName(stop).isEmpty())
-            fail(QStringLiteral("Tab stops on %1, which has no name").arg(describe(stop)));
-    // Rows that can be selected and copied are for the keyboard too.
-    for (auto* rows : screen->findChildren<QAbstractItemView*>())
-        if (rows->isVisible() && rows->selectionMode() != QAbstractItemView::NoSelection &&
-            !stops.contains(rows))
-            fail(QStringLiteral("Tab never reaches %1, whose rows can be selected")
-                     .arg(describe(rows)));
-
+    checkStops(screen, stops, fail);
     QPointer<QWidget> focus = window->focusWidget();
     // The walk scrolls the page; it is put back as it was after it.
     QList<std::pair<QPointer<QScrollBar>, int>> scrolled;
@@ -132,12 +260,15 @@ void checkKeyboard(QWidget* screen, const QString& name) {
     // From the first control in reading order, Tab must visit each control once, never
     // going back, and come round to the first again. Tab enters a group of exclusive choices
     // once, on one of them (arrows move within it), so its stops are read at each step.
+    const bool judgesLooks = activated(window);
     QWidget* first = stops.first();
     for (QWidget* stop : stops)
         if (readsBefore(stop, first))
             first = stop;
     first->setFocus(Qt::TabFocusReason);
     QList<QWidget*> visited{first};
+    if (const auto fault = logLanding(first))
+        fail(*fault);
     for (qsizetype step = 1;; ++step) {
         QWidget* from = window->focusWidget();
         if (!from) {
@@ -146,6 +277,8 @@ void checkKeyboard(QWidget* screen, const QString& name) {
         }
         QTest::keyClick(from, Qt::Key_Tab);
         QWidget* to = window->focusWidget();
+        if (const auto fault = to ? logLanding(to) : std::nullopt)
+            fail(*fault);
         const QList<QWidget*> now = reachable(screen);
         if (to == first) {
             for (QWidget* stop : now)
@@ -173,6 +306,10 @@ void checkKeyboard(QWidget* screen, const QString& name) {
             break;
         }
         visited.append(to);
+    }
+    if (judgesLooks) {
+        checkFocusLooks(window, first, visited.size(), fail);
+        withDarkPalette([&] { checkFocusLooks(window, first, visited.size(), fail); });
     }
     if (focus)
         focus->setFocus(Qt::OtherFocusReason);

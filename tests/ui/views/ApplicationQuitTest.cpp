@@ -15,6 +15,7 @@
 #include "telemetry/TelemetryConfiguration.h"
 #include "ui/views/ApplicationMenu.h"
 #include "ui/views/ApplicationQuit.h"
+#include "ui/views/LabelSelection.h"
 #include "ui/views/LiveDesktopServices.h"
 #include "ui/views/LiveLogView.h"
 #include "ui/views/Typography.h"
@@ -152,13 +153,27 @@ TEST(ApplicationMenu, ItsKeysAndActionsReachTheWindowAndWhatHasTheFocus) {
     EXPECT_EQ(logClipboard->texts, QStringList(2, lines.join('\n')));
     log->hide(); // logs are in sheets, never behind the panel
 
-    // A label takes no focus: Copy takes its selection wherever the focus is.
+    // A label takes no focus: Copy takes its selection wherever the focus is, to the window's
+    // clipboard (the demo's changes nothing). With F7 Tab stops on it and keys select.
+    const auto pageClipboard = std::make_shared<FakeClipboard>();
+    copyLabelsTo(&window, pageClipboard);
     button->setFocus();
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
     QApplication::sendEvent(label, &enter); // a pointer makes it selectable
     label->setSelection(0, 8);
     QTest::keyClick(button, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Homebrew");
+    QTest::keyClick(button, Qt::Key_F7);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), label);
+    QTest::keyClick(label, Qt::Key_Home);
+    QTest::keyClick(label, Qt::Key_End, Qt::ShiftModifier);
+    trigger(Command::copy);
+    EXPECT_EQ(pageClipboard->texts, (QStringList{"Homebrew", "Homebrew is installed."}));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "brew doctor") << "as the field's Cut left it";
+    QTest::keyClick(label, Qt::Key_F7);
+    EXPECT_NE(QApplication::focusWidget(), label);
+    EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
 
     trigger(Command::about);
     QWidget* about = menu->aboutPanel();

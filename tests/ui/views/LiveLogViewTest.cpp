@@ -142,7 +142,7 @@ TEST(LiveLogView, ALongLineWrapsInAnyFontAndAHugeOneIsShownShortAndCopiedWhole) 
 
     // A megabyte on one line is shown shortened and copied whole.
     const QString row = log.model()->index(2, 0).data().toString();
-    EXPECT_LT(row.size(), huge.size() / 10);
+    EXPECT_LE(row.size(), LiveLogView::kCharactersPerFrame + 1) << "no more than a frame lays out";
     EXPECT_TRUE(row.endsWith(u'…'));
     shown.accessible()->tableInterface()->selectRow(2);
     log.copySelection();
@@ -158,4 +158,38 @@ TEST(LiveLogView, ALongLineWrapsInAnyFontAndAHugeOneIsShownShortAndCopiedWhole) 
     for (int frame : shown.frames)
         EXPECT_LE(frame * row.size(), LiveLogView::kCharactersPerFrame + row.size());
     EXPECT_LE(shown.counting->measured, shown.measuredAtMost());
+
+    // By keys, a row taller than the log: Down comes to its start and goes on a line at a
+    // time, Page Down a screen at a time and then to the next row, Page Up back; no part of
+    // it is skipped on the way.
+    const int height = log.viewport()->height();
+    const auto inSight = [&](int row) {
+        const int top = log.rowViewportPosition(row);
+        return std::pair(std::max(0, -top), std::min(log.rowHeight(row), height - top));
+    };
+    const auto readThrough = [&](int row, Qt::Key key) {
+        const bool down = key == Qt::Key_Down || key == Qt::Key_PageDown;
+        auto [from, to] = inSight(row);
+        for (int presses = 0; log.currentIndex().row() == row && presses < 1000; ++presses) {
+            QTest::keyClick(&log, key);
+            const auto [top, bottom] = inSight(row);
+            if (log.currentIndex().row() == row && (down ? top > to : bottom < from))
+                return false;
+            from = std::min(from, top);
+            to = std::max(to, bottom);
+        }
+        return log.currentIndex().row() == row + (down ? 1 : -1) && from == 0 &&
+               to == log.rowHeight(row);
+    };
+    log.setCurrentIndex(log.model()->index(0, 0));
+    ASSERT_GT(log.rowHeight(1), height);
+    QTest::keyClick(&log, Qt::Key_Down);
+    ASSERT_EQ(log.currentIndex().row(), 1);
+    EXPECT_EQ(inSight(1).first, 0) << "its start";
+    const int at = log.verticalScrollBar()->value();
+    QTest::keyClick(&log, Qt::Key_Down);
+    EXPECT_EQ(log.verticalScrollBar()->value() - at, log.fontMetrics().lineSpacing());
+    EXPECT_TRUE(readThrough(1, Qt::Key_PageDown));
+    QTest::keyClick(&log, Qt::Key_Up);
+    EXPECT_TRUE(readThrough(1, Qt::Key_PageUp));
 }

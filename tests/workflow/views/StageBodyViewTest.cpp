@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,14 @@ TEST(StageBodyView, GitFieldsKeepTextAndFocusAcrossModelChanges) {
     EXPECT_EQ(f.model->pendingInstall()->id, "git");
     EXPECT_TRUE(f.model->pendingInstall()->remediations.contains(
         SetupRemediation::configureGit("Ada L", "ada@example.com")));
+
+    // What the selections hold reaches the field unheard: not taken for typing.
+    QSignalSpy typed(email, &QLineEdit::textChanged);
+    f.selections.gitEmail = "ada@lovelace.example";
+    Q_EMIT f.model->changed();
+    settle();
+    EXPECT_EQ(email->text(), "ada@lovelace.example");
+    EXPECT_TRUE(typed.isEmpty());
 }
 
 TEST(StageBodyView, TickingALanguageReachesTheInstall) {

@@ -87,6 +87,14 @@ TEST(StageSectionsJourney, ChoicesChangedThroughTheAccessibilityTreeAreWhatIsIns
     SetupFlowModel* model = window.model();
     ASSERT_TRUE(spinUntil([&] { return model->step().kind == Kind::diagnosisSummary; }));
 
+    // No agent yet: the MCP page says so, and takes no tick (so no key) until one is there.
+    model->setStep(Step::stage("mcp"));
+    ASSERT_TRUE(spinUntil(
+        [&] { return window.currentPage() && findVisible(window.currentPage(), "mcp-no-agent"); }));
+    EXPECT_FALSE(findVisible<QCheckBox>(window.currentPage(), "mcp-exa")->isEnabled());
+    saveScreenshot(&window, "stage-mcp-no-agent");
+    demo.fs()->createFolder(demo.fs()->homeDirectory() + "/.codex");
+
     struct Section {
         QString domain;
         QStringList toggled;
@@ -132,6 +140,20 @@ TEST(StageSectionsJourney, ChoicesChangedThroughTheAccessibilityTreeAreWhatIsIns
         QDialog* sheet = nullptr;
         ASSERT_TRUE(spinUntil(
             [&] { return (sheet = window.findChild<QDialog*>("setup-action-sheet")) != nullptr; }));
+        if (section.domain == "languages") {
+            // Tabbed into while it fills, left and come back to, the log is on its newest line.
+            auto* log = sheet->findChild<LiveLogView*>("setup-action-log");
+            sheet->activateWindow();
+            ASSERT_TRUE(
+                spinUntil([&] { return sheet->isActiveWindow() && log->lines().size() > 1; }));
+            log->setFocus(Qt::TabFocusReason);
+            const qsizetype seen = log->lines().size();
+            EXPECT_TRUE(spinUntil([&] { return log->lines().size() > seen + 1; }));
+            QTest::keyClick(log, Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            EXPECT_EQ(QApplication::focusWidget(), log);
+            EXPECT_EQ(log->currentIndex().row(), log->lines().size() - 1);
+        }
         // Canceled while it runs, else Continue: either way the sheet goes.
         QPushButton* end = nullptr;
         ASSERT_TRUE(spinUntil([&] {
@@ -201,6 +223,7 @@ TEST(StageSectionsJourney, DemoMacReachesEverySection) {
     };
     QSet<QString> shot;
     QSet<QString> installed;
+    QMap<QString, QString> titles; // the window's, by stage
     bool sawBanner = false;
     for (int guard = 0; guard < 60; ++guard) {
         ASSERT_TRUE(settled());
@@ -222,6 +245,7 @@ TEST(StageSectionsJourney, DemoMacReachesEverySection) {
             break;
         const QString domain = step.domainID;
         QWidget* page = window.currentPage();
+        titles.insert(domain, window.windowTitle());
         const auto placement = model->workflowStep(domain)->placement;
 
         if (findVisible<QPushButton>(page, "stage-install-homebrew-first")) {
@@ -263,6 +287,7 @@ TEST(StageSectionsJourney, DemoMacReachesEverySection) {
             saveScreenshotsAtTwoSizes(&window, "stage-skills");
             LiveLogView* log = sheetLog(page, "add-skills", "avoid-ai-writing");
             ASSERT_NE(log, nullptr);
+            EXPECT_EQ(log->accessibleName(), "Output") << "as every log, installing or not";
             EXPECT_TRUE(
                 log->toPlainText().contains("Installed avoid-ai-writing for Claude, Codex."))
                 << log->toPlainText().toStdString();
@@ -315,6 +340,8 @@ TEST(StageSectionsJourney, DemoMacReachesEverySection) {
         clickButton(page, "stage-skip");
     }
     EXPECT_EQ(model->step(), Step::outcome());
+    EXPECT_EQ(QSet<QString>(titles.begin(), titles.end()).size(), titles.size())
+        << titles.values().join(", ").toStdString();
     EXPECT_TRUE(sawBanner);
     for (const char* domain :
          {"ai-claude", "codex", "project", "skills", "mcp", "languages", "git"})
