@@ -50,7 +50,7 @@ void StreamingRemediationModel::start() {
             Q_EMIT linesAdded();
     };
     // The end comes even after a cancel: it is what ends a canceled screen.
-    handlers.ended = [this](Run::End) { runEnded(); };
+    handlers.ended = [this](const Run::End& end) { runEnded(end); };
     run_ = std::make_unique<Run>(StreamingRemediationRun::steps(remediation_, fs_, workers_),
                                  Run::OnFailure::stop, std::move(handlers));
     // A cancel that came first still ends the screen the one way: through the run's end.
@@ -215,14 +215,6 @@ void StreamingRemediationModel::take(std::vector<Item>& items) {
                            lines_ << std::move(line.text);
                            linesToAnnounce_ = true;
                        },
-                       [&](Item::Exit& exit) {
-                           exitCode_ = exit.code;
-                           changes = true;
-                       },
-                       [&](Item::RunnerCanceled&) {
-                           canceledByUser_ = true;
-                           changes = true;
-                       },
                        [&](Item::ZshrcOffer& offer) {
                            zshrcPreview_ = std::move(offer.preview);
                            zshrcSource_ = offer.source;
@@ -235,10 +227,15 @@ void StreamingRemediationModel::take(std::vector<Item>& items) {
         Q_EMIT changed();
 }
 
-void StreamingRemediationModel::runEnded() {
+void StreamingRemediationModel::runEnded(const StreamingRemediationRun::Run::End& end) {
     if (runEnded_)
         return;
     runEnded_ = true;
+    // A runner that gave up (a refused password) ends the screen as the user's cancel does.
+    if (end.kind == StepEnd::Kind::canceled)
+        canceledByUser_ = true;
+    else
+        exitCode_ = end.exitCode;
     emitTerminalEventIfNeeded();
     if (canceledByUser_) {
         Q_EMIT changed();

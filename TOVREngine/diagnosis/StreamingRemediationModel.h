@@ -111,7 +111,7 @@ private:
 
     // What the run reports, a batch at a time; dropped once the user canceled.
     void take(std::vector<Item>& items);
-    void runEnded();
+    void runEnded(const StreamingRemediationRun::Run::End& end);
 
     void finish(const RemediationOutcome& outcome);
     // `text` naming zsh's start-up files where the user's login shell reads them.

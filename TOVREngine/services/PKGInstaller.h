@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/EventStream.h"
 #include "platform/FileSystemOperating.h"
 #include "platform/HTTPFetching.h"
 #include "platform/ProcessRunning.h"
 #include "platform/Sleeper.h"
+#include "platform/WorkerTask.h"
 #include "services/AdoptiumAPI.h"
 
 #include <QString>
@@ -82,11 +82,8 @@ struct PKGInstaller {
     // The slow-step watchdogs' waits; null waits on the watchdog's own task.
     Sleeper sleeper;
 
-    // Starts the install on a task of its own and returns its events at once. Dropping the
-    // stream stops the installer child and cancels the task.
-    EventStream<Event> install(qint64 majorVersion, const QString& prompt) const;
-    // The same on the caller's task: `sink` gets every event, the last one terminal, and
-    // is never called after this returns. Cancelling `task` cancels whatever step runs.
+    // Blocks on the caller's task: `sink` gets every event, the last one terminal, and is
+    // never called after this returns. Cancelling `task` cancels whatever step runs.
     void install(qint64 majorVersion, const QString& prompt, const Sink& sink,
                  WorkerTask& task) const;
 

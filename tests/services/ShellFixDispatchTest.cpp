@@ -12,7 +12,7 @@
 using namespace tovr;
 using namespace tovr::test;
 using namespace Qt::Literals::StringLiterals;
-using Event = SetupRemediationRunner::Event;
+using Event = StreamEvent;
 
 namespace {
 
@@ -34,7 +34,7 @@ protected:
         runner.fs = sandbox_;
         runner.sleeper = [](std::chrono::nanoseconds, WorkerTask&) {};
         runner.toolLocations = locations_;
-        return drain(runner.run(fix, u"unused"_s));
+        return collect(runner, &SetupRemediationRunner::run, fix, u"unused"_s);
     }
     QByteArray file(const QString& name) const {
         return sandbox_->contents(u"/Users/dev/"_s + name);

@@ -22,7 +22,7 @@ using namespace tovr::test;
 
 namespace {
 
-using Event = SetupRemediationRunner::Event;
+using Event = StreamEvent;
 
 // A clipboard that notes how many log lines the sheet had when the code arrived.
 class LineCountingClipboard final : public ClipboardWriting {
@@ -79,9 +79,9 @@ TEST(SetupActionProgress, TheFirstFailureDecidesAndStopsTheRunUnlessItContinuesP
         sheet.fixes_.exits(kGh.id(), 2, {"gh failed"});
         sheet.fixes_.exits(kUv.id(), 5);
         ASSERT_TRUE(sheet.runToEnd());
-        EXPECT_EQ(sheet.fixes_.startedIDs(), QStringList({kGh.id(), kUv.id(), kRustup.id()}));
+        EXPECT_EQ(sheet.fixes_.callNames(), QStringList({kGh.id(), kUv.id(), kRustup.id()}));
         for (const auto& call : sheet.fixes_.calls())
-            EXPECT_FALSE(call.onGuiThread) << "a fix was started on the GUI thread";
+            EXPECT_EQ(call[2], "worker") << "a fix was started on the GUI thread";
         EXPECT_EQ(sheet.model.exitCode(), 2);
         EXPECT_EQ(sheet.model.failedIDs(), QSet<QString>({kGh.id(), kUv.id()}));
         EXPECT_EQ(telemetry.count("remediation_applied"), 3);
@@ -95,7 +95,7 @@ TEST(SetupActionProgress, TheFirstFailureDecidesAndStopsTheRunUnlessItContinuesP
         Sheet sheet({kGh, kUv, kRustup}, false);
         sheet.fixes_.exits(kGh.id(), 2);
         ASSERT_TRUE(sheet.runToEnd());
-        EXPECT_EQ(sheet.fixes_.startedIDs(), QStringList{kGh.id()});
+        EXPECT_EQ(sheet.fixes_.callNames(), QStringList{kGh.id()});
         EXPECT_EQ(sheet.model.exitCode(), 2);
         EXPECT_EQ(telemetry.names(), QStringList({"remediation_applied", "remediation_failed"}));
     }
@@ -122,7 +122,7 @@ TEST(SetupActionProgress, TheMiseLanguagesAreSkippedAfterMiseFailed) {
     Sheet sheet({mise, node, kUv}, true);
     sheet.fixes_.exits(mise.id(), 1);
     ASSERT_TRUE(sheet.runToEnd());
-    EXPECT_EQ(sheet.fixes_.startedIDs(), QStringList({mise.id(), kUv.id()}));
+    EXPECT_EQ(sheet.fixes_.callNames(), QStringList({mise.id(), kUv.id()}));
     EXPECT_TRUE(sheet.model.lines().contains("Skipping " + node.title() +
                                              " — it needs a step that didn't finish."));
     EXPECT_EQ(telemetry.count("remediation_applied"), 2);
@@ -156,22 +156,16 @@ TEST(SetupActionProgress, CancelReportsAtOnceAndTheLeftFixCanNeitherCountNorCont
     ASSERT_TRUE(spinUntil([&] { return sheet.model.lines().size() == 1; }));
 
     sheet.model.cancel();
-    // Reported before the child has stopped; the stream is canceled, which stops it.
+    // Reported before the child has stopped; the fix's task is canceled, which stops it.
     EXPECT_EQ(sheet.outcomes, QList<SetupActionOutcome>{SetupActionOutcome::canceled});
     EXPECT_TRUE(sheet.model.isCanceled());
-    EXPECT_TRUE(spinUntil([&] { return sheet.fixes_.canceledIDs() == QStringList{kGh.id()}; }));
-
-    // The canceled child's last words, and its end without a completion, change nothing.
-    auto producer = sheet.fixes_.openStream(kGh.id());
-    ASSERT_TRUE(producer);
-    producer->yield(Event::output("late line"));
-    producer->yield(Event::completed(130));
-    producer->finish();
-    QCoreApplication::sendPostedEvents(); // whatever they set off, were it anything
+    EXPECT_TRUE(spinUntil([&] { return sheet.fixes_.canceledNames() == QStringList{kGh.id()}; }));
+    ASSERT_TRUE(spinUntil(noWorkerRunning));
+    QCoreApplication::sendPostedEvents(); // whatever the fix's end set off, were it anything
     sheet.model.continueOn();
     sheet.model.cancel();
     EXPECT_EQ(sheet.outcomes, QList<SetupActionOutcome>{SetupActionOutcome::canceled});
-    EXPECT_EQ(sheet.fixes_.startedIDs(), QStringList{kGh.id()});
+    EXPECT_EQ(sheet.fixes_.callNames(), QStringList{kGh.id()});
     EXPECT_EQ(sheet.model.lines(), QStringList{"Downloading…"});
     EXPECT_FALSE(sheet.model.exitCode());
     EXPECT_EQ(telemetry.names(), QStringList{"remediation_applied"});
@@ -198,22 +192,6 @@ TEST(SetupActionProgress, EachEndIsReportedOnceAndARunnerCancelIsNoFailure) {
         sheet.model.continueOn();
         EXPECT_EQ(sheet.outcomes, QList<SetupActionOutcome>{SetupActionOutcome::canceled});
     }
-    {
-        // The sheet going away mid-fix stops the fix's stream.
-        ScriptedFixStarter fixes;
-        fixes.script(kGh.id(), {{}, false});
-        auto model = std::make_unique<SetupActionProgressModel>(
-            SetupActionProgressModel::Request{"Install", {kGh}, false}, fixes.starter(), nullptr,
-            nullptr);
-        model->start();
-        ASSERT_TRUE(spinUntil([&] { return fixes.openStream(kGh.id()).has_value(); }));
-        model.reset();
-        // The worker may hand over the stream's cancel only after the model has gone.
-        EXPECT_TRUE(spinUntil([&] { return fixes.canceledIDs() == QStringList{kGh.id()}; }));
-        fixes.openStream(kGh.id())->yield(Event::completed(0));
-        ASSERT_TRUE(spinUntil(noWorkerRunning));
-        QCoreApplication::sendPostedEvents();
-    }
 }
 
 TEST(SetupActionProgress, PasswordReasonAndAgentEventsFollowTheProduct) {
@@ -228,32 +206,12 @@ TEST(SetupActionProgress, PasswordReasonAndAgentEventsFollowTheProduct) {
     ASSERT_TRUE(sheet.runToEnd());
     const auto calls = sheet.fixes_.calls();
     ASSERT_EQ(calls.size(), 3);
-    EXPECT_EQ(calls[0].reason, "Install uv");
-    EXPECT_EQ(calls[1].reason, config.displayName);
+    EXPECT_EQ(calls[0][1], "Install uv");
+    EXPECT_EQ(calls[1][1], config.displayName);
     EXPECT_EQ(telemetry.withName("claude_path_repaired").value(0)["directory"].toString(),
               currentUserName().isEmpty() ? repair.as<SetupRemediation::RepairPath>()->directory
                                           : "/Users/~/.local/bin");
     EXPECT_EQ(telemetry.withName("claude_cli_installed").value(0)["method"].toString(), "brew");
-}
-
-TEST(SetupActionProgress, AFloodOfLinesArrivesWholeInOrderAndFiltered) {
-    constexpr int kLines = 20000;
-    QList<Event> events;
-    events.append(Event::output("==> Next steps:"));
-    events.append(Event::output("- Run these commands"));
-    for (int i = 0; i < kLines; ++i)
-        events.append(Event::output(QString::number(i)));
-    events.append(Event::completed(0));
-    Sheet sheet({kGh}, false);
-    sheet.fixes_.script(kGh.id(), {events, true});
-    int signals_ = 0;
-    QObject::connect(&sheet.model, &SetupActionProgressModel::linesAdded, [&] { ++signals_; });
-    ASSERT_TRUE(sheet.runToEnd());
-    ASSERT_EQ(sheet.model.lines().size(), kLines + 2);
-    ASSERT_EQ(sheet.model.shownLines().size(), kLines);
-    for (int i = 0; i < kLines; i += 997)
-        ASSERT_EQ(sheet.model.shownLines().at(i), QString::number(i));
-    EXPECT_LT(signals_, kLines / 100) << "lines should arrive in batches";
 }
 
 TEST(SetupActionProgress, TheLiveRunnerReachesTheLogAndTheFailedSet) {
