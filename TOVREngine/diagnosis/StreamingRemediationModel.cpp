@@ -83,6 +83,20 @@ QString StreamingRemediationModel::statusText() const {
     }
 }
 
+QString StreamingRemediationModel::outcomeText() const {
+    switch (row()) {
+    case Row::running:
+    case Row::canceling:
+        return {};
+    case Row::failed:
+        return RemediationWording::failureSentence(*exitCode_);
+    case Row::awaitingZshrc:
+    case Row::succeeded:
+        break;
+    }
+    return successMessage();
+}
+
 QString StreamingRemediationModel::successButtonTitle() const {
     if (remediation_.row().verifies == RemediationKind::Verifies::nothing)
         return QStringLiteral("Continue");

@@ -19,7 +19,7 @@ namespace tovr {
 
 // Installs one Temurin JDK from Adoptium's installer package, without Homebrew: looks it
 // up, downloads it into the product's cache folder, checks its SHA-256 and runs
-// /usr/sbin/installer through osascript's own password dialog. Every stream ends with
+// /usr/sbin/installer through osascript's own password dialog. Every install ends with
 // exactly one `completed`, `canceled` or `error`, and the package is gone by then.
 struct PKGInstaller {
     struct Event {
@@ -70,7 +70,6 @@ struct PKGInstaller {
         static Event completed() { return {Completed{}}; }
         static Event canceled() { return {Canceled{}}; }
         template <class Case> const Case* as() const { return std::get_if<Case>(&value); }
-        bool isTerminal() const { return as<Error>() || as<Completed>() || as<Canceled>(); }
         bool operator==(const Event&) const = default;
     };
     using Sink = std::function<void(Event)>;

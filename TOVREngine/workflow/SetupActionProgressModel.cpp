@@ -172,10 +172,20 @@ void SetupActionProgressModel::runEnded(const Run::End& end) {
     Q_EMIT changed();
 }
 
-std::optional<qint32> SetupActionProgressModel::exitCode() const {
-    if (!end_ || end_->kind == StepEnd::Kind::canceled)
-        return std::nullopt;
-    return codeOf(end_->exitCode);
+QString SetupActionProgressModel::outcomeText() const {
+    if (!end_)
+        return {};
+    switch (end_->kind) {
+    case StepEnd::Kind::succeeded:
+        break;
+    case StepEnd::Kind::failed:
+        return QStringLiteral("“") + request_.remediations.at(end_->failedStep).title() +
+               QStringLiteral("” didn't finish (exit code ") +
+               QString::number(codeOf(end_->exitCode)) + QStringLiteral(").");
+    case StepEnd::Kind::canceled:
+        return QStringLiteral("Canceled before every step finished.");
+    }
+    return QStringLiteral("Done — every step finished.");
 }
 
 void SetupActionProgressModel::cancel() {

@@ -51,11 +51,10 @@ public:
     const QStringList& lines() const { return lines_; }
     // `lines` through the install-output filter, kept up to date a batch at a time.
     const QStringList& shownLines() const { return shownLines_; }
-    // Set once when the run ends without being canceled: the first failure's code, else 0.
-    std::optional<qint32> exitCode() const;
-    bool isCanceled() const { return end_ && end_->kind == StepEnd::Kind::canceled; }
     bool isRunning() const { return !end_; }
-    const QSet<QString>& failedIDs() const { return failedIDs_; }
+    // How the run ended, in a sentence, once it has: every fix done, the first that failed
+    // with its exit code, or canceled.
+    QString outcomeText() const;
 
     // Runs the list; a second call does nothing.
     void start();

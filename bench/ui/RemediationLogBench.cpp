@@ -110,7 +110,7 @@ void measureCost() {
          },
          [&] {
              dialog->streamingModel()->finishSuccess();
-             if (dialog && !dialog->streamingModel()->isFinished())
+             if (dialog)
                  dialog->deleteLater();
          }});
 }

@@ -133,7 +133,7 @@ TEST_F(StreamingRemediationModelTest, AMissingToolEndsTheRunWithMinusOneAndStart
     auto warp = run(Remediation::installWarpViaBrew(QStringLiteral("warp")));
     EXPECT_THAT(warp->lines(),
                 ElementsAre("Homebrew not found in /opt/homebrew/bin or /usr/local/bin."));
-    EXPECT_EQ(warp->exitCode(), -1);
+    EXPECT_EQ(warp->outcomeText(), "Install failed (exit code -1).");
     auto sdkman = run(Remediation::setJavaHomeViaSDKMAN(QStringLiteral("21-tem")));
     EXPECT_THAT(sdkman->lines(),
                 ElementsAre("SDKMAN init script not found at ~/.sdkman/bin/sdkman-init.sh."));
@@ -176,6 +176,7 @@ TEST_F(StreamingRemediationModelTest, TheEndIsReadCanceledFirstThenNoCodeThenZer
     outcomes.clear();
     workers->script("installHomebrew", {{StreamEvent::completed(0)}});
     auto succeeded = run(Remediation::installHomebrew());
+    EXPECT_EQ(succeeded->outcomeText(), "Homebrew installed.");
     succeeded->finishSuccess();
     succeeded->finishSuccess();
     EXPECT_THAT(outcomes, ElementsAre(RemediationOutcome::success("Homebrew installed.")));
@@ -280,12 +281,12 @@ TEST_F(StreamingRemediationModelTest, PackageRunsShowProgressAndPickTheJDKToRegi
     EXPECT_THAT(failed->lines(),
                 ElementsAre("Looking up Temurin 21 on Adoptium…", "Downloaded 1.5 MB of 3.0 MB",
                             "Downloaded 1.5 MB", "Error: checksum mismatch"));
-    EXPECT_EQ(failed->exitCode(), 1);
+    EXPECT_EQ(failed->outcomeText(), "Install failed (exit code 1).");
     EXPECT_EQ(workers->callNames(), QStringList{"installPKG"});
 
     workers->scriptPKG({E::completed()});
     auto none = run(Remediation::installViaPKGThenJEnv(21));
-    EXPECT_EQ(none->exitCode(), 1);
+    EXPECT_EQ(none->outcomeText(), "Install failed (exit code 1).");
     EXPECT_TRUE(none->lines().last().startsWith("Installed Temurin but couldn't locate"));
 
     const QList<JDKInfo> jdks{

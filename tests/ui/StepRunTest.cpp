@@ -15,11 +15,12 @@ using namespace tovr::test;
 namespace {
 
 using Flow = StepRun<QString>;
+using Ends = QList<std::pair<qsizetype, StepEnd>>;
 
 // What a run told its model, in order.
 struct Told {
     QStringList items;
-    QList<std::pair<qsizetype, StepEnd>> steps;
+    Ends steps;
     QList<Flow::End> ends;
     int deliveries = 0;
     int itemCalls = 0;
@@ -29,8 +30,7 @@ Flow::Handlers recording(Told& told, QSet<qsizetype> skipped = {}) {
     Flow::Handlers handlers;
     handlers.items = [&told](std::vector<QString>& items) {
         ++told.itemCalls;
-        for (auto& item : items)
-            told.items << item;
+        told.items.append(QStringList(items.begin(), items.end()));
     };
     handlers.delivered = [&told] { ++told.deliveries; };
     handlers.beforeStep = [skipped](qsizetype index) { return !skipped.contains(index); };
@@ -41,30 +41,38 @@ Flow::Handlers recording(Told& told, QSet<qsizetype> skipped = {}) {
     return handlers;
 }
 
-// A step that hands a service's events through follow(): its lines become items.
-Flow::Step reporting(QList<StreamEvent> events) {
-    return [events](const Flow::Context& context) {
-        return context.follow(
-            [&](const StreamSink& sink, WorkerTask&) {
-                for (const auto& event : events)
-                    sink(event);
-            },
-            [&](const StreamEvent& event) { context.send(event.as<StreamEvent::Output>()->text); });
-    };
+Told runToEnd(std::vector<Flow::Step> steps, Flow::OnFailure onFailure, QSet<qsizetype> skip = {}) {
+    Told told;
+    Flow run(std::move(steps), onFailure, recording(told, skip));
+    run.start();
+    EXPECT_TRUE(spinUntil([&] { return !told.ends.isEmpty(); }));
+    EXPECT_FALSE(run.isRunning());
+    return told;
 }
 
-Flow::Step exits(const QString& line, qint32 code) {
-    return reporting({StreamEvent::output(line), StreamEvent::completed(code)});
-}
-
-// A step held open until its task is canceled; then it says `lastWords` and returns.
-Flow::Step held(std::shared_ptr<HeldCall> call) {
+// A step that calls a service through follow(): `call` hands on its events (held open until
+// the step's task is canceled, unless it ends), and its lines become items.
+Flow::Step calling(std::shared_ptr<HeldCall> call) {
     return [call](const Flow::Context& context) {
         return context.follow(
             [&](const StreamSink& sink, WorkerTask& task) { call->run(sink, task); },
             [&](const StreamEvent& event) { context.send(event.as<StreamEvent::Output>()->text); });
     };
 }
+
+Flow::Step reporting(const QList<StreamEvent>& events) {
+    auto call = std::make_shared<HeldCall>();
+    for (const auto& event : events)
+        call->send(event);
+    call->end();
+    return calling(call);
+}
+
+Flow::Step exits(const QString& line, qint32 code) {
+    return reporting({StreamEvent::output(line), StreamEvent::completed(code)});
+}
+
+const Flow::End kCanceled{StepEnd::Kind::canceled, -1, std::nullopt};
 
 } // namespace
 
@@ -78,48 +86,28 @@ TEST(StepRun, TheFailureRuleDecidesWhatRunsAndTheEndNamesTheFirstFailure) {
             exits("e", 0)};
     };
     const StepEnd noCode = StepEnd::failed(std::nullopt);
-    {
-        Told told;
-        Flow run(steps(), Flow::OnFailure::goOn, recording(told, {4}));
-        run.start();
-        ASSERT_TRUE(spinUntil([&] { return !told.ends.isEmpty(); }));
-        EXPECT_EQ(told.items, QStringList({"a", "b", "c"}));
-        EXPECT_EQ(
-            told.steps,
-            (QList<std::pair<qsizetype, StepEnd>>{
-                {0, StepEnd::succeeded()}, {1, StepEnd::failed(2)}, {2, noCode}, {3, noCode}}));
-        EXPECT_EQ(told.ends, (QList<Flow::End>{Flow::End{StepEnd::Kind::failed, 1, 2}}));
-        EXPECT_FALSE(run.isRunning());
-    }
-    {
-        Told told;
-        Flow run(steps(), Flow::OnFailure::stop, recording(told));
-        run.start();
-        ASSERT_TRUE(spinUntil([&] { return !told.ends.isEmpty(); }));
-        EXPECT_EQ(told.items, QStringList({"a", "b"}));
-        EXPECT_EQ(told.ends, (QList<Flow::End>{Flow::End{StepEnd::Kind::failed, 1, 2}}));
-    }
-    {
-        // A runner that gave up (a refused password) ends the run canceled, whatever code it
-        // told before; nothing after it runs.
-        Told told;
-        Flow run({reporting({StreamEvent::completed(0), StreamEvent::canceled(),
-                             StreamEvent::completed(3)}),
-                  exits("never", 0)},
-                 Flow::OnFailure::goOn, recording(told));
-        run.start();
-        ASSERT_TRUE(spinUntil([&] { return !told.ends.isEmpty(); }));
-        EXPECT_EQ(told.steps, (QList<std::pair<qsizetype, StepEnd>>{{0, StepEnd::canceled()}}));
-        EXPECT_EQ(told.ends,
-                  (QList<Flow::End>{Flow::End{StepEnd::Kind::canceled, -1, std::nullopt}}));
-        EXPECT_TRUE(told.items.isEmpty());
-    }
-    {
-        Told told;
-        Flow run({}, Flow::OnFailure::stop, recording(told));
-        run.start();
-        EXPECT_EQ(told.ends, (QList<Flow::End>{Flow::End{StepEnd::Kind::succeeded, -1, 0}}));
-    }
+    const Flow::End firstFailure{StepEnd::Kind::failed, 1, 2};
+    Told told = runToEnd(steps(), Flow::OnFailure::goOn, {4});
+    EXPECT_EQ(told.items, QStringList({"a", "b", "c"}));
+    EXPECT_EQ(told.steps,
+              (Ends{{0, StepEnd::succeeded()}, {1, StepEnd::failed(2)}, {2, noCode}, {3, noCode}}));
+    EXPECT_EQ(told.ends, QList<Flow::End>{firstFailure});
+
+    told = runToEnd(steps(), Flow::OnFailure::stop);
+    EXPECT_EQ(told.items, QStringList({"a", "b"}));
+    EXPECT_EQ(told.ends, QList<Flow::End>{firstFailure});
+
+    // A runner that gave up (a refused password) ends the run canceled, whatever code it told
+    // before; nothing after it runs.
+    told = runToEnd(
+        {reporting({StreamEvent::completed(0), StreamEvent::canceled(), StreamEvent::completed(3)}),
+         exits("never", 0)},
+        Flow::OnFailure::goOn);
+    EXPECT_EQ(told.steps, (Ends{{0, StepEnd::canceled()}}));
+    EXPECT_EQ(told.ends, QList<Flow::End>{kCanceled});
+
+    told = runToEnd({}, Flow::OnFailure::stop);
+    EXPECT_EQ(told.ends, (QList<Flow::End>{{StepEnd::Kind::succeeded, -1, 0}}));
 }
 
 TEST(StepRun, CancelEndsTheStepBeingRunDropsItsLastWordsAndEndsOnceAfterItReturned) {
@@ -127,19 +115,18 @@ TEST(StepRun, CancelEndsTheStepBeingRunDropsItsLastWordsAndEndsOnceAfterItReturn
         QList<StreamEvent>{StreamEvent::output("late"), StreamEvent::completed(0)});
     call->send(StreamEvent::output("working"));
     Told told;
-    Flow run({held(call), exits("never", 0)}, Flow::OnFailure::goOn, recording(told));
+    Flow run({calling(call), exits("never", 0)}, Flow::OnFailure::goOn, recording(told));
     run.start();
     ASSERT_TRUE(spinUntil([&] { return told.items == QStringList{"working"}; }));
     run.cancel();
     run.cancel();
     EXPECT_TRUE(told.ends.isEmpty()) << "the end waits for the step to return";
-    ASSERT_TRUE(spinUntil([&] { return !told.ends.isEmpty(); }));
-    EXPECT_TRUE(call->wasCanceled());
-    ASSERT_TRUE(spinUntil(noWorkerRunning));
+    ASSERT_TRUE(spinUntil([&] { return !told.ends.isEmpty() && noWorkerRunning(); }));
     QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(call->wasCanceled());
     EXPECT_EQ(told.items, QStringList{"working"});
     EXPECT_TRUE(told.steps.isEmpty());
-    EXPECT_EQ(told.ends, (QList<Flow::End>{Flow::End{StepEnd::Kind::canceled, -1, std::nullopt}}));
+    EXPECT_EQ(told.ends, QList<Flow::End>{kCanceled});
 
     // Canceled before it began: the same one end, on a later turn, and no step runs.
     Told early;
@@ -149,20 +136,18 @@ TEST(StepRun, CancelEndsTheStepBeingRunDropsItsLastWordsAndEndsOnceAfterItReturn
     EXPECT_TRUE(early.ends.isEmpty());
     ASSERT_TRUE(spinUntil([&] { return !early.ends.isEmpty(); }));
     EXPECT_TRUE(early.items.isEmpty());
-    EXPECT_EQ(early.ends.size(), 1);
+    EXPECT_EQ(early.ends, QList<Flow::End>{kCanceled});
 
     // Going away mid-step cancels the step, and nothing is told after.
     auto abandoned = std::make_shared<HeldCall>(QList<StreamEvent>{StreamEvent::output("late")});
     Told gone;
-    auto owner = std::make_unique<Flow>(std::vector<Flow::Step>{held(abandoned)},
+    auto owner = std::make_unique<Flow>(std::vector<Flow::Step>{calling(abandoned)},
                                         Flow::OnFailure::stop, recording(gone));
     owner->start();
     owner.reset();
-    EXPECT_TRUE(spinUntil([&] { return abandoned->wasCanceled(); }));
-    ASSERT_TRUE(spinUntil(noWorkerRunning));
+    ASSERT_TRUE(spinUntil([&] { return abandoned->wasCanceled() && noWorkerRunning(); }));
     QCoreApplication::sendPostedEvents();
-    EXPECT_TRUE(gone.items.isEmpty());
-    EXPECT_TRUE(gone.ends.isEmpty());
+    EXPECT_TRUE(gone.items.isEmpty() && gone.ends.isEmpty());
 }
 
 TEST(StepRun, ABurstArrivesWholeInOrderInSlicesAndFewDeliveries) {

@@ -57,13 +57,19 @@ struct Sheet {
     QList<SetupActionOutcome> outcomes;
 };
 
-QList<qint64> failedCodes(RecordedTelemetry& telemetry) {
-    QList<qint64> codes;
+// The fixes the run reported failed, each as "<id> <exit code>".
+QStringList failedFixes(RecordedTelemetry& telemetry) {
+    QStringList failed;
     for (const auto& event : telemetry.withName("remediation_failed")) {
         EXPECT_EQ(event["reason"].toString(), "nonzero_exit");
-        codes.append(event["exit_code"].toInteger());
+        failed << event["remediation_id"].toString() + ' ' +
+                      QString::number(event["exit_code"].toInteger());
     }
-    return codes;
+    return failed;
+}
+
+QString didNotFinish(const SetupRemediation& fix, int code) {
+    return "“" + fix.title() + "” didn't finish (exit code " + QString::number(code) + ").";
 }
 
 const SetupRemediation kGh = SetupRemediation::installGh();
@@ -82,10 +88,9 @@ TEST(SetupActionProgress, TheFirstFailureDecidesAndStopsTheRunUnlessItContinuesP
         EXPECT_EQ(sheet.fixes_.callNames(), QStringList({kGh.id(), kUv.id(), kRustup.id()}));
         for (const auto& call : sheet.fixes_.calls())
             EXPECT_EQ(call[2], "worker") << "a fix was started on the GUI thread";
-        EXPECT_EQ(sheet.model.exitCode(), 2);
-        EXPECT_EQ(sheet.model.failedIDs(), QSet<QString>({kGh.id(), kUv.id()}));
+        EXPECT_EQ(sheet.model.outcomeText(), didNotFinish(kGh, 2));
         EXPECT_EQ(telemetry.count("remediation_applied"), 3);
-        EXPECT_EQ(failedCodes(telemetry), QList<qint64>({2, 5}));
+        EXPECT_EQ(failedFixes(telemetry), QStringList({kGh.id() + " 2", kUv.id() + " 5"}));
         EXPECT_EQ(telemetry.count("remediation_completed"), 1);
         sheet.model.continueOn();
         EXPECT_EQ(sheet.outcomes, QList<SetupActionOutcome>{SetupActionOutcome::failure});
@@ -96,20 +101,20 @@ TEST(SetupActionProgress, TheFirstFailureDecidesAndStopsTheRunUnlessItContinuesP
         sheet.fixes_.exits(kGh.id(), 2);
         ASSERT_TRUE(sheet.runToEnd());
         EXPECT_EQ(sheet.fixes_.callNames(), QStringList{kGh.id()});
-        EXPECT_EQ(sheet.model.exitCode(), 2);
+        EXPECT_EQ(sheet.model.outcomeText(), didNotFinish(kGh, 2));
         EXPECT_EQ(telemetry.names(), QStringList({"remediation_applied", "remediation_failed"}));
     }
     {
         // An empty list is a success at once; a stream that ends without a completion is -1.
         Sheet empty({}, false);
         ASSERT_TRUE(empty.runToEnd());
-        EXPECT_EQ(empty.model.exitCode(), 0);
+        EXPECT_EQ(empty.model.outcomeText(), "Done — every step finished.");
         RecordedTelemetry telemetry;
         Sheet silent({kGh}, false);
         silent.fixes_.script(kGh.id(), {{Event::output("no code")}, true});
         ASSERT_TRUE(silent.runToEnd());
-        EXPECT_EQ(silent.model.exitCode(), -1);
-        EXPECT_EQ(failedCodes(telemetry), QList<qint64>{-1});
+        EXPECT_EQ(silent.model.outcomeText(), didNotFinish(kGh, -1));
+        EXPECT_EQ(failedFixes(telemetry), QStringList{kGh.id() + " -1"});
         empty.model.continueOn();
         EXPECT_EQ(empty.outcomes, QList<SetupActionOutcome>{SetupActionOutcome::success});
     }
@@ -126,8 +131,8 @@ TEST(SetupActionProgress, TheMiseLanguagesAreSkippedAfterMiseFailed) {
     EXPECT_TRUE(sheet.model.lines().contains("Skipping " + node.title() +
                                              " — it needs a step that didn't finish."));
     EXPECT_EQ(telemetry.count("remediation_applied"), 2);
-    EXPECT_EQ(sheet.model.failedIDs(), QSet<QString>{mise.id()});
-    EXPECT_EQ(sheet.model.exitCode(), 1);
+    EXPECT_EQ(failedFixes(telemetry), QStringList{mise.id() + " 1"});
+    EXPECT_EQ(sheet.model.outcomeText(), didNotFinish(mise, 1));
 }
 
 TEST(SetupActionProgress, SignInPutsTheCodeOnTheClipboardBeforeItsLineThenOpensThePage) {
@@ -158,7 +163,7 @@ TEST(SetupActionProgress, CancelReportsAtOnceAndTheLeftFixCanNeitherCountNorCont
     sheet.model.cancel();
     // Reported before the child has stopped; the fix's task is canceled, which stops it.
     EXPECT_EQ(sheet.outcomes, QList<SetupActionOutcome>{SetupActionOutcome::canceled});
-    EXPECT_TRUE(sheet.model.isCanceled());
+    EXPECT_EQ(sheet.model.outcomeText(), "Canceled before every step finished.");
     EXPECT_TRUE(spinUntil([&] { return sheet.fixes_.canceledNames() == QStringList{kGh.id()}; }));
     ASSERT_TRUE(spinUntil(noWorkerRunning));
     QCoreApplication::sendPostedEvents(); // whatever the fix's end set off, were it anything
@@ -167,7 +172,6 @@ TEST(SetupActionProgress, CancelReportsAtOnceAndTheLeftFixCanNeitherCountNorCont
     EXPECT_EQ(sheet.outcomes, QList<SetupActionOutcome>{SetupActionOutcome::canceled});
     EXPECT_EQ(sheet.fixes_.callNames(), QStringList{kGh.id()});
     EXPECT_EQ(sheet.model.lines(), QStringList{"Downloading…"});
-    EXPECT_FALSE(sheet.model.exitCode());
     EXPECT_EQ(telemetry.names(), QStringList{"remediation_applied"});
 }
 
@@ -186,7 +190,7 @@ TEST(SetupActionProgress, EachEndIsReportedOnceAndARunnerCancelIsNoFailure) {
         Sheet sheet({kGh, kUv}, true);
         sheet.fixes_.script(kGh.id(), {{Event::canceled()}, true});
         ASSERT_TRUE(sheet.runToEnd());
-        EXPECT_TRUE(sheet.model.isCanceled());
+        EXPECT_EQ(sheet.model.outcomeText(), "Canceled before every step finished.");
         EXPECT_TRUE(sheet.outcomes.isEmpty());
         EXPECT_EQ(telemetry.names(), QStringList{"remediation_applied"});
         sheet.model.continueOn();
@@ -214,7 +218,7 @@ TEST(SetupActionProgress, PasswordReasonAndAgentEventsFollowTheProduct) {
     EXPECT_EQ(telemetry.withName("claude_cli_installed").value(0)["method"].toString(), "brew");
 }
 
-TEST(SetupActionProgress, TheLiveRunnerReachesTheLogAndTheFailedSet) {
+TEST(SetupActionProgress, TheLiveRunnerReachesTheLogAndTheOutcome) {
     // The runner itself, on a Mac without Homebrew: its guard line and -1 arrive like any fix's.
     FixtureMac mac(FixtureMac::Kind::newAppleSilicon);
     RecordedTelemetry telemetry;
@@ -225,7 +229,6 @@ TEST(SetupActionProgress, TheLiveRunnerReachesTheLogAndTheFailedSet) {
     model.start();
     ASSERT_TRUE(spinUntil([&] { return !model.isRunning(); }));
     EXPECT_EQ(model.lines(), QStringList{SetupRemediationRunner::kNoHomebrew});
-    EXPECT_EQ(model.exitCode(), -1);
-    EXPECT_EQ(model.failedIDs(), QSet<QString>{kGh.id()});
-    EXPECT_EQ(failedCodes(telemetry), QList<qint64>{-1});
+    EXPECT_EQ(model.outcomeText(), didNotFinish(kGh, -1));
+    EXPECT_EQ(failedFixes(telemetry), QStringList{kGh.id() + " -1"});
 }

@@ -80,7 +80,7 @@ TEST_P(ApplicationQuitBy, CancelsTheRunsAndNoSheetRefusesIt) {
     bool remediationCanceled = false;
     StreamingRemediationModel* streaming = remediation->streamingModel();
     QObject::connect(streaming, &StreamingRemediationModel::changed, [&] {
-        remediationCanceled = remediationCanceled || streaming->canceledByUser();
+        remediationCanceled = remediationCanceled || streaming->statusText() == "Canceling…";
     });
 
     ApplicationQuit quit;
