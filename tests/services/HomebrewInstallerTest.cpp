@@ -1,4 +1,5 @@
 #include "services/HomebrewInstaller.h"
+#include "services/RemediationWorkers.h"
 
 #include "ServiceTestSupport.h"
 #include "platform/ShellQuote.h"
@@ -15,6 +16,29 @@ using namespace std::chrono_literals;
 using Event = HomebrewInstaller::Event;
 
 namespace {
+
+// Answers every address with the loopback server's script, as the live workers fetch theirs.
+class ToLoopback final : public HTTPFetching {
+public:
+    explicit ToLoopback(QUrl script) : script_(std::move(script)) {}
+    std::pair<QByteArray, HTTPResponse> data(const HTTPRequest& request,
+                                             std::shared_ptr<HTTPCancellation> c) override {
+        HTTPRequest local = request;
+        local.url = script_;
+        return live_.data(local, std::move(c));
+    }
+    std::pair<QString, HTTPResponse> download(const HTTPRequest&, DownloadProgress,
+                                              std::shared_ptr<HTTPCancellation>) override {
+        throw URLError(URLError::Code::cannotFindHost);
+    }
+    ByteSample sampleBytes(const HTTPRequest&, qint64, double) override {
+        throw URLError(URLError::Code::cannotFindHost);
+    }
+
+private:
+    QUrl script_;
+    LiveHTTPFetcher live_;
+};
 
 class HomebrewInstallerTest : public ::testing::Test {
 protected:
@@ -70,6 +94,17 @@ TEST_F(HomebrewInstallerTest, InstallsThenAddsShellenvOnce) {
     EXPECT_EQ(again.last(), Event::completed(0));
     EXPECT_EQ(sandbox->contents("/Users/dev/.zprofile"), zprofile);
     EXPECT_EQ(fs->removals("qlm-priv-"), 2);
+
+    // Where the login shell's ZDOTDIR moved zsh's start-up files, the Java sheet's installer
+    // appends there.
+    sandbox->createFolder("/Users/dev/zsh");
+    const auto java = liveRemediationWorkers(
+        {process, std::make_shared<ToLoopback>(server.url("/install.sh")), fs, nullptr, false,
+         ToolLocationsSource::fixed({{{"ZDOTDIR", "/Users/dev/zsh"}}})});
+    EXPECT_TRUE(lines(collect(*java, &RemediationWorkers::installHomebrew))
+                    .contains("Appending brew shellenv to ~/zsh/.zprofile (so brew is fully "
+                              "integrated in new shells)."));
+    EXPECT_TRUE(sandbox->contents("/Users/dev/zsh/.zprofile").contains("brew shellenv"));
 }
 
 TEST_F(HomebrewInstallerTest, SuccessWithoutBrewOnDiskIsStillSuccess) {
