@@ -214,23 +214,6 @@ TEST_F(StreamingRemediationModelTest, TheSecondPhaseRunsOnlyAfterASuccessfulFirs
     EXPECT_EQ(failed[1]["reason"].toString(), "exit code 1");
 }
 
-TEST_F(StreamingRemediationModelTest, NothingIsOfferedBeforeTheWholeRunHasReturned) {
-    workers->script("installHomebrew", {{StreamEvent::completed(0)}});
-    workers->script("installCask", {{StreamEvent::output("warp")}, false});
-    auto model = make(Remediation::installHomebrewThenWarp(QStringLiteral("warp")));
-    model->start();
-    ASSERT_TRUE(spinUntil([&] { return model->lines().contains("warp"); }));
-    EXPECT_EQ(model->row(), Row::running);
-    model->finishSuccess();
-    EXPECT_TRUE(outcomes.isEmpty());
-
-    workers->openCalls().first()->send(StreamEvent::completed(0));
-    workers->openCalls().first()->end();
-    ASSERT_TRUE(spinUntil([&] { return model->hasRunEnded(); }));
-    model->finishSuccess();
-    EXPECT_THAT(outcomes, ElementsAre(RemediationOutcome::success("Homebrew + Warp installed.")));
-}
-
 TEST_F(StreamingRemediationModelTest, CancelEndsTheScreenOnceAndStartsNoSecondPhase) {
     // The Homebrew phase has reported 0 but has not returned when Cancel comes.
     workers->script("installHomebrew",

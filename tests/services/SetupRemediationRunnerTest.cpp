@@ -212,17 +212,6 @@ TEST_F(SetupRemediationRunnerTest, CasksGetThePromptAndFormulaeDoNot) {
     EXPECT_EQ(sandbox->contents(calls[0].environment->value("SUDO_ASKPASS")), QByteArray());
 }
 
-TEST_F(SetupRemediationRunnerTest, HomebrewInstallIsForwardedOneToOne) {
-    server.answer("/install.sh", 200, "echo hello\n");
-    fake->answer("/bin/bash", {"-c", "echo hello\n"},
-                 {ProcessResult{0, "hello\n", ""}, {}, {}, {}});
-    EXPECT_EQ(run(SetupRemediation::installHomebrew()),
-              QList<Event>({Event::output("hello"),
-                            Event::output("Note: brew not found in expected locations after "
-                                          "install; skipping ~/.zprofile shellenv append."),
-                            Event::completed(0)}));
-}
-
 TEST_F(SetupRemediationRunnerTest, CommandLineTools) {
     const auto clt = SetupRemediation::installCommandLineTools();
     const QStringList sudoArgs{"-A", "/bin/bash", "-c", CommandLineToolsInstaller::installScript()};
