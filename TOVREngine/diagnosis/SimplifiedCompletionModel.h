@@ -22,7 +22,6 @@ public:
                               std::shared_ptr<const KeyValueStoring> userDefaults,
                               QObject* parent = nullptr);
 
-    const CompletionSurface& surface() const { return surface_; }
     bool showsCard() const { return card_.showsCard(); }
     bool showsBuildIntentPrompt() const { return !surface_.isExcluded(); }
 

@@ -50,7 +50,7 @@ void StreamingRemediationModel::start() {
             Q_EMIT linesAdded();
     };
     // The end comes even after a cancel: it is what ends a canceled screen.
-    handlers.ended = [this](Run::End) { runEnded(); };
+    handlers.ended = [this](const Run::End& end) { runEnded(end); };
     run_ = std::make_unique<Run>(StreamingRemediationRun::steps(remediation_, fs_, workers_),
                                  Run::OnFailure::stop, std::move(handlers));
     // A cancel that came first still ends the screen the one way: through the run's end.
@@ -81,6 +81,20 @@ QString StreamingRemediationModel::statusText() const {
     default:
         return {};
     }
+}
+
+QString StreamingRemediationModel::outcomeText() const {
+    switch (row()) {
+    case Row::running:
+    case Row::canceling:
+        return {};
+    case Row::failed:
+        return RemediationWording::failureSentence(*exitCode_);
+    case Row::awaitingZshrc:
+    case Row::succeeded:
+        break;
+    }
+    return successMessage();
 }
 
 QString StreamingRemediationModel::successButtonTitle() const {
@@ -217,14 +231,6 @@ void StreamingRemediationModel::take(std::vector<Item>& items) {
                            lines_ << std::move(line.text);
                            linesToAnnounce_ = true;
                        },
-                       [&](Item::Exit& exit) {
-                           exitCode_ = exit.code;
-                           changes = true;
-                       },
-                       [&](Item::RunnerCanceled&) {
-                           canceledByUser_ = true;
-                           changes = true;
-                       },
                        [&](Item::ZshrcOffer& offer) {
                            zshrcPreview_ = std::move(offer.preview);
                            zshrcSource_ = offer.source;
@@ -237,10 +243,15 @@ void StreamingRemediationModel::take(std::vector<Item>& items) {
         Q_EMIT changed();
 }
 
-void StreamingRemediationModel::runEnded() {
+void StreamingRemediationModel::runEnded(const StreamingRemediationRun::Run::End& end) {
     if (runEnded_)
         return;
     runEnded_ = true;
+    // A runner that gave up (a refused password) ends the screen as the user's cancel does.
+    if (end.kind == StepEnd::Kind::canceled)
+        canceledByUser_ = true;
+    else
+        exitCode_ = end.exitCode;
     emitTerminalEventIfNeeded();
     if (canceledByUser_) {
         Q_EMIT changed();

@@ -49,12 +49,8 @@ public:
     // Starts the run; once.
     void start();
 
-    const Remediation& remediation() const { return remediation_; }
     const QStringList& lines() const { return lines_; }
-    std::optional<qint32> exitCode() const { return exitCode_; }
-    bool canceledByUser() const { return canceledByUser_; }
     bool hasRunEnded() const { return runEnded_; }
-    bool isFinished() const { return finished_; }
     const std::optional<FileAppendWriter::DiffPreview>& zshrcPreview() const {
         return zshrcPreview_;
     }
@@ -67,6 +63,9 @@ public:
     QString subtitle() const { return namingFiles(RemediationWording::subtitle(remediation_)); }
     // "Running…" or "Canceling…" while the row shows progress.
     QString statusText() const;
+    // How the run ended, in a sentence, once it has: the success message, or the failure
+    // sentence with its exit code.
+    QString outcomeText() const;
     QString successButtonTitle() const;
     QString successMessage() const {
         return namingFiles(RemediationWording::successMessage(remediation_));
@@ -111,7 +110,7 @@ private:
 
     // What the run reports, a batch at a time; dropped once the user canceled.
     void take(std::vector<Item>& items);
-    void runEnded();
+    void runEnded(const StreamingRemediationRun::Run::End& end);
 
     void finish(const RemediationOutcome& outcome);
     // `text` naming zsh's start-up files where the user's login shell reads them.

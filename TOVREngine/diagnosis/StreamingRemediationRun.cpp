@@ -17,159 +17,148 @@ using Item = StreamingRemediationRun::Item;
 using Context = StreamingRemediationRun::Run::Context;
 using Step = StreamingRemediationRun::Run::Step;
 
-// What the phases of one run share: the code the run stands on, read by the phase after.
-// Only the step running touches it, and the steps run one after another.
+// What the phases of one run share: the services they call. Each phase reports its own end.
 struct Phases {
     std::shared_ptr<FileSystemOperating> fs;
     std::shared_ptr<RemediationWorkers> workers;
-    std::optional<qint32> exitCode;
-    bool runnerCanceled = false;
 
-    void line(const Context& context, const QString& text) const {
+    static void line(const Context& context, const QString& text) {
         context.send({Item::Line{text}});
     }
-    void setExit(const Context& context, std::optional<qint32> code) {
-        exitCode = code;
-        context.send({Item::Exit{code}});
-    }
-    void markCanceled(const Context& context) {
-        runnerCanceled = true;
-        context.send({Item::RunnerCanceled{}});
-    }
-    StepEnd end() const {
-        if (runnerCanceled)
-            return StepEnd::canceled;
-        return exitCode == 0 ? StepEnd::succeeded : StepEnd::failed;
-    }
 
-    // Follows one runner's stream: its lines, its code, its own cancel.
-    template <class Start> StepEnd follow(const Context& context, Start start) {
-        context.consume(start, [&](StreamEvent event) {
-            if (auto* output = event.as<StreamEvent::Output>())
+    // One runner call: its lines to the log, its ending the phase's.
+    template <class Call> static StepEnd follow(const Context& context, Call call) {
+        return context.follow(call, [&context](const StreamEvent& event) {
+            if (const auto* output = event.as<StreamEvent::Output>())
                 line(context, output->text);
-            else if (auto* completed = event.as<StreamEvent::Completed>())
-                setExit(context, completed->exitCode);
-            else if (event.as<StreamEvent::Canceled>())
-                markCanceled(context);
         });
-        return end();
     }
 
-    StepEnd brewInstall(const Context& context, const QString& cask, const QString& prompt) {
+    StepEnd brewInstall(const Context& context, const QString& cask, const QString& prompt) const {
         const std::optional<QString> brew = homebrewExecutable(*fs);
         if (!brew) {
             line(context,
                  QStringLiteral("Homebrew not found in /opt/homebrew/bin or /usr/local/bin."));
-            setExit(context, -1);
-            return end();
+            return StepEnd::failed(-1);
         }
-        return follow(context, [&] { return workers->installCask(*brew, cask, prompt); });
+        return follow(context, [&](const StreamSink& sink, WorkerTask& task) {
+            workers->installCask(*brew, cask, prompt, sink, task);
+        });
     }
 
-    StepEnd homebrewInstall(const Context& context) {
+    StepEnd homebrewInstall(const Context& context) const {
         line(context, QStringLiteral("Running: /bin/bash -c \"$(curl -fsSL ") +
                           HomebrewInstaller::defaultInstallScriptURL().toString() +
                           QStringLiteral(")\""));
-        return follow(context, [&] { return workers->installHomebrew(); });
+        return follow(context, [&](const StreamSink& sink, WorkerTask& task) {
+            workers->installHomebrew(sink, task);
+        });
     }
 
-    StepEnd sdkman(const Context& context, const QStringList& words, const QString& announcement) {
+    StepEnd sdkman(const Context& context, const QStringList& words,
+                   const QString& announcement) const {
         const QString initScript =
             fs->homeDirectory() + QStringLiteral("/.sdkman/bin/sdkman-init.sh");
         if (!fs->fileExists(initScript)) {
             line(context,
                  QStringLiteral("SDKMAN init script not found at ~/.sdkman/bin/sdkman-init.sh."));
-            setExit(context, -1);
-            return end();
+            return StepEnd::failed(-1);
         }
         line(context, announcement);
-        return follow(context, [&] { return workers->runSDKMAN(words); });
+        return follow(context, [&](const StreamSink& sink, WorkerTask& task) {
+            workers->runSDKMAN(words, sink, task);
+        });
     }
 
-    StepEnd jenvRegister(const Context& context, const QString& jdkPath, qint64 major) {
+    StepEnd jenvRegister(const Context& context, const QString& jdkPath, qint64 major) const {
         line(context, QStringLiteral("Registering ") + jdkPath +
                           QStringLiteral(" with jEnv (major ") + QString::number(major) +
                           QStringLiteral(")…"));
-        return follow(context, [&] { return workers->jenvSetGlobal(jdkPath, major); });
+        return jenvSetGlobal(context, jdkPath, major);
     }
 
-    // The package install's own result: 0 once the installer completed.
-    qint32 pkgPhase(const Context& context, qint64 major) {
-        qint32 result = -1;
-        const QString prompt = QString::fromLatin1(StreamingRemediationModel::kTemurinPrompt);
-        context.consume(
-            [&] { return workers->installPKG(major, prompt); },
-            [&](PKGInstaller::Event event) { result = pkgLine(context, event, major, result); });
-        return result;
+    StepEnd jenvSetGlobal(const Context& context, const QString& jdkPath, qint64 major) const {
+        return follow(context, [&](const StreamSink& sink, WorkerTask& task) {
+            workers->jenvSetGlobal(jdkPath, major, sink, task);
+        });
     }
 
-    qint32 pkgLine(const Context& context, const PKGInstaller::Event& event, qint64 major,
-                   qint32 result) {
+    // The package install: 0 once the installer completed, 1 after an error, -1 when it
+    // ended with neither. The slow-step notices come from a thread of the installer's own.
+    StepEnd pkgPhase(const Context& context, qint64 major) const {
         using E = PKGInstaller::Event;
-        if (event.as<E::Fetching>()) {
-            line(context, QStringLiteral("Looking up Temurin ") + QString::number(major) +
-                              QStringLiteral(" on Adoptium…"));
-        } else if (event.as<E::SlowResponse>()) {
-            line(context, QStringLiteral("Adoptium is responding slowly — still trying…"));
-        } else if (auto* downloading = event.as<E::Downloading>()) {
-            line(context, StreamingRemediationModel::downloadLine(downloading->bytesReceived,
-                                                                  downloading->totalBytes));
-        } else if (event.as<E::Verifying>()) {
-            line(context, QStringLiteral("Verifying SHA256 checksum…"));
-        } else if (event.as<E::Installing>()) {
-            line(context,
-                 QStringLiteral("Running /usr/sbin/installer (macOS will ask for your password)…"));
-        } else if (event.as<E::Completed>()) {
-            line(context, QStringLiteral("Installer completed."));
-            return 0;
-        } else if (auto* error = event.as<E::Error>()) {
-            line(context, QStringLiteral("Error: ") + error->message);
-            return 1;
-        } else if (event.as<E::Canceled>()) {
-            markCanceled(context);
-        }
-        return result;
+        qint32 result = -1;
+        bool canceled = false;
+        const QString prompt = QString::fromLatin1(StreamingRemediationModel::kTemurinPrompt);
+        workers->installPKG(
+            major, prompt,
+            [&](const E& event) {
+                if (event.as<E::Completed>()) {
+                    line(context, QStringLiteral("Installer completed."));
+                    result = 0;
+                } else if (const auto* error = event.as<E::Error>()) {
+                    line(context, QStringLiteral("Error: ") + error->message);
+                    result = 1;
+                } else if (event.as<E::Canceled>()) {
+                    canceled = true;
+                } else {
+                    line(context, pkgLine(event, major));
+                }
+            },
+            context.task());
+        return canceled ? StepEnd::canceled() : StepEnd::exited(result);
+    }
+
+    static QString pkgLine(const PKGInstaller::Event& event, qint64 major) {
+        using E = PKGInstaller::Event;
+        if (event.as<E::Fetching>())
+            return QStringLiteral("Looking up Temurin ") + QString::number(major) +
+                   QStringLiteral(" on Adoptium…");
+        if (event.as<E::SlowResponse>())
+            return QStringLiteral("Adoptium is responding slowly — still trying…");
+        if (const auto* downloading = event.as<E::Downloading>())
+            return StreamingRemediationModel::downloadLine(downloading->bytesReceived,
+                                                           downloading->totalBytes);
+        if (event.as<E::Verifying>())
+            return QStringLiteral("Verifying SHA256 checksum…");
+        return QStringLiteral("Running /usr/sbin/installer (macOS will ask for your password)…");
     }
 
     // After the package: the JDK it put there, registered with jEnv.
-    StepEnd registerInstalled(const Context& context, qint64 major) {
+    StepEnd registerInstalled(const Context& context, qint64 major) const {
         line(context, QStringLiteral("Locating installed Temurin…"));
         const QList<JDKInfo> jdks = workers->installedJDKs(context.task());
         if (context.isCanceled())
-            return StepEnd::canceled;
+            return StepEnd::canceled();
         const auto jdk = StreamingRemediationModel::jdkToRegister(jdks, major);
         if (!jdk) {
             line(context, QStringLiteral("Installed Temurin but couldn't locate a Java "
                                          "installation to register with jEnv. You can run "
                                          "`jenv add /path/to/java` manually."));
-            setExit(context, 1);
-            return end();
+            return StepEnd::failed(1);
         }
         line(context, QStringLiteral("Found ") + jdk->path);
-        return follow(context, [&] { return workers->jenvSetGlobal(jdk->path, major); });
+        return jenvSetGlobal(context, jdk->path, major);
     }
 
-    StepEnd offerZshrcChange(const Context& context, ZshrcSource source) {
+    StepEnd offerZshrcChange(const Context& context, ZshrcSource source) const {
         const ZshrcPreparation prepared = prepareZshrc(*workers, fs, source);
         if (prepared.readError)
             line(context, *prepared.readError);
         if (prepared.preview)
             context.send({Item::ZshrcOffer{*prepared.preview, source}});
-        return StepEnd::succeeded;
+        return StepEnd::succeeded();
     }
 };
 
-// A step of the run; what it throws ends the run with its sentence and, unless the run
-// already stands on a code, -1.
+// A step of the run; what it throws ends the run with its sentence and -1.
 template <class Body> Step phase(const std::shared_ptr<Phases>& phases, Body body) {
     return [phases, body = std::move(body)](const Context& context) {
         try {
             return body(*phases, context);
         } catch (const Error& error) {
-            phases->line(context, error.description());
-            if (!phases->exitCode)
-                phases->setExit(context, -1);
-            return StepEnd::failed;
+            Phases::line(context, error.description());
+            return StepEnd::failed(-1);
         }
     };
 }
@@ -178,7 +167,6 @@ template <class Body> Step phase(const std::shared_ptr<Phases>& phases, Body bod
 Step secondPhase(const std::shared_ptr<Phases>& phases, QString cask, QString prompt,
                  QString announcement) {
     return phase(phases, [=](Phases& p, const Context& context) {
-        p.setExit(context, std::nullopt);
         p.line(context, QString());
         p.line(context, announcement);
         return p.brewInstall(context, cask, prompt);
@@ -239,7 +227,7 @@ ZshrcPreparation prepareZshrc(const RemediationWorkers& workers,
 std::vector<Step> StreamingRemediationRun::steps(const Remediation& remediation,
                                                  std::shared_ptr<FileSystemOperating> fs,
                                                  std::shared_ptr<RemediationWorkers> workers) {
-    auto phases = std::make_shared<Phases>(Phases{std::move(fs), std::move(workers), {}, false});
+    auto phases = std::make_shared<Phases>(Phases{std::move(fs), std::move(workers)});
     const auto homebrew =
         phase(phases, [](Phases& p, const Context& context) { return p.homebrewInstall(context); });
     const auto brewCask = [&](const QString& cask, const QString& prompt) {
@@ -279,9 +267,11 @@ Step miseStep(const std::shared_ptr<Phases>& phases, QString announcement, bool 
               QString version) {
     return phase(phases, [=](Phases& p, const Context& context) {
         p.line(context, announcement);
-        return p.follow(context, [&] {
-            return install ? p.workers->miseInstallJava(version)
-                           : p.workers->miseUseGlobalJava(version);
+        return Phases::follow(context, [&](const StreamSink& sink, WorkerTask& task) {
+            if (install)
+                p.workers->miseInstallJava(version, sink, task);
+            else
+                p.workers->miseUseGlobalJava(version, sink, task);
         });
     });
 }
@@ -293,15 +283,9 @@ Step sdkmanStep(const std::shared_ptr<Phases>& phases, QStringList words) {
     });
 }
 
-Step pkgStep(const std::shared_ptr<Phases>& phases, qint64 major, bool thenJEnv) {
-    return phase(phases, [=](Phases& p, const Context& context) {
-        const qint32 result = p.pkgPhase(context, major);
-        // Before jEnv a successful package sets no code: jEnv's is the one that stands.
-        if (result != 0 || !thenJEnv)
-            p.setExit(context, result);
-        return p.runnerCanceled ? StepEnd::canceled
-                                : (result == 0 ? StepEnd::succeeded : StepEnd::failed);
-    });
+Step pkgStep(const std::shared_ptr<Phases>& phases, qint64 major) {
+    return phase(phases,
+                 [=](Phases& p, const Context& context) { return p.pkgPhase(context, major); });
 }
 
 std::vector<Step> javaSteps(const R::InstallViaSDKMAN& r, const Phased& phases) {
@@ -328,12 +312,12 @@ std::vector<Step> javaSteps(const R::SetJavaHomeViaMise& r, const Phased& phases
 }
 
 std::vector<Step> javaSteps(const R::InstallViaPKG& r, const Phased& phases) {
-    return {pkgStep(phases, r.version, false)};
+    return {pkgStep(phases, r.version)};
 }
 
 std::vector<Step> javaSteps(const R::InstallViaPKGThenJEnv& r, const Phased& phases) {
     const qint64 major = r.version;
-    return {pkgStep(phases, major, true),
+    return {pkgStep(phases, major),
             phase(phases,
                   [major](Phases& p, const Context& context) {
                       return p.registerInstalled(context, major);

@@ -30,25 +30,20 @@ ZshrcPreparation prepareZshrc(const RemediationWorkers& workers,
                               const std::shared_ptr<FileSystemOperating>& fs, ZshrcSource source);
 
 // The steps of one remediation's run: each phase (a Homebrew install, the cask after it, a
-// package, a version manager, the ~/.zshrc change it asks for) is a step, and a phase that
-// did not end with 0 stops the run.
+// package, a version manager, the ~/.zshrc change it asks for) is a step, one runner call on
+// the run's worker, and a phase that did not end with 0 stops the run. How the last phase
+// ended is the run's end.
 struct StreamingRemediationRun {
-    // What a step tells the screen.
+    // What a step tells the screen besides its end.
     struct Item {
         struct Line {
             QString text;
         };
-        // The exit code the run stands on now; absent again between two phases.
-        struct Exit {
-            std::optional<qint32> code;
-        };
-        // The runner itself gave up (a refused password, a closed password dialog).
-        struct RunnerCanceled {};
         struct ZshrcOffer {
             FileAppendWriter::DiffPreview preview;
             ZshrcSource source;
         };
-        std::variant<Line, Exit, RunnerCanceled, ZshrcOffer> value;
+        std::variant<Line, ZshrcOffer> value;
     };
     using Run = StepRun<Item>;
 

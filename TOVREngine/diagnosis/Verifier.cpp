@@ -2,7 +2,6 @@
 
 #include "platform/Concurrently.h"
 #include "platform/Error.h"
-#include "platform/TaskLatches.h"
 #include "platform/TextTrimming.h"
 #include "ui/BackgroundCall.h"
 
@@ -16,7 +15,7 @@ const QString kJavaHomeMarker = QStringLiteral("__QLM_VERIFY_JAVA_HOME__:");
 
 // One fresh login shell; a shell that cannot start gives "" and -1.
 ProcessResult askLoginShell(const ShellRunner& shell, const QString& command, WorkerTask* task) {
-    const auto latch = task ? latchFor(*task) : nullptr;
+    const auto latch = task ? task->latch() : nullptr;
     try {
         return shell.runInLoginShell(command, latch.get());
     } catch (const Error&) {

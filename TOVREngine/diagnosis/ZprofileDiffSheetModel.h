@@ -48,7 +48,6 @@ public:
     const std::optional<QString>& loadError() const { return loadError_; }
     const std::optional<QString>& applyError() const { return applyError_; }
     bool isApplying() const { return applyTask_ != nullptr; }
-    bool isFinished() const { return finished_; }
     bool showFullFile() const { return showFullFile_; }
     void setShowFullFile(bool full);
     // What the listing shows in the current mode.

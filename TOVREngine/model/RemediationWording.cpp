@@ -4,9 +4,13 @@
 
 namespace tovr {
 
-QString RemediationWording::failureMessage(qint32 exitCode) {
+QString RemediationWording::failureSentence(qint32 exitCode) {
     return QStringLiteral("Install failed (exit code ") + QString::number(exitCode) +
-           QStringLiteral("). The article at [Lumbrook](") +
+           QStringLiteral(").");
+}
+
+QString RemediationWording::failureMessage(qint32 exitCode) {
+    return failureSentence(exitCode) + QStringLiteral(" The article at [Lumbrook](") +
            ProductConfig::current().urls.troubleshooting.toString(QUrl::FullyEncoded) +
            QStringLiteral(") may help.");
 }

@@ -12,7 +12,9 @@ struct RemediationWording {
     static QString title(const Remediation& remediation);
     static QString subtitle(const Remediation& remediation);
     static QString successMessage(const Remediation& remediation);
-    // Markdown: names the troubleshooting article.
+    // "Install failed (exit code N)."
+    static QString failureSentence(qint32 exitCode);
+    // Markdown: the failure sentence, then the troubleshooting article.
     static QString failureMessage(qint32 exitCode);
 };
 

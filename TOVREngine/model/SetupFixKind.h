@@ -44,13 +44,13 @@ struct SetupFixKind {
 
     // How the runner carries the fix out.
     enum class Runs {
-        shellConfig,        // the shell configurator, called while the stream is built
-        environmentNote,    // the agent instruction note, called while the stream is built
+        shellConfig,        // the shell configurator (a writer)
+        environmentNote,    // the agent instruction note (a writer)
         pathRepair,         // the payload's directory added to PATH in ~/.zprofile (a writer)
         homebrewPathRepair, // `brew shellenv` added to ~/.zprofile (a writer)
         project,            // the example project copier (a writer)
-        skill,              // the skill installer; a bundled skill is written while built
-        mcpServer,          // the MCP server writer, on a task
+        skill,              // the skill installer; a fetched skill is cloned first
+        mcpServer,          // the MCP server writer, which may ask the Claude Code CLI
         gitConfig,          // `git config --global` in the login shell
         commandLineTools,   // softwareupdate as administrator
         homebrew,           // the Homebrew install script

@@ -2,41 +2,21 @@
 
 #include "platform/Error.h"
 #include "platform/LineSplitter.h"
-#include "platform/LiveProcessCancellation.h"
 #include "platform/StreamedChild.h"
 #include "platform/TextTrimming.h"
 
 namespace tovr {
 
-EventStream<StreamEvent>
-ShellRunner::stream(const QString& executable, const QStringList& arguments,
-                    const std::optional<ProcessEnvironment>& environment) const {
-    auto handle = std::make_shared<LiveProcessCancellation>();
-    auto inner = process->stream(executable, arguments, environment, handle);
-    auto [outer, continuation] = EventStream<StreamEvent>::make();
-
-    // Translated on the producer's thread as each event arrives; no thread of our own.
-    auto child = std::make_shared<StreamedChild>(
-        [continuation](const QString& line) { continuation.yield(StreamEvent::output(line)); });
-    auto cancelInner = std::move(inner).forEach(
-        [continuation, executable, child](const ProcessStreamEvent& event) {
-            if (!child->take(event))
-                return;
-            const auto& outcome = child->outcome();
-            if (outcome.startFailure)
-                continuation.yield(StreamEvent::output(QStringLiteral("Failed to start ") +
-                                                       executable + QStringLiteral(": ") +
-                                                       *outcome.startFailure));
-            continuation.yield(StreamEvent::completed(outcome.exitCode));
-            continuation.finish();
-        },
-        [continuation] { continuation.finish(); });
-
-    continuation.onTermination([handle, cancelInner](StreamTermination) {
-        handle->cancel();
-        cancelInner();
-    });
-    return std::move(outer);
+void ShellRunner::run(const QString& executable, const QStringList& arguments,
+                      const StreamSink& sink, WorkerTask& task,
+                      const std::optional<ProcessEnvironment>& environment) const {
+    const auto outcome =
+        StreamedChild::run(*process, executable, arguments, environment, task.latch().get(),
+                           [&sink](const QString& line) { sink(StreamEvent::output(line)); });
+    if (outcome.startFailure)
+        sink(StreamEvent::output(QStringLiteral("Failed to start ") + executable +
+                                 QStringLiteral(": ") + *outcome.startFailure));
+    sink(StreamEvent::completed(outcome.exitCode));
 }
 
 ProcessResult ShellRunner::runInLoginShell(const QString& command,

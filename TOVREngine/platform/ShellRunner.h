@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/CancellableProcess.h"
-#include "platform/EventStream.h"
 #include "platform/ProcessRunning.h"
 #include "platform/StreamEvent.h"
 #include "platform/ToolLocations.h"
+#include "platform/WorkerTask.h"
 
 #include <memory>
 
@@ -21,11 +21,11 @@ struct ShellRunner {
     // Blocks while the login shell is first asked: never on the GUI thread.
     ToolLocations toolLocations() const { return toolLocationsOf(locations); }
 
-    // A child that cannot start gives "Failed to start <path>: <message>" and exit code -1.
-    // Dropping the stream terminates the child.
-    EventStream<StreamEvent>
-    stream(const QString& executable, const QStringList& arguments,
-           const std::optional<ProcessEnvironment>& environment = {}) const;
+    // Runs `executable` to its end on this thread, handing `sink` one `output` per line and
+    // then `completed`; a child that cannot start gives "Failed to start <path>: <message>"
+    // and exit code -1. Cancelling `task` terminates the child.
+    void run(const QString& executable, const QStringList& arguments, const StreamSink& sink,
+             WorkerTask& task, const std::optional<ProcessEnvironment>& environment = {}) const;
 
     // Runs `command` with "/bin/zsh -lc" to completion, so the login shell's PATH applies.
     // Throws SystemError when the shell cannot start. Cancelling `latch` ends the shell.

@@ -2,12 +2,14 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <variant>
 
 namespace tovr {
 
-// One event of a login-shell run, or of a sign-in, as workers report it.
+// One event of a worker's run (a login shell, an installer, a sign-in), as it reports it:
+// lines and pages as they come, then one `completed` or `canceled`.
 struct StreamEvent {
     struct Output {
         QString text;
@@ -34,8 +36,14 @@ struct StreamEvent {
     static StreamEvent completed(qint32 exitCode) { return {Completed{exitCode}}; }
     static StreamEvent canceled() { return {Canceled{}}; }
     static StreamEvent openBrowser(OpenBrowser page) { return {std::move(page)}; }
+    static StreamEvent openBrowser(QString url, std::optional<QString> code = {}) {
+        return {OpenBrowser{std::move(url), std::move(code)}};
+    }
     template <class Case> const Case* as() const { return std::get_if<Case>(&value); }
     bool operator==(const StreamEvent&) const = default;
 };
+
+// Where a worker's sink form hands its events, on whatever thread it runs.
+using StreamSink = std::function<void(StreamEvent)>;
 
 } // namespace tovr

@@ -64,4 +64,16 @@ bool WorkerTask::sleepFor(std::chrono::nanoseconds duration) {
     return !wake_.wait_for(guard, duration, [this] { return canceled_; });
 }
 
+std::shared_ptr<CancellableProcess> WorkerTask::latch() {
+    auto latch = std::make_shared<CancellableProcess>();
+    onCancel([latch] { latch->cancel(); });
+    return latch;
+}
+
+std::shared_ptr<HTTPCancellation> WorkerTask::transfer() {
+    auto transfer = std::make_shared<HTTPCancellation>();
+    onCancel([transfer] { transfer->cancel(); });
+    return transfer;
+}
+
 } // namespace tovr

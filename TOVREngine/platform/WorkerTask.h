@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/CancellableProcess.h"
+#include "platform/HTTPFetching.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -13,8 +16,9 @@ namespace tovr {
 // is owned by ChildProcessRegistry, which cancels and joins it at shutdown. Everything the
 // body touches it owns (copies, shared pointers), so it never outlives what it uses.
 //
-// Cancelling ends every blocking wait the body registered: children through their latch,
-// transfers through their HTTPCancellation, pauses through sleepFor().
+// It is the one cancel token of the work it runs: cancelling it ends every blocking wait that
+// work made through it: children through latch(), transfers through transfer(), pauses
+// through sleepFor().
 class WorkerTask {
 public:
     using Body = std::function<void(WorkerTask&)>;
@@ -31,6 +35,11 @@ public:
     void onCancel(std::function<void()> action);
     // Waits for `duration`; returns early, with false, when the task is canceled.
     bool sleepFor(std::chrono::nanoseconds duration);
+    // A latch for children started one after another, canceled with the task. Shared: the
+    // task may be canceled after its holder has returned.
+    std::shared_ptr<CancellableProcess> latch();
+    // The cancellation of one transfer, canceled with the task; shared like the latch.
+    std::shared_ptr<HTTPCancellation> transfer();
 
 private:
     mutable std::mutex lock_;

@@ -3,9 +3,7 @@
 #include "model/ProductConfig.h"
 #include "platform/DomainError.h"
 #include "platform/ShellQuote.h"
-#include "platform/StreamFromTask.h"
 #include "platform/StreamedChild.h"
-#include "platform/TaskLatches.h"
 #include "services/ChildEnvironment.h"
 #include "services/Sha256Hex.h"
 
@@ -59,16 +57,8 @@ bool BrewRunner::isAuthenticationFailure(QStringView output) {
                                 "execution error: user canceled"});
 }
 
-EventStream<BrewRunner::Event> BrewRunner::installCask(const QString& cask, const QString& prompt,
-                                                       const CaskRecoveryPolicy& policy) const {
-    return streamFromTask<Event>(
-        [self = *this, cask, prompt, policy](const Sink& sink, WorkerTask& task) {
-            self.installCask(cask, prompt, policy, sink, task);
-        });
-}
-
 void BrewRunner::installFormula(const QString& formula, const Sink& sink, WorkerTask& task) const {
-    auto latch = latchFor(task);
+    auto latch = task.latch();
     const auto outcome = StreamedChild::run(
         *process, brewPath, {QStringLiteral("install"), formula},
         childEnvironment(*process,
@@ -110,7 +100,7 @@ BrewRunner::Attempt BrewRunner::runBrew(const QString& verb, const QString& cask
 void BrewRunner::installCask(const QString& cask, const QString& prompt,
                              const CaskRecoveryPolicy& policy, const Sink& sink,
                              WorkerTask& task) const {
-    auto latch = latchFor(task);
+    auto latch = task.latch();
 
     PrivilegedExecutor::Prepared prepared;
     try {
@@ -215,7 +205,7 @@ void BrewRunner::runPKGFallback(const CaskRecoveryPolicy::PKGFallback& fallback,
                                 CancellableProcess& latch, const Sink& sink,
                                 WorkerTask& task) const {
     const QString architecture = AdoptiumAPI::buildArchitecture();
-    auto transfer = transferFor(task);
+    auto transfer = task.transfer();
     try {
         sink(output(fallback.lookupMessage(version, architecture)));
         const auto [downloadURL, checksum] = fallback.resolveAsset(version, architecture, transfer);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/CancellableProcess.h"
-#include "platform/EventStream.h"
 #include "platform/FileSystemOperating.h"
 #include "platform/HTTPFetching.h"
 #include "platform/ProcessRunning.h"
@@ -23,7 +22,7 @@ namespace tovr {
 // own words say so, go through a fixed chain of recoveries. Keeps no state between calls.
 struct BrewRunner {
     using Event = StreamEvent;
-    using Sink = std::function<void(Event)>;
+    using Sink = StreamSink;
 
     QString brewPath;
     std::shared_ptr<ProcessRunning> process;
@@ -62,12 +61,9 @@ struct BrewRunner {
         static const CaskRecoveryPolicy& none();
     };
 
-    // A cask install with the password dialog and the recoveries the policy allows.
-    EventStream<Event> installCask(const QString& cask, const QString& prompt,
-                                   const CaskRecoveryPolicy& policy) const;
-
     // On the caller's task, each handing `sink` its lines and exactly one ending: `brew
-    // install <formula>` with auto-update off, and the cask install above.
+    // install <formula>` with auto-update off, and a cask install with the password dialog
+    // and the recoveries the policy allows. Cancelling the task stops whatever runs.
     void installFormula(const QString& formula, const Sink& sink, WorkerTask& task) const;
     void installCask(const QString& cask, const QString& prompt, const CaskRecoveryPolicy& policy,
                      const Sink& sink, WorkerTask& task) const;

@@ -18,7 +18,7 @@ QString CommandLineToolsInstaller::installScript() {
         "if [ -d /Library/Developer/CommandLineTools ]; then exit 0; else exit 1; fi");
 }
 
-void CommandLineToolsInstaller::install(const Sink& sink, CancellableProcess& latch) const {
+void CommandLineToolsInstaller::install(const Sink& sink, WorkerTask& task) const {
     if (fs->fileExists(QStringLiteral("/Library/Developer/CommandLineTools/usr/bin/clang")) ||
         fs->fileExists(QStringLiteral("/Library/Developer/CommandLineTools"))) {
         sink(StreamEvent::completed(0));
@@ -43,7 +43,7 @@ void CommandLineToolsInstaller::install(const Sink& sink, CancellableProcess& la
             StreamedChild::run(*process, QStringLiteral("/usr/bin/sudo"),
                                {QStringLiteral("-A"), QStringLiteral("/bin/bash"),
                                 QStringLiteral("-c"), installScript()},
-                               childEnvironment(*process, prepared.environment), &latch,
+                               childEnvironment(*process, prepared.environment), task.latch().get(),
                                [&](const QString& line) { held(StreamEvent::output(line)); });
         if (outcome.startFailure) {
             held(StreamEvent::output(cannotStart + *outcome.startFailure));

@@ -4,6 +4,7 @@
 #include "platform/FileSystemOperating.h"
 #include "platform/ProcessRunning.h"
 #include "platform/StreamEvent.h"
+#include "platform/WorkerTask.h"
 #include "services/PrivilegedExecutor.h"
 
 #include <functional>
@@ -15,15 +16,15 @@ namespace tovr {
 // run as administrator finds the newest tools in softwareupdate's catalogue, installs and
 // selects them. Completes at once when the tools are present.
 struct CommandLineToolsInstaller {
-    using Sink = std::function<void(StreamEvent)>;
+    using Sink = StreamSink;
 
     std::shared_ptr<ProcessRunning> process;
     std::shared_ptr<FileSystemOperating> fs;
     PrivilegedExecutor executor;
 
-    // Blocks on the caller's task; hands `sink` its lines and one `completed`. The child
-    // registers with `latch`, so a cancel terminates it.
-    void install(const Sink& sink, CancellableProcess& latch) const;
+    // Blocks on the caller's task; hands `sink` its lines and one `completed`. Cancelling
+    // the task terminates the child.
+    void install(const Sink& sink, WorkerTask& task) const;
 
     static QString installScript();
     static constexpr const char* kPrompt =

@@ -174,7 +174,7 @@ bool GitSetup::usesGhCredentials() const {
 }
 
 void GitSetup::configureGit(const QString& name, const QString& email, const Sink& sink,
-                            CancellableProcess& latch) const {
+                            WorkerTask& task) const {
     const auto emit = [&sink](const QString& line) { sink(StreamEvent::output(line)); };
     emit(QStringLiteral("Saving your Git name and email\u2026"));
     const QString file = globalConfigFile(); // before git creates ~/.gitconfig
@@ -196,7 +196,7 @@ void GitSetup::configureGit(const QString& name, const QString& email, const Sin
         return;
     }
     const qint32 code =
-        runStreamedLoginShell(*process, gitConfigCommands(name, email), emit, &latch);
+        runStreamedLoginShell(*process, gitConfigCommands(name, email), emit, task.latch().get());
     if (code == 0) {
         emit(QStringLiteral("Saved to ") + shownFromHome(*fs, file) + u'.');
     } else if (original) {
@@ -208,7 +208,9 @@ void GitSetup::configureGit(const QString& name, const QString& email, const Sin
     sink(StreamEvent::completed(code));
 }
 
-void GitSetup::githubAuth(const Sink& sink, CancellableProcess& latch) const {
+void GitSetup::githubAuth(const Sink& sink, WorkerTask& task) const {
+    const auto held = task.latch(); // lives while the task may still cancel it
+    CancellableProcess& latch = *held;
     const auto emit = [&sink](const QString& line) { sink(StreamEvent::output(line)); };
     emit(QStringLiteral("Starting GitHub sign-in\u2026"));
     bool signedIn = false;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/CancellableProcess.h"
 #include "platform/FileSystemOperating.h"
 #include "platform/ProcessRunning.h"
 #include "platform/StreamEvent.h"
 #include "platform/ToolLocations.h"
+#include "platform/WorkerTask.h"
 
 #include <QRegularExpression>
 
@@ -17,7 +17,7 @@ namespace tovr {
 // Prepares Git for a newcomer: their name and e-mail with two defaults in the global Git
 // configuration, and a GitHub sign-in through the GitHub CLI's browser flow that also makes
 // Git use the CLI for credentials. Both run in the login shell, blocking on the caller's
-// task: a cancel of `latch` stops the running command.
+// task: cancelling it stops the running command.
 struct GitSetup {
     // The device sign-in page to open, with the one-time code when one was seen first.
     using OpenBrowser = StreamEvent::OpenBrowser;
@@ -70,17 +70,17 @@ struct GitSetup {
     // for it is gh's. False when the shell cannot start.
     bool usesGhCredentials() const;
 
-    using Sink = std::function<void(const StreamEvent&)>;
+    using Sink = StreamSink;
 
     void configureGit(const QString& name, const QString& email, const Sink& sink,
-                      CancellableProcess& latch) const;
+                      WorkerTask& task) const;
     // Success is decided by `gh auth status` after the login ends, never by the login's
     // own exit code: an abandoned browser flow shows there. A user already signed in is not
     // signed in again (gh would make a second token); both end by making git use gh for
     // the host, and fail when that fails. A gh that refuses "--skip-ssh-key" is asked once
     // more without it; only the second run's lines are shown. Lines, at most one page to
     // open, then `completed`.
-    void githubAuth(const Sink& sink, CancellableProcess& latch) const;
+    void githubAuth(const Sink& sink, WorkerTask& task) const;
 
 private:
     // The browser sign-in and its check; false when it ended the fix (completed or canceled).

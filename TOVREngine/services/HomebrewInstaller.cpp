@@ -6,9 +6,7 @@
 #include "platform/FileChecks.h"
 #include "platform/LiveProcessRunner.h"
 #include "platform/StartupFile.h"
-#include "platform/StreamFromTask.h"
 #include "platform/StreamedChild.h"
-#include "platform/TaskLatches.h"
 #include "services/ChildEnvironment.h"
 
 namespace tovr {
@@ -28,14 +26,9 @@ QUrl HomebrewInstaller::defaultInstallScriptURL() {
         QStringLiteral("https://raw.githubusercontent.com/Homebrew/install/HEAD/install.sh"));
 }
 
-EventStream<HomebrewInstaller::Event> HomebrewInstaller::install() const {
-    return streamFromTask<Event>(
-        [self = *this](const Sink& sink, WorkerTask& task) { self.install(sink, task); });
-}
-
 void HomebrewInstaller::install(const Sink& sink, WorkerTask& task) const {
-    auto latch = latchFor(task);
-    const auto script = fetchScript(sink, *latch, transferFor(task));
+    auto latch = task.latch();
+    const auto script = fetchScript(sink, *latch, task.transfer());
     if (!script)
         return;
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/CancellableProcess.h"
-#include "platform/EventStream.h"
 #include "platform/FileSystemOperating.h"
 #include "platform/HTTPFetching.h"
 #include "platform/ProcessRunning.h"
@@ -23,7 +22,7 @@ namespace tovr {
 // ~/.zprofile. Reports `output` lines, then exactly one `completed` or `canceled`.
 struct HomebrewInstaller {
     using Event = StreamEvent;
-    using Sink = std::function<void(Event)>;
+    using Sink = StreamSink;
 
     std::shared_ptr<ProcessRunning> process;
     std::shared_ptr<FileSystemOperating> fs;
@@ -33,8 +32,7 @@ struct HomebrewInstaller {
     QUrl installScriptURL = defaultInstallScriptURL();
     ToolLocations locations = {}; // where zsh's start-up files are
 
-    EventStream<Event> install() const;
-    // The same on the caller's task.
+    // Blocks on the caller's task; cancelling it stops the download or the script.
     void install(const Sink& sink, WorkerTask& task) const;
 
     static QUrl defaultInstallScriptURL();

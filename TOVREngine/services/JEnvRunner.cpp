@@ -5,7 +5,8 @@
 
 namespace tovr {
 
-EventStream<StreamEvent> JEnvRunner::setGlobal(const QString& javaHome, qint64 major) const {
+void JEnvRunner::setGlobal(const QString& javaHome, qint64 major, const StreamSink& sink,
+                           WorkerTask& task) const {
     const QString script =
         QStringList{
             QStringLiteral("set -e"),
@@ -15,7 +16,7 @@ EventStream<StreamEvent> JEnvRunner::setGlobal(const QString& javaHome, qint64 m
             QStringLiteral("jenv global ") + QString::number(major),
         }
             .join(u'\n');
-    return shell.stream(QStringLiteral("/bin/zsh"), {QStringLiteral("-lc"), script});
+    shell.run(QStringLiteral("/bin/zsh"), {QStringLiteral("-lc"), script}, sink, task);
 }
 
 QStringList JEnvRunner::ensureShellInit() const {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/EventStream.h"
 #include "platform/FileSystemOperating.h"
 #include "platform/ShellRunner.h"
 #include "platform/StreamEvent.h"
@@ -21,8 +20,9 @@ struct JEnvRunner {
 
     // Registers `javaHome` (the JDK's home folder, as it is on disk) and makes `major` the
     // global version. An already known JDK or an already enabled export plug-in does not
-    // stop the script; a failing rehash or global does, with its exit code.
-    EventStream<StreamEvent> setGlobal(const QString& javaHome, qint64 major) const;
+    // stop the script; a failing rehash or global does, with its exit code. Blocks on `task`.
+    void setGlobal(const QString& javaHome, qint64 major, const StreamSink& sink,
+                   WorkerTask& task) const;
 
     // The PATH line and the init line, in that order, for those ~/.zshrc lacks.
     QStringList ensureShellInit() const;

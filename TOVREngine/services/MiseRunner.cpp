@@ -13,14 +13,16 @@ QString useGlobal(const QString& version) {
 
 } // namespace
 
-EventStream<StreamEvent> MiseRunner::installJava(const QString& version) const {
+void MiseRunner::installJava(const QString& version, const StreamSink& sink,
+                             WorkerTask& task) const {
     const QString script = QStringLiteral("mise install java@") + shellQuote(version) +
                            QStringLiteral(" && ") + useGlobal(version);
-    return shell.stream(QStringLiteral("/bin/zsh"), {QStringLiteral("-lc"), script});
+    shell.run(QStringLiteral("/bin/zsh"), {QStringLiteral("-lc"), script}, sink, task);
 }
 
-EventStream<StreamEvent> MiseRunner::useGlobalJava(const QString& version) const {
-    return shell.stream(QStringLiteral("/bin/zsh"), {QStringLiteral("-lc"), useGlobal(version)});
+void MiseRunner::useGlobalJava(const QString& version, const StreamSink& sink,
+                               WorkerTask& task) const {
+    shell.run(QStringLiteral("/bin/zsh"), {QStringLiteral("-lc"), useGlobal(version)}, sink, task);
 }
 
 QStringList MiseRunner::ensureShellActivation() const {

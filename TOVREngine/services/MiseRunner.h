@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/EventStream.h"
 #include "platform/FileSystemOperating.h"
 #include "platform/ShellRunner.h"
 #include "platform/StreamEvent.h"
@@ -20,9 +19,9 @@ struct MiseRunner {
     std::shared_ptr<FileSystemOperating> fs;
 
     // Installs java@`version` (for example "temurin-21") and, only when that worked, makes
-    // it the global Java; one shell run.
-    EventStream<StreamEvent> installJava(const QString& version) const;
-    EventStream<StreamEvent> useGlobalJava(const QString& version) const;
+    // it the global Java; one shell run. Each blocks on `task` until the command ends.
+    void installJava(const QString& version, const StreamSink& sink, WorkerTask& task) const;
+    void useGlobalJava(const QString& version, const StreamSink& sink, WorkerTask& task) const;
 
     // The activation line, unless ~/.zshrc already activates mise.
     QStringList ensureShellActivation() const;

@@ -4,8 +4,6 @@
 #include "platform/CancellableProcess.h"
 #include "platform/DomainError.h"
 #include "platform/FileChecks.h"
-#include "platform/StreamFromTask.h"
-#include "platform/TaskLatches.h"
 #include "services/BrewRunner.h"
 #include "services/Sha256Hex.h"
 
@@ -117,18 +115,10 @@ QString PKGInstaller::packagePath(qint64 majorVersion) const {
            AdoptiumAPI::buildArchitecture() + QStringLiteral(".pkg");
 }
 
-EventStream<PKGInstaller::Event> PKGInstaller::install(qint64 majorVersion,
-                                                       const QString& prompt) const {
-    return streamFromTask<Event>(
-        [self = *this, majorVersion, prompt](const Sink& sink, WorkerTask& task) {
-            self.install(majorVersion, prompt, sink, task);
-        });
-}
-
 void PKGInstaller::install(qint64 majorVersion, const QString& prompt, const Sink& sink,
                            WorkerTask& task) const {
-    auto latch = latchFor(task);
-    auto transfer = transferFor(task);
+    auto latch = task.latch();
+    auto transfer = task.transfer();
 
     WatchdogSlot watchdog(task, sleeper, sink);
     std::optional<QString> downloaded; // the package path, once the package is there

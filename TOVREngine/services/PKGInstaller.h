@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/EventStream.h"
 #include "platform/FileSystemOperating.h"
 #include "platform/HTTPFetching.h"
 #include "platform/ProcessRunning.h"
 #include "platform/Sleeper.h"
+#include "platform/WorkerTask.h"
 #include "services/AdoptiumAPI.h"
 
 #include <QString>
@@ -19,7 +19,7 @@ namespace tovr {
 
 // Installs one Temurin JDK from Adoptium's installer package, without Homebrew: looks it
 // up, downloads it into the product's cache folder, checks its SHA-256 and runs
-// /usr/sbin/installer through osascript's own password dialog. Every stream ends with
+// /usr/sbin/installer through osascript's own password dialog. Every install ends with
 // exactly one `completed`, `canceled` or `error`, and the package is gone by then.
 struct PKGInstaller {
     struct Event {
@@ -70,7 +70,6 @@ struct PKGInstaller {
         static Event completed() { return {Completed{}}; }
         static Event canceled() { return {Canceled{}}; }
         template <class Case> const Case* as() const { return std::get_if<Case>(&value); }
-        bool isTerminal() const { return as<Error>() || as<Completed>() || as<Canceled>(); }
         bool operator==(const Event&) const = default;
     };
     using Sink = std::function<void(Event)>;
@@ -82,11 +81,8 @@ struct PKGInstaller {
     // The slow-step watchdogs' waits; null waits on the watchdog's own task.
     Sleeper sleeper;
 
-    // Starts the install on a task of its own and returns its events at once. Dropping the
-    // stream stops the installer child and cancels the task.
-    EventStream<Event> install(qint64 majorVersion, const QString& prompt) const;
-    // The same on the caller's task: `sink` gets every event, the last one terminal, and
-    // is never called after this returns. Cancelling `task` cancels whatever step runs.
+    // Blocks on the caller's task: `sink` gets every event, the last one terminal, and is
+    // never called after this returns. Cancelling `task` cancels whatever step runs.
     void install(qint64 majorVersion, const QString& prompt, const Sink& sink,
                  WorkerTask& task) const;
 

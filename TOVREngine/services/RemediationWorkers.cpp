@@ -2,7 +2,6 @@
 
 #include "platform/Probes.h"
 #include "platform/ShellRunner.h"
-#include "platform/TaskLatches.h"
 #include "services/JEnvRunner.h"
 #include "services/MiseRunner.h"
 #include "services/SDKMANRunner.h"
@@ -16,42 +15,45 @@ class LiveRemediationWorkers final : public RemediationWorkers {
 public:
     explicit LiveRemediationWorkers(AppServices services) : s_(std::move(services)) {}
 
-    EventStream<StreamEvent> installCask(const QString& brewPath, const QString& cask,
-                                         const QString& prompt) const override {
-        return shared().brewRunner(brewPath).installCask(cask, prompt,
-                                                         BrewRunner::CaskRecoveryPolicy::none());
+    void installCask(const QString& brewPath, const QString& cask, const QString& prompt,
+                     const Sink& sink, WorkerTask& task) const override {
+        shared().brewRunner(brewPath).installCask(
+            cask, prompt, BrewRunner::CaskRecoveryPolicy::none(), sink, task);
     }
 
-    EventStream<StreamEvent> installHomebrew() const override {
-        return shared().homebrewInstaller().install();
+    void installHomebrew(const Sink& sink, WorkerTask& task) const override {
+        shared().homebrewInstaller().install(sink, task);
     }
 
-    EventStream<StreamEvent> runSDKMAN(const QStringList& words) const override {
-        return SDKMANRunner{home() + QStringLiteral("/.sdkman"), shell(), s_.fs}.run(words);
+    void runSDKMAN(const QStringList& words, const Sink& sink, WorkerTask& task) const override {
+        SDKMANRunner{home() + QStringLiteral("/.sdkman"), shell(), s_.fs}.run(words, sink, task);
     }
 
-    EventStream<StreamEvent> miseInstallJava(const QString& version) const override {
-        return mise().installJava(version);
+    void miseInstallJava(const QString& version, const Sink& sink,
+                         WorkerTask& task) const override {
+        mise().installJava(version, sink, task);
     }
 
-    EventStream<StreamEvent> miseUseGlobalJava(const QString& version) const override {
-        return mise().useGlobalJava(version);
+    void miseUseGlobalJava(const QString& version, const Sink& sink,
+                           WorkerTask& task) const override {
+        mise().useGlobalJava(version, sink, task);
     }
 
-    EventStream<StreamEvent> jenvSetGlobal(const QString& jdkPath, qint64 major) const override {
-        return jenv().setGlobal(jdkPath, major);
+    void jenvSetGlobal(const QString& jdkPath, qint64 major, const Sink& sink,
+                       WorkerTask& task) const override {
+        jenv().setGlobal(jdkPath, major, sink, task);
     }
 
-    EventStream<PKGInstaller::Event> installPKG(qint64 major,
-                                                const QString& prompt) const override {
-        return shared().pkgInstaller().install(major, prompt);
+    void installPKG(qint64 major, const QString& prompt, const PKGInstaller::Sink& sink,
+                    WorkerTask& task) const override {
+        shared().pkgInstaller().install(major, prompt, sink, task);
     }
 
     QStringList missingMiseActivation() const override { return mise().ensureShellActivation(); }
     QStringList missingJEnvInit() const override { return jenv().ensureShellInit(); }
 
     QList<JDKInfo> installedJDKs(WorkerTask& task) const override {
-        return Probes{shell(), s_.fs}.collect([&task] { return latchFor(task); }).installedJDKs;
+        return Probes{shell(), s_.fs}.collect([&task] { return task.latch(); }).installedJDKs;
     }
 
     std::shared_ptr<ToolLocationsSource> toolLocations() const override { return s_.toolLocations; }

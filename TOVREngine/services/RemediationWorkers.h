@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/AppServices.h"
-#include "platform/EventStream.h"
 #include "platform/JDKInfo.h"
 #include "platform/StreamEvent.h"
 #include "platform/WorkerTask.h"
@@ -15,25 +14,30 @@
 
 namespace tovr {
 
-// The installers and version-manager runners one remediation run calls. Every call blocks
-// or starts its work at once; callers keep them off the GUI thread. Each stream ends with
-// the runner's own ending, and dropping it stops the child.
+// The installers and version-manager runners one remediation run calls, each one blocking
+// call on the caller's task (never the GUI thread): it hands `sink` its events, the last
+// one its ending, and cancelling `task` stops the child it runs.
 class RemediationWorkers {
 public:
+    using Sink = StreamSink;
+
     virtual ~RemediationWorkers() = default;
 
     // A cask install through `brew` with the password dialog's `prompt` (empty: none) and
     // no recovery beyond the forced install and the one retry.
-    virtual EventStream<StreamEvent> installCask(const QString& brewPath, const QString& cask,
-                                                 const QString& prompt) const = 0;
-    virtual EventStream<StreamEvent> installHomebrew() const = 0;
+    virtual void installCask(const QString& brewPath, const QString& cask, const QString& prompt,
+                             const Sink& sink, WorkerTask& task) const = 0;
+    virtual void installHomebrew(const Sink& sink, WorkerTask& task) const = 0;
     // `words` follow "sdk"; the runner quotes each.
-    virtual EventStream<StreamEvent> runSDKMAN(const QStringList& words) const = 0;
-    virtual EventStream<StreamEvent> miseInstallJava(const QString& version) const = 0;
-    virtual EventStream<StreamEvent> miseUseGlobalJava(const QString& version) const = 0;
-    virtual EventStream<StreamEvent> jenvSetGlobal(const QString& jdkPath, qint64 major) const = 0;
-    virtual EventStream<PKGInstaller::Event> installPKG(qint64 major,
-                                                        const QString& prompt) const = 0;
+    virtual void runSDKMAN(const QStringList& words, const Sink& sink, WorkerTask& task) const = 0;
+    virtual void miseInstallJava(const QString& version, const Sink& sink,
+                                 WorkerTask& task) const = 0;
+    virtual void miseUseGlobalJava(const QString& version, const Sink& sink,
+                                   WorkerTask& task) const = 0;
+    virtual void jenvSetGlobal(const QString& jdkPath, qint64 major, const Sink& sink,
+                               WorkerTask& task) const = 0;
+    virtual void installPKG(qint64 major, const QString& prompt, const PKGInstaller::Sink& sink,
+                            WorkerTask& task) const = 0;
 
     // The ~/.zshrc lines each version manager still lacks.
     virtual QStringList missingMiseActivation() const = 0;

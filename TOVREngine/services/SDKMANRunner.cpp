@@ -4,12 +4,13 @@
 
 namespace tovr {
 
-EventStream<StreamEvent> SDKMANRunner::run(const QStringList& arguments) const {
+void SDKMANRunner::run(const QStringList& arguments, const StreamSink& sink,
+                       WorkerTask& task) const {
     QString script =
         QStringLiteral("source ") + shellQuote(initScript()) + QStringLiteral(" && sdk");
     if (!arguments.isEmpty())
         script += u' ' + shellQuoteJoined(arguments);
-    return shell.stream(QStringLiteral("/bin/zsh"), {QStringLiteral("-lc"), script});
+    shell.run(QStringLiteral("/bin/zsh"), {QStringLiteral("-lc"), script}, sink, task);
 }
 
 } // namespace tovr

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/EventStream.h"
 #include "platform/FileSystemOperating.h"
 #include "platform/ShellRunner.h"
 #include "platform/StreamEvent.h"
@@ -19,8 +18,9 @@ struct SDKMANRunner {
     std::shared_ptr<FileSystemOperating> fs;
 
     // `arguments` are the words after "sdk" as they are meant (for example "install",
-    // "java" and a candidate); each is quoted here, so callers pass them unquoted.
-    EventStream<StreamEvent> run(const QStringList& arguments) const;
+    // "java" and a candidate); each is quoted here, so callers pass them unquoted. Blocks on
+    // `task` until the command ends.
+    void run(const QStringList& arguments, const StreamSink& sink, WorkerTask& task) const;
 
     // The script SDKMAN is loaded from.
     QString initScript() const { return sdkmanRoot + QStringLiteral("/bin/sdkman-init.sh"); }

@@ -1,9 +1,7 @@
 #include "services/SetupRemediationRunner.h"
 
 #include "model/SetupFixKind.h"
-#include "platform/CancellableProcess.h"
 #include "platform/FileChecks.h"
-#include "platform/TaskLatches.h"
 #include "services/AgentEnvDoc.h"
 #include "services/CommandLineToolsInstaller.h"
 #include "services/GitSetup.h"
@@ -20,253 +18,146 @@ namespace tovr {
 
 namespace {
 
-using Event = SetupRemediationRunner::Event;
+StreamEvent output(const QString& text) {
+    return StreamEvent::output(text);
+}
+
+// A writer's sentences, then `completed` 0 on success or 1 on failure.
+void report(const WriterReport& written, const StreamSink& sink) {
+    for (const auto& line : written.lines)
+        sink(output(line));
+    sink(StreamEvent::completed(written.ok ? 0 : 1));
+}
+
+// The shared workers over this runner's services and addresses.
+ServiceWorkers workersOf(const SetupRemediationRunner& runner) {
+    return {
+        AppServices{runner.process, runner.http, runner.fs, nullptr, false, runner.toolLocations},
+        runner.adoptiumBaseURL, runner.homebrewInstallScriptURL, runner.sleeper};
+}
 
 } // namespace
 
-void SetupRemediationRunner::Emitter::output(const QString& text) {
-    send(Event::output(text));
-}
-
-void SetupRemediationRunner::Emitter::openBrowser(const QString& url, std::optional<QString> code) {
-    send(Event::openBrowser(url, std::move(code)));
-}
-
-void SetupRemediationRunner::Emitter::completed(qint32 exitCode) {
-    end(Event::completed(exitCode));
-}
-
-void SetupRemediationRunner::Emitter::canceled() {
-    end(Event::canceled());
-}
-
-void SetupRemediationRunner::Emitter::send(Event event) {
-    if (event.isTerminal()) {
-        end(std::move(event));
-        return;
-    }
-    std::lock_guard guard(lock_);
-    if (!ended_)
-        continuation_.yield(std::move(event));
-}
-
-void SetupRemediationRunner::Emitter::end(Event event) {
-    {
-        std::lock_guard guard(lock_);
-        if (ended_)
+void SetupRemediationRunner::run(const SetupRemediation& remediation,
+                                 const QString& privilegedPrompt, const Sink& sink,
+                                 WorkerTask& task) const {
+    // One ending gets through; a worker that returned without one failed with -1.
+    bool ended = false;
+    const Sink once = [&](StreamEvent event) {
+        if (ended)
             return;
-        ended_ = true;
-        continuation_.yield(std::move(event));
-    }
-    continuation_.finish();
-}
-
-void SetupRemediationRunner::Emitter::endIfOpen() {
-    completed(-1);
-}
-
-bool SetupRemediationRunner::runsWhileBuilt(const SetupRemediation& remediation) {
-    using Runs = SetupFixKind::Runs;
-    switch (SetupFixKind::of(remediation.kind()).runs) {
-    case Runs::shellConfig:
-    case Runs::environmentNote:
-    case Runs::pathRepair:
-    case Runs::homebrewPathRepair:
-    case Runs::project:
-        return true;
-    case Runs::skill:
-        return remediation.as<AgentSkill>()->source.as<AgentSkill::Source::Bundle>() != nullptr;
-    case Runs::mcpServer:
-    case Runs::gitConfig:
-    case Runs::commandLineTools:
-    case Runs::homebrew:
-    case Runs::cask:
-    case Runs::formula:
-    case Runs::uvScript:
-    case Runs::rustupScript:
-    case Runs::miseTool:
-    case Runs::signIn:
-        return false;
-    }
-    return false;
-}
-
-EventStream<Event> SetupRemediationRunner::run(const SetupRemediation& remediation,
-                                               const QString& privilegedPrompt) const {
-    auto [stream, continuation] = EventStream<Event>::make();
-    auto emitter = std::make_shared<Emitter>(continuation);
-    if (runsWhileBuilt(remediation)) {
-        WorkerTask inlineTask;
-        perform(remediation, privilegedPrompt, *emitter, inlineTask);
-        return std::move(stream);
-    }
-    auto task = WorkerTask::make();
-    continuation.onTermination([task](StreamTermination) { task->cancel(); });
-    WorkerTask::launch(task,
-                       [self = *this, remediation, privilegedPrompt, emitter](WorkerTask& own) {
-                           self.perform(remediation, privilegedPrompt, *emitter, own);
-                       });
-    return std::move(stream);
-}
-
-void SetupRemediationRunner::perform(const SetupRemediation& remediation,
-                                     const QString& privilegedPrompt, Emitter& emitter,
-                                     WorkerTask& task) const {
+        ended = event.as<StreamEvent::Completed>() || event.as<StreamEvent::Canceled>();
+        sink(std::move(event));
+    };
     try {
-        dispatch(remediation, privilegedPrompt, emitter, task);
+        dispatch(remediation, privilegedPrompt, once, task);
     } catch (const Error& e) {
         // Workers report their own failures; this is the net under a thrown one.
-        emitter.output(e.description());
+        once(output(e.description()));
     } catch (const std::exception& e) {
-        emitter.output(QString::fromUtf8(e.what()));
+        once(output(QString::fromUtf8(e.what())));
     }
-    emitter.endIfOpen();
+    once(StreamEvent::completed(-1));
 }
 
 void SetupRemediationRunner::dispatch(const SetupRemediation& remediation,
-                                      const QString& privilegedPrompt, Emitter& emitter,
+                                      const QString& privilegedPrompt, const Sink& sink,
                                       WorkerTask& task) const {
     using Runs = SetupFixKind::Runs;
     const SetupFixKind& kind = SetupFixKind::of(remediation.kind());
     switch (kind.runs) {
     case Runs::shellConfig:
-        configureShell(emitter);
+        report(ShellConfigurator{fs, {}, locations()}.configure(), sink);
         break;
     case Runs::environmentNote:
-        documentEnvironment(emitter);
+        report(AgentEnvDoc{fs, locations()}.document(), sink);
         break;
     case Runs::pathRepair:
-        repairPath(remediation.as<SetupRemediation::RepairPath>()->directory, emitter);
+        report(PathRepairer{fs, {}, locations()}.repairPath(
+                   remediation.as<SetupRemediation::RepairPath>()->directory),
+               sink);
         break;
     case Runs::homebrewPathRepair:
-        repairHomebrewPath(emitter);
+        report(PathRepairer{fs, {}, locations()}.repairHomebrewPath(), sink);
         break;
-    case Runs::project:
-        createProject(*remediation.as<SetupRemediation::CreateProject>(), emitter);
+    case Runs::project: {
+        const auto* project = remediation.as<SetupRemediation::CreateProject>();
+        report(TemplateTreeCopier{fs}.createExample(project->template_, project->destinationPath,
+                                                    resourcesDir),
+               sink);
         break;
+    }
     case Runs::skill:
-        installSkill(*remediation.as<AgentSkill>(), emitter, task);
+        installSkill(*remediation.as<AgentSkill>(), sink, task);
         break;
     case Runs::mcpServer:
-        addMCPServer(*remediation.as<SetupRemediation::AddMCPServer>(), emitter, task);
+        addMCPServer(*remediation.as<SetupRemediation::AddMCPServer>(), sink, task);
         break;
     case Runs::gitConfig: {
         const auto* git = remediation.as<SetupRemediation::ConfigureGit>();
-        configureGit(git->name, git->email, emitter, task);
+        GitSetup{process, fs, locations()}.configureGit(git->name, git->email, sink, task);
         break;
     }
     case Runs::commandLineTools:
-        installCommandLineTools(emitter, task);
+        CommandLineToolsInstaller{process, fs, PrivilegedExecutor{fs, nullptr}}.install(sink, task);
         break;
     case Runs::homebrew:
-        installHomebrew(emitter, task);
+        workersOf(*this).homebrewInstaller().install(sink, task);
         break;
     case Runs::cask:
     case Runs::formula:
-        installPackage(kind, privilegedPrompt, emitter, task);
+        installPackage(kind, privilegedPrompt, sink, task);
         break;
     case Runs::uvScript:
-        installUv(emitter, task);
+        toolInstaller().installUv(sink, task);
         break;
     case Runs::rustupScript:
-        installRustup(emitter, task);
+        toolInstaller().installRustup(sink, task);
         break;
     case Runs::miseTool:
-        installMiseLanguage(kind.packageName(), emitter, task);
+        installMiseLanguage(kind.packageName(), sink, task);
         break;
     case Runs::signIn:
-        githubAuth(emitter, task);
+        GitSetup{process}.githubAuth(sink, task);
         break;
     }
 }
 
-bool SetupRemediationRunner::homebrewGuard(Emitter& emitter) const {
+bool SetupRemediationRunner::homebrewGuard(const Sink& sink) const {
     if (brewPath && !brewPath->isEmpty())
         return true;
-    emitter.output(QString::fromUtf8(kNoHomebrew));
+    sink(output(QString::fromUtf8(kNoHomebrew)));
+    sink(StreamEvent::completed(-1));
     return false;
-}
-
-// The shared workers over this runner's services and addresses.
-static ServiceWorkers workersOf(const SetupRemediationRunner& runner) {
-    return {
-        AppServices{runner.process, runner.http, runner.fs, nullptr, false, runner.toolLocations},
-        runner.adoptiumBaseURL, runner.homebrewInstallScriptURL, runner.sleeper};
 }
 
 BrewRunner SetupRemediationRunner::brewRunner() const {
     return workersOf(*this).brewRunner(brewPath.value_or(QString()));
 }
 
-std::optional<qint32>
-SetupRemediationRunner::forwardBrewStep(Emitter& emitter,
-                                        const std::function<void(const StreamSink&)>& start) {
-    qint32 code = -1;
-    bool canceled = false;
-    start([&](const StreamEvent& event) {
-        if (auto* line = event.as<StreamEvent::Output>())
-            emitter.output(line->text);
-        else if (auto* done = event.as<StreamEvent::Completed>())
-            code = done->exitCode;
-        else
-            canceled = true;
-    });
-    if (canceled) {
-        emitter.canceled();
-        return std::nullopt;
-    }
-    return code;
-}
-
-std::optional<qint32> SetupRemediationRunner::formulaStep(const QString& formula, Emitter& emitter,
-                                                          WorkerTask& task) const {
-    if (!homebrewGuard(emitter))
-        return -1;
-    return forwardBrewStep(
-        emitter, [&](const StreamSink& sink) { brewRunner().installFormula(formula, sink, task); });
-}
-
-std::optional<qint32> SetupRemediationRunner::caskStep(const QString& cask, const QString& prompt,
-                                                       const BrewRunner::CaskRecoveryPolicy& policy,
-                                                       Emitter& emitter, WorkerTask& task) const {
-    if (!homebrewGuard(emitter))
-        return -1;
-    return forwardBrewStep(emitter, [&](const StreamSink& sink) {
-        brewRunner().installCask(cask, prompt, policy, sink, task);
-    });
-}
-
-void SetupRemediationRunner::writerStep(const QStringList& lines, bool success, Emitter& emitter) {
-    for (const auto& line : lines)
-        emitter.output(line);
-    emitter.completed(success ? 0 : 1);
-}
-
-void SetupRemediationRunner::installCommandLineTools(Emitter& emitter, WorkerTask& task) const {
-    auto latch = latchFor(task);
-    const CommandLineToolsInstaller installer{process, fs, PrivilegedExecutor{fs, nullptr}};
-    installer.install([&](const StreamEvent& event) { emitter.relay(event); }, *latch);
-}
-
-void SetupRemediationRunner::installHomebrew(Emitter& emitter, WorkerTask& task) const {
-    workersOf(*this).homebrewInstaller().install(
-        [&](const StreamEvent& event) { emitter.relay(event); }, task);
-}
-
 void SetupRemediationRunner::installPackage(const SetupFixKind& kind, const QString& prompt,
-                                            Emitter& emitter, WorkerTask& task) const {
-    const QString package = kind.packageName();
-    std::optional<qint32> code;
-    if (kind.runs == SetupFixKind::Runs::formula)
-        code = formulaStep(package, emitter, task);
-    else
-        code = caskStep(package, prompt, recoveryPolicy(kind.recovery), emitter, task);
-    if (!code)
+                                            const Sink& sink, WorkerTask& task) const {
+    if (!homebrewGuard(sink))
         return;
-    if (*code == 0)
+    // The install's lines as they come; its ending waits for the follow-up's sentences.
+    std::optional<StreamEvent> ending;
+    const Sink held = [&](StreamEvent event) {
+        if (event.as<StreamEvent::Output>())
+            sink(std::move(event));
+        else
+            ending = std::move(event);
+    };
+    const QString package = kind.packageName();
+    if (kind.runs == SetupFixKind::Runs::formula)
+        brewRunner().installFormula(package, held, task);
+    else
+        brewRunner().installCask(package, prompt, recoveryPolicy(kind.recovery), held, task);
+    const auto* done = ending ? ending->as<StreamEvent::Completed>() : nullptr;
+    if (done && done->exitCode == 0)
         for (const auto& line : followUp(kind.followUp))
-            emitter.output(line);
-    emitter.completed(*code);
+            sink(output(line));
+    if (ending)
+        sink(std::move(*ending));
 }
 
 BrewRunner::CaskRecoveryPolicy
@@ -296,62 +187,22 @@ QStringList SetupRemediationRunner::followUp(SetupFixKind::FollowUp followUp) co
     return {};
 }
 
-void SetupRemediationRunner::repairPath(const QString& directory, Emitter& emitter) const {
-    const auto report = PathRepairer{fs, {}, locations()}.repairPath(directory);
-    writerStep(report.lines, report.ok, emitter);
-}
-
-void SetupRemediationRunner::repairHomebrewPath(Emitter& emitter) const {
-    const auto report = PathRepairer{fs, {}, locations()}.repairHomebrewPath();
-    writerStep(report.lines, report.ok, emitter);
-}
-
-void SetupRemediationRunner::createProject(const SetupRemediation::CreateProject& project,
-                                           Emitter& emitter) const {
-    const auto report = TemplateTreeCopier{fs}.createExample(project.template_,
-                                                             project.destinationPath, resourcesDir);
-    writerStep(report.lines, report.ok, emitter);
-}
-
-void SetupRemediationRunner::configureShell(Emitter& emitter) const {
-    const auto report = ShellConfigurator{fs, {}, locations()}.configure();
-    writerStep(report.lines, report.ok, emitter);
-}
-
-void SetupRemediationRunner::documentEnvironment(Emitter& emitter) const {
-    const auto report = AgentEnvDoc{fs, locations()}.document();
-    writerStep(report.lines, report.ok, emitter);
-}
-
-void SetupRemediationRunner::installSkill(const AgentSkill& skill, Emitter& emitter,
+void SetupRemediationRunner::installSkill(const AgentSkill& skill, const Sink& sink,
                                           WorkerTask& task) const {
-    auto latch = latchFor(task);
     SkillFolderInstaller installer{fs};
     installer.locations = locations();
-    const auto report = installer.installSkill(
-        skill, resourcesDir, *process, [&](const QString& line) { emitter.output(line); },
-        latch.get());
-    emitter.completed(report.ok ? 0 : 1);
+    const auto written = installer.installSkill(
+        skill, resourcesDir, *process, [&](const QString& line) { sink(output(line)); },
+        task.latch().get());
+    sink(StreamEvent::completed(written.ok ? 0 : 1));
 }
 
 void SetupRemediationRunner::addMCPServer(const SetupRemediation::AddMCPServer& request,
-                                          Emitter& emitter, WorkerTask& task) const {
-    auto latch = latchFor(task);
-    const auto report = MCPConfigWriter{fs, locations()}.addServer(
-        request.server, request.apiKey, *process,
-        [&](const QString& line) { emitter.output(line); }, latch.get());
-    emitter.completed(report.ok ? 0 : 1);
-}
-
-void SetupRemediationRunner::configureGit(const QString& name, const QString& email,
-                                          Emitter& emitter, WorkerTask& task) const {
-    GitSetup{process, fs, locations()}.configureGit(
-        name, email, [&](const StreamEvent& event) { emitter.relay(event); }, *latchFor(task));
-}
-
-void SetupRemediationRunner::githubAuth(Emitter& emitter, WorkerTask& task) const {
-    GitSetup{process}.githubAuth([&](const StreamEvent& event) { emitter.relay(event); },
-                                 *latchFor(task));
+                                          const Sink& sink, WorkerTask& task) const {
+    const auto written = MCPConfigWriter{fs, locations()}.addServer(
+        request.server, request.apiKey, *process, [&](const QString& line) { sink(output(line)); },
+        task.latch().get());
+    sink(StreamEvent::completed(written.ok ? 0 : 1));
 }
 
 ToolInstaller SetupRemediationRunner::toolInstaller() const {
@@ -361,25 +212,14 @@ ToolInstaller SetupRemediationRunner::toolInstaller() const {
     return installer;
 }
 
-void SetupRemediationRunner::installUv(Emitter& emitter, WorkerTask& task) const {
-    toolInstaller().installUv([&](const StreamEvent& event) { emitter.relay(event); },
-                              *latchFor(task));
-}
-
-void SetupRemediationRunner::installRustup(Emitter& emitter, WorkerTask& task) const {
-    toolInstaller().installRustup([&](const StreamEvent& event) { emitter.relay(event); },
-                                  *latchFor(task));
-}
-
-void SetupRemediationRunner::installMiseLanguage(const QString& tool, Emitter& emitter,
+void SetupRemediationRunner::installMiseLanguage(const QString& tool, const Sink& sink,
                                                  WorkerTask& task) const {
     using Language = ToolInstaller::MiseLanguage;
     Language language = Language::node();
     for (const Language& known : {Language::ruby(), Language::rust()})
         if (known.toolSpec == tool)
             language = known;
-    toolInstaller().installWithMise(
-        language, [&](const StreamEvent& event) { emitter.relay(event); }, *latchFor(task));
+    toolInstaller().installWithMise(language, sink, task);
 }
 
 SetupRemediationRunner SetupRemediationRunner::live(const AppServices& services) {

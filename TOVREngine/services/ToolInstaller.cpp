@@ -48,7 +48,9 @@ QString ToolInstaller::miseCommand(const MiseLanguage& language) {
     return language.firstCommand ? *language.firstCommand + QStringLiteral(" && ") + use : use;
 }
 
-void ToolInstaller::installUv(const Sink& sink, CancellableProcess& latch) const {
+void ToolInstaller::installUv(const Sink& sink, WorkerTask& task) const {
+    const auto held = task.latch(); // lives while the task may still cancel it
+    CancellableProcess& latch = *held;
     const auto emit = outputTo(sink);
     emit(QStringLiteral("Installing uv (Astral's installer)\u2026"));
     const qint32 script =
@@ -64,7 +66,9 @@ void ToolInstaller::installUv(const Sink& sink, CancellableProcess& latch) const
         *process, QStringLiteral("uv python install --default"), emit, &latch)));
 }
 
-void ToolInstaller::installRustup(const Sink& sink, CancellableProcess& latch) const {
+void ToolInstaller::installRustup(const Sink& sink, WorkerTask& task) const {
+    const auto held = task.latch(); // lives while the task may still cancel it
+    CancellableProcess& latch = *held;
     const auto emit = outputTo(sink);
     emit(QStringLiteral("Installing rustup and the stable Rust toolchain\u2026"));
     const qint32 script =
@@ -76,11 +80,11 @@ void ToolInstaller::installRustup(const Sink& sink, CancellableProcess& latch) c
 }
 
 void ToolInstaller::installWithMise(const MiseLanguage& language, const Sink& sink,
-                                    CancellableProcess& latch) const {
+                                    WorkerTask& task) const {
     const auto emit = outputTo(sink);
     emit(QStringLiteral("Running mise use -g ") + language.toolSpec + QStringLiteral("\u2026"));
     sink(StreamEvent::completed(
-        runStreamedLoginShell(*process, miseCommand(language), emit, &latch)));
+        runStreamedLoginShell(*process, miseCommand(language), emit, task.latch().get())));
 }
 
 } // namespace tovr

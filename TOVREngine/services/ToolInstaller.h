@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/CancellableProcess.h"
 #include "platform/FileAppendWriter.h"
 #include "platform/FileSystemOperating.h"
 #include "platform/ProcessRunning.h"
 #include "platform/StreamEvent.h"
 #include "platform/ToolLocations.h"
+#include "platform/WorkerTask.h"
 
 #include <QUrl>
 
@@ -18,7 +18,7 @@ namespace tovr {
 // Installs language tools in the user's login shell: uv and rustup through their own
 // install scripts (then their PATH lines), and languages through mise. Each install
 // reports its lines, then one `completed`. It blocks, for a caller that already runs on a
-// task of its own: a cancel of `latch` stops the running command and starts nothing further.
+// task of its own: cancelling it stops the running command and starts nothing further.
 struct ToolInstaller {
     // Where the install scripts are fetched from.
     struct Scripts {
@@ -39,7 +39,7 @@ struct ToolInstaller {
         static MiseLanguage rust();
     };
 
-    using Sink = std::function<void(const StreamEvent&)>;
+    using Sink = StreamSink;
 
     std::shared_ptr<ProcessRunning> process; // starts "/bin/zsh -lc" for each command
     std::shared_ptr<FileSystemOperating> fs;
@@ -49,12 +49,11 @@ struct ToolInstaller {
 
     // The script, its PATH line, then "uv python install --default". A failed script ends
     // the fix with its code; a failed PATH line does not.
-    void installUv(const Sink& sink, CancellableProcess& latch) const;
+    void installUv(const Sink& sink, WorkerTask& task) const;
     // The script, then the Cargo PATH line when it succeeded.
-    void installRustup(const Sink& sink, CancellableProcess& latch) const;
+    void installRustup(const Sink& sink, WorkerTask& task) const;
     // "mise use -g" with the language's tool spec, after its first command if it has one.
-    void installWithMise(const MiseLanguage& language, const Sink& sink,
-                         CancellableProcess& latch) const;
+    void installWithMise(const MiseLanguage& language, const Sink& sink, WorkerTask& task) const;
 
     // The shell lines, with the address quoted and the pipeline's status being curl's
     // when the download fails (an empty script run by sh would otherwise report success).

@@ -26,7 +26,6 @@ public:
                      std::shared_ptr<URLOpening> urlOpener, QObject* parent = nullptr);
 
     Kind kind() const { return kind_; }
-    const QString& offerID() const { return offerID_; }
     std::optional<OfferSpec> entry() const;
 
     QString title() const;

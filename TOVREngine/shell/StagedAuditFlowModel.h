@@ -37,7 +37,6 @@ public:
     // The heuristic entry on a Mac that does not look like a developer's.
     static bool isGated(const AuditContext& context, const SystemProfile& profile);
 
-    const AuditContext& auditContext() const { return auditContext_; }
     std::optional<SystemProfile> profile() const;
     const std::optional<SystemProfile>& freshProfile() const { return freshProfile_; }
     int currentIndex() const { return currentIndex_; }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/EventStream.h"
+#include "platform/StreamEvent.h"
 #include "platform/WorkerTask.h"
 
 #include <QElapsedTimer>
@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -21,76 +20,79 @@
 
 namespace tovr {
 
-// How one step of a run ended.
-enum class StepEnd { succeeded, failed, canceled };
+// How one step of a run ended: succeeded, failed (with the exit code it ended with, when it
+// told one) or canceled.
+struct StepEnd {
+    enum class Kind { succeeded, failed, canceled };
+    Kind kind = Kind::failed;
+    std::optional<qint32> exitCode;
 
-// Opens once, from any thread; wait() blocks until then.
-class StepGate {
-public:
-    void open() {
-        {
-            std::lock_guard guard(lock_);
-            open_ = true;
-        }
-        wake_.notify_all();
+    static StepEnd succeeded() { return {Kind::succeeded, 0}; }
+    static StepEnd failed(std::optional<qint32> exitCode) { return {Kind::failed, exitCode}; }
+    static StepEnd canceled() { return {Kind::canceled, std::nullopt}; }
+    // A child's exit: 0 succeeded, any other code failed.
+    static StepEnd exited(qint32 exitCode) {
+        return exitCode == 0 ? succeeded() : failed(exitCode);
     }
-    void wait() {
-        std::unique_lock guard(lock_);
-        wake_.wait(guard, [this] { return open_; });
-    }
-
-private:
-    std::mutex lock_;
-    std::condition_variable wake_;
-    bool open_ = false;
+    bool operator==(const StepEnd&) const = default;
 };
 
-// One run of a fix's steps, for a screen model on the GUI thread. The steps (each a child
-// process to follow, or a writer to call) run one after another, each on a worker thread of
-// its own, and say how they ended. A failed step stops the run, or is reported and the run
-// goes on, as the run was told. A step that ends canceled, or cancel(), ends the step being
-// run, skips the rest and ends the run canceled. What the steps send reaches the GUI thread
-// in batches, one queued call per burst, and a batch holds the GUI thread at most a frame's
-// slice before the rest waits for the next turn of the event loop.
+// One run of a fix's steps, for a screen model on the GUI thread. Each step is one blocking
+// call (a service's sink form, a writer) on a worker thread of its own, and says how it
+// ended. A failed step stops the run, or is reported and the run goes on, as the run was
+// told. A step that ends canceled, or cancel(), cancels the step being run, skips the rest and
+// ends the run canceled. What the steps send reaches the GUI thread in batches, one queued call
+// per burst, and a batch holds the GUI thread at most a frame's slice before the rest waits
+// for the next turn of the event loop.
 template <class Item> class StepRun final : public QObject {
     struct Channel;
 
 public:
     enum class OnFailure { stop, goOn };
-    enum class End { finished, canceled };
+
+    // How the whole run ended, told once: succeeded; failed, with the first step that failed
+    // and its code; or canceled.
+    struct End {
+        StepEnd::Kind kind = StepEnd::Kind::succeeded;
+        qsizetype failedStep = -1;
+        std::optional<qint32> exitCode;
+        bool operator==(const End&) const = default;
+    };
 
     // A step's side, on its worker thread.
     class Context {
     public:
         // Queued for the GUI thread, in order; dropped once the run is canceled.
         void send(Item item) const { channel_->push(std::move(item)); }
+        // The step's one cancel token: cancel() cancels it, and it ends whatever the step
+        // waits on.
         WorkerTask& task() const { return task_; }
         bool isCanceled() const { return task_.isCanceled(); }
 
-        // Starts the stream `start` returns (unless the run is canceled already) and hands its
-        // events to `handle`, on the stream's producer thread, until it ends or the run is
-        // canceled; a cancel drops the stream, which stops its child. False when canceled.
-        template <class Start, class Handle> bool consume(Start start, Handle handle) const {
-            if (isCanceled())
-                return false;
-            return follow(start(), handle);
+        // Calls `call(sink, task)`, a service's sink form, on this worker. Its `completed` or
+        // `canceled` is the step's end (a cancel outweighs a code; neither: failed without a
+        // code), and every other event goes to `forward`.
+        template <class Call, class Forward> StepEnd follow(Call call, Forward forward) const {
+            std::optional<StepEnd> end;
+            call(
+                [&](StreamEvent event) {
+                    if (const auto* done = event.as<StreamEvent::Completed>()) {
+                        if (!end || end->kind != StepEnd::Kind::canceled)
+                            end = StepEnd::exited(done->exitCode);
+                    } else if (event.as<StreamEvent::Canceled>()) {
+                        end = StepEnd::canceled();
+                    } else {
+                        forward(std::move(event));
+                    }
+                },
+                task_);
+            return end.value_or(StepEnd::failed(std::nullopt));
         }
 
     private:
         friend class StepRun;
         Context(std::shared_ptr<Channel> channel, WorkerTask& task)
             : channel_(std::move(channel)), task_(task) {}
-
-        template <class T, class Handle> bool follow(EventStream<T> stream, Handle& handle) const {
-            auto ended = std::make_shared<StepGate>();
-            auto stop = std::move(stream).forEach([&handle](T event) { handle(std::move(event)); },
-                                                  [ended] { ended->open(); });
-            task_.onCancel([ended] { ended->open(); });
-            ended->wait();
-            // Once this returns no event reaches `handle` any more.
-            stop();
-            return !isCanceled();
-        }
 
         std::shared_ptr<Channel> channel_;
         WorkerTask& task_;
@@ -108,9 +110,9 @@ public:
         // Before step `index` starts; false skips it.
         std::function<bool(qsizetype index)> beforeStep;
         // After the last item of step `index`; not after cancel().
-        std::function<void(qsizetype index, StepEnd end)> afterStep;
+        std::function<void(qsizetype index, const StepEnd& end)> afterStep;
         // The run's one end. After cancel() it comes once the step being run has returned.
-        std::function<void(End end)> ended;
+        std::function<void(const End& end)> ended;
     };
 
     StepRun(std::vector<Step> steps, OnFailure onFailure, Handlers handlers,
@@ -132,7 +134,7 @@ public:
         if (canceled_) {
             // Canceled before it began: it still ends the one way, on a later turn.
             QMetaObject::invokeMethod(
-                this, [this] { finish(End::canceled); }, Qt::QueuedConnection);
+                this, [this] { finish(canceledEnd()); }, Qt::QueuedConnection);
             return;
         }
         next();
@@ -203,20 +205,20 @@ private:
             launch(steps_[std::size_t(index_)]);
             return;
         }
-        finish(End::finished);
+        finish(firstFailure_.value_or(End{StepEnd::Kind::succeeded, -1, 0}));
     }
 
     void launch(Step step) {
         channel_ = std::make_shared<Channel>(this);
         task_ = WorkerTask::make();
         WorkerTask::launch(task_, [channel = channel_, step = std::move(step)](WorkerTask& task) {
-            StepEnd how = StepEnd::failed;
+            StepEnd how = StepEnd::failed(std::nullopt);
             try {
                 how = step(Context(channel, task));
             } catch (const std::exception&) {
                 // A step that could not even start failed; its own lines said why, if any.
             }
-            channel->end(task.isCanceled() ? StepEnd::canceled : how);
+            channel->end(task.isCanceled() ? StepEnd::canceled() : how);
         });
     }
 
@@ -265,7 +267,7 @@ private:
             stepEnded(*ended);
     }
 
-    void stepEnded(StepEnd how) {
+    void stepEnded(const StepEnd& how) {
         channel_.reset();
         task_.reset();
         // A flood's buffer is as long as the flood; the next step grows its own (clear()
@@ -273,25 +275,29 @@ private:
         std::vector<Item>().swap(taken_);
         takenNext_ = 0;
         if (canceled_) {
-            finish(End::canceled);
+            finish(canceledEnd());
             return;
         }
         if (handlers_.afterStep)
             handlers_.afterStep(index_, how);
-        if (how == StepEnd::canceled) {
+        if (how.kind == StepEnd::Kind::canceled) {
             canceled_ = true;
-            finish(End::canceled);
+            finish(canceledEnd());
             return;
         }
-        if (how == StepEnd::failed && onFailure_ == OnFailure::stop) {
-            finish(End::finished);
+        if (how.kind == StepEnd::Kind::failed && !firstFailure_)
+            firstFailure_ = End{StepEnd::Kind::failed, index_, how.exitCode};
+        if (how.kind == StepEnd::Kind::failed && onFailure_ == OnFailure::stop) {
+            finish(*firstFailure_);
             return;
         }
         ++index_;
         next();
     }
 
-    void finish(End how) {
+    static End canceledEnd() { return End{StepEnd::Kind::canceled, -1, std::nullopt}; }
+
+    void finish(const End& how) {
         if (std::exchange(ended_, true))
             return;
         if (handlers_.ended)
@@ -305,6 +311,7 @@ private:
     bool started_ = false;
     bool canceled_ = false;
     bool ended_ = false;
+    std::optional<End> firstFailure_;
     // The step being run, while it runs.
     std::shared_ptr<Channel> channel_;
     std::shared_ptr<WorkerTask> task_;

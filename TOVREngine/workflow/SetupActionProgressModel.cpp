@@ -26,6 +26,11 @@ void sendSuccessEvent(const SetupRemediation& fix) {
         sendUsageEvent({name, {{QStringLiteral("method"), fix.analyticsKey()}}});
 }
 
+// A fix that ended without a code counts as -1.
+qint32 codeOf(std::optional<qint32> exitCode) {
+    return exitCode.value_or(-1);
+}
+
 } // namespace
 
 SetupActionProgressModel::SetupActionProgressModel(Request request, FixStarter starter,
@@ -44,9 +49,9 @@ SetupActionProgressModel::~SetupActionProgressModel() {
 
 SetupActionProgressModel::FixStarter
 SetupActionProgressModel::starterFor(SetupRemediationRunner runner) {
-    return [runner = std::move(runner)](const SetupRemediation& fix, const QString& reason) {
-        return runner.run(fix, reason);
-    };
+    return [runner = std::move(runner)](const SetupRemediation& fix, const QString& reason,
+                                        const StreamSink& sink,
+                                        WorkerTask& task) { runner.run(fix, reason, sink, task); };
 }
 
 void SetupActionProgressModel::start() {
@@ -60,11 +65,11 @@ void SetupActionProgressModel::start() {
         steps.push_back(
             step(fix, config.spinePolicy.privilegedReasons.value(fix.id(), defaultReason)));
     Run::Handlers handlers;
-    handlers.items = [this](std::vector<Event>& events) { take(events); };
+    handlers.items = [this](std::vector<StreamEvent>& events) { take(events); };
     handlers.delivered = [this] { announceLines(); };
     handlers.beforeStep = [this](qsizetype index) { return beforeFix(index); };
-    handlers.afterStep = [this](qsizetype index, StepEnd end) { fixEnded(index, end); };
-    handlers.ended = [this](Run::End end) { runEnded(end); };
+    handlers.afterStep = [this](qsizetype index, const StepEnd& end) { fixEnded(index, end); };
+    handlers.ended = [this](const Run::End& end) { runEnded(end); };
     run_ = std::make_unique<Run>(std::move(steps),
                                  request_.continuesPastFailure ? Run::OnFailure::goOn
                                                                : Run::OnFailure::stop,
@@ -72,24 +77,13 @@ void SetupActionProgressModel::start() {
     run_->start();
 }
 
-// One fix: its stream from the starter, on the step's worker; a stream that ends without a
-// completion (or a fix that could not even start) failed with -1.
+// One fix, run by the starter on the step's worker.
 SetupActionProgressModel::Run::Step SetupActionProgressModel::step(const SetupRemediation& fix,
                                                                    const QString& reason) const {
     return [starter = starter_, fix, reason](const Run::Context& context) {
-        qint32 code = -1;
-        bool canceled = false;
-        context.consume([&] { return starter(fix, reason); },
-                        [&](Event event) {
-                            if (const auto* done = event.as<Event::Completed>())
-                                code = done->exitCode;
-                            else if (event.as<Event::Canceled>())
-                                canceled = true;
-                            context.send(std::move(event));
-                        });
-        if (canceled)
-            return StepEnd::canceled;
-        return code == 0 ? StepEnd::succeeded : StepEnd::failed;
+        return context.follow(
+            [&](const StreamSink& sink, WorkerTask& task) { starter(fix, reason, sink, task); },
+            [&context](StreamEvent event) { context.send(std::move(event)); });
     };
 }
 
@@ -104,23 +98,20 @@ bool SetupActionProgressModel::beforeFix(qsizetype index) {
         return false;
     }
     trackSetupRemediationApplied(fix);
-    lastExitCode_ = -1;
     return true;
 }
 
-void SetupActionProgressModel::take(std::vector<Event>& events) {
+void SetupActionProgressModel::take(std::vector<StreamEvent>& events) {
     QStringList pending;
-    for (const Event& event : events)
+    for (const StreamEvent& event : events)
         handle(event, pending);
     flushLines(pending);
 }
 
-void SetupActionProgressModel::handle(const Event& event, QStringList& pending) {
-    if (const auto* output = event.as<Event::Output>()) {
+void SetupActionProgressModel::handle(const StreamEvent& event, QStringList& pending) {
+    if (const auto* output = event.as<StreamEvent::Output>()) {
         pending.append(output->text);
-    } else if (const auto* done = event.as<Event::Completed>()) {
-        lastExitCode_ = done->exitCode;
-    } else if (const auto* open = event.as<Event::OpenBrowser>()) {
+    } else if (const auto* open = event.as<StreamEvent::OpenBrowser>()) {
         flushLines(pending);
         if (open->code) {
             // The code is on the clipboard before the line that says so is shown.
@@ -157,38 +148,52 @@ void SetupActionProgressModel::announceLines() {
         Q_EMIT linesAdded();
 }
 
-void SetupActionProgressModel::fixEnded(qsizetype index, StepEnd end) {
+void SetupActionProgressModel::fixEnded(qsizetype index, const StepEnd& end) {
     const SetupRemediation& fix = request_.remediations.at(index);
-    if (end == StepEnd::canceled)
-        return; // the runner gave up (a refused password): no failure, nothing more runs
-    if (lastExitCode_ != 0) {
+    switch (end.kind) {
+    case StepEnd::Kind::canceled:
+        break; // the runner gave up (a refused password): no failure, nothing more runs
+    case StepEnd::Kind::failed:
         sendUsageEvent(
-            setupRemediationFailedEvent(fix, lastExitCode_, QStringLiteral("nonzero_exit")));
+            setupRemediationFailedEvent(fix, codeOf(end.exitCode), QStringLiteral("nonzero_exit")));
         failedIDs_.insert(fix.id());
-        if (overallExitCode_ == 0)
-            overallExitCode_ = lastExitCode_;
-    } else {
+        break;
+    case StepEnd::Kind::succeeded:
         trackSetupRemediationCompleted(fix, 0);
         sendSuccessEvent(fix);
+        break;
     }
 }
 
-void SetupActionProgressModel::runEnded(Run::End end) {
-    if (canceled_)
+void SetupActionProgressModel::runEnded(const Run::End& end) {
+    if (end_)
         return;
-    if (end == Run::End::canceled)
-        canceled_ = true;
-    else
-        exitCode_ = overallExitCode_;
+    end_ = end;
     Q_EMIT changed();
+}
+
+QString SetupActionProgressModel::outcomeText() const {
+    if (!end_)
+        return {};
+    switch (end_->kind) {
+    case StepEnd::Kind::succeeded:
+        break;
+    case StepEnd::Kind::failed:
+        return QStringLiteral("“") + request_.remediations.at(end_->failedStep).title() +
+               QStringLiteral("” didn't finish (exit code ") +
+               QString::number(codeOf(end_->exitCode)) + QStringLiteral(").");
+    case StepEnd::Kind::canceled:
+        return QStringLiteral("Canceled before every step finished.");
+    }
+    return QStringLiteral("Done — every step finished.");
 }
 
 void SetupActionProgressModel::cancel() {
     if (!isRunning())
         return;
-    // The fix's stream may still deliver a completion, a failure or its end: the run has
-    // left it, so none of that is counted, sent or followed by another fix.
-    canceled_ = true;
+    // The fix may still deliver a completion, a failure or its end: the run has left it, so
+    // none of that is counted, sent or followed by another fix.
+    end_ = Run::End{StepEnd::Kind::canceled, -1, std::nullopt};
     if (run_)
         run_->cancel();
     Q_EMIT changed();
@@ -198,10 +203,17 @@ void SetupActionProgressModel::cancel() {
 void SetupActionProgressModel::continueOn() {
     if (isRunning())
         return;
-    if (canceled_)
+    switch (end_->kind) {
+    case StepEnd::Kind::canceled:
         report(SetupActionOutcome::canceled);
-    else
-        report(*exitCode_ == 0 ? SetupActionOutcome::success : SetupActionOutcome::failure);
+        break;
+    case StepEnd::Kind::failed:
+        report(SetupActionOutcome::failure);
+        break;
+    case StepEnd::Kind::succeeded:
+        report(SetupActionOutcome::success);
+        break;
+    }
 }
 
 void SetupActionProgressModel::report(SetupActionOutcome outcome) {

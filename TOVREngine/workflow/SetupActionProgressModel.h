@@ -2,7 +2,6 @@
 
 #include "model/SetupRemediation.h"
 #include "platform/ClipboardWriting.h"
-#include "platform/EventStream.h"
 #include "platform/URLOpening.h"
 #include "services/InstallOutputFilter.h"
 #include "services/SetupRemediationRunner.h"
@@ -28,11 +27,10 @@ class SetupActionProgressModel : public QObject {
     Q_OBJECT
 
 public:
-    using Event = SetupRemediationRunner::Event;
-    // Starts one fix with the password dialog's sentence and returns its stream. Called on a
-    // worker thread: the runner does some fixes' whole work inside the call.
-    using FixStarter =
-        std::function<EventStream<Event>(const SetupRemediation& fix, const QString& reason)>;
+    // Runs one fix with the password dialog's sentence to its end, handing the sink its
+    // lines and its ending; cancelling the task stops it. Called on the fix's worker thread.
+    using FixStarter = std::function<void(const SetupRemediation& fix, const QString& reason,
+                                          const StreamSink& sink, WorkerTask& task)>;
 
     struct Request {
         QString title;
@@ -45,7 +43,7 @@ public:
                              std::shared_ptr<URLOpening> urlOpener, QObject* parent = nullptr);
     ~SetupActionProgressModel() override;
 
-    // The starter of the live sheet: `runner.run`.
+    // The fixes of the live sheet: `runner.run`.
     static FixStarter starterFor(SetupRemediationRunner runner);
 
     const Request& request() const { return request_; }
@@ -53,11 +51,10 @@ public:
     const QStringList& lines() const { return lines_; }
     // `lines` through the install-output filter, kept up to date a batch at a time.
     const QStringList& shownLines() const { return shownLines_; }
-    // Set once when the run ends without being canceled: the first failure's code, else 0.
-    std::optional<qint32> exitCode() const { return exitCode_; }
-    bool isCanceled() const { return canceled_; }
-    bool isRunning() const { return !exitCode_ && !canceled_; }
-    const QSet<QString>& failedIDs() const { return failedIDs_; }
+    bool isRunning() const { return !end_; }
+    // How the run ended, in a sentence, once it has: every fix done, the first that failed
+    // with its exit code, or canceled.
+    QString outcomeText() const;
 
     // Runs the list; a second call does nothing.
     void start();
@@ -75,17 +72,17 @@ Q_SIGNALS:
     void finished(SetupActionOutcome outcome);
 
 private:
-    using Run = StepRun<Event>;
+    using Run = StepRun<StreamEvent>;
 
     Run::Step step(const SetupRemediation& fix, const QString& reason) const;
     bool beforeFix(qsizetype index);
-    void take(std::vector<Event>& events);
-    void handle(const Event& event, QStringList& pending);
+    void take(std::vector<StreamEvent>& events);
+    void handle(const StreamEvent& event, QStringList& pending);
     // Moves `pending` into the log; announceLines() then signals what was added.
     void flushLines(QStringList& pending);
     void announceLines();
-    void fixEnded(qsizetype index, StepEnd end);
-    void runEnded(Run::End end);
+    void fixEnded(qsizetype index, const StepEnd& end);
+    void runEnded(const Run::End& end);
     void report(SetupActionOutcome outcome);
 
     Request request_;
@@ -96,8 +93,8 @@ private:
     QStringList lines_;
     QStringList shownLines_;
     InstallOutputFilter::Incremental filter_;
-    std::optional<qint32> exitCode_;
-    bool canceled_ = false;
+    // How the run ended; set once, at Cancel or when the run says.
+    std::optional<Run::End> end_;
     bool started_ = false;
     bool reported_ = false;
     bool linesToAnnounce_ = false;
@@ -105,9 +102,6 @@ private:
     // The run's own state.
     std::unique_ptr<Run> run_;
     QSet<QString> failedIDs_;
-    qint32 overallExitCode_ = 0;
-    // The last code of the fix being run.
-    qint32 lastExitCode_ = -1;
 };
 
 } // namespace tovr

@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
 namespace tovr::bench {
@@ -32,24 +31,18 @@ QString floodLine(int i) {
     return QStringLiteral("==> Pouring package %1 of %2 (bottle 14.2 MB)").arg(i + 1).arg(kLines);
 }
 
-// A fix whose worker yields `lines` lines as fast as it can; `producer` is its thread.
-SetupActionProgressModel::FixStarter floodingStarter(std::thread& producer, int lines = kLines,
+// A fix whose worker hands on `lines` lines as fast as it can.
+SetupActionProgressModel::FixStarter floodingStarter(int lines = kLines,
                                                      QString (*line)(int) = floodLine) {
-    return [&producer, lines, line](const SetupRemediation&, const QString&) {
-        using Event = SetupRemediationRunner::Event;
-        auto [stream, continuation] = EventStream<Event>::make();
-        producer = std::thread([continuation = continuation, lines, line] {
-            for (int i = 0; i < lines; ++i)
-                continuation.yield(Event::output(line(i)));
-            continuation.yield(Event::completed(0));
-            continuation.finish();
-        });
-        return std::move(stream);
+    return [lines, line](const SetupRemediation&, const QString&, const StreamSink& sink,
+                         WorkerTask&) {
+        for (int i = 0; i < lines; ++i)
+            sink(StreamEvent::output(line(i)));
+        sink(StreamEvent::completed(0));
     };
 }
 
 void measureCost(QWidget* window) {
-    std::thread producer;
     QPointer<SetupActionProgressDialog> sheet;
     printLogCost(
         {"install", kLines, floodLine,
@@ -57,17 +50,13 @@ void measureCost(QWidget* window) {
              ScreenContext context;
              sheet = SetupActionProgressDialog::present(
                  window, context, {"Install Homebrew", {SetupRemediation::installGh()}, false},
-                 floodingStarter(producer), [](SetupActionOutcome) {});
+                 floodingStarter(), [](SetupActionOutcome) {});
          },
          [&] {
              auto* log = sheet->findChild<LiveLogView*>(QStringLiteral("setup-action-log"));
              return !sheet->model()->isRunning() && log->lines().size() == kLines;
          },
-         [&] {
-             if (producer.joinable())
-                 producer.join();
-             sheet->model()->continueOn();
-         }});
+         [&] { sheet->model()->continueOn(); }});
 }
 
 // One flood through a fresh sheet: the longest stall and when the last line was on screen.
@@ -77,13 +66,12 @@ struct Flood {
 };
 
 Flood flood(QWidget* window) {
-    std::thread producer;
     ScreenContext context;
     QElapsedTimer clock;
     clock.start();
     auto* sheet = SetupActionProgressDialog::present(
         window, context, {"Install Homebrew", {SetupRemediation::installGh()}, false},
-        floodingStarter(producer), [](SetupActionOutcome) {});
+        floodingStarter(), [](SetupActionOutcome) {});
     auto* log = sheet->findChild<LiveLogView*>(QStringLiteral("setup-action-log"));
     const QString lastLine = floodLine(kLines - 1);
     Flood result;
@@ -97,8 +85,6 @@ Flood flood(QWidget* window) {
             return shown;
         },
         60000);
-    if (producer.joinable())
-        producer.join();
     sheet->model()->continueOn();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return result;
@@ -117,15 +103,13 @@ QString megabyteLine(int) {
 
 // One paint of the sheet's log holding that line, against the paint of a log of one short line.
 void measureLongLinePaint(QWidget* window) {
-    std::thread producer;
     ScreenContext context;
     QPointer<SetupActionProgressDialog> longSheet = SetupActionProgressDialog::present(
         window, context, {"Install Homebrew", {SetupRemediation::installGh()}, false},
-        floodingStarter(producer, 1, megabyteLine), [](SetupActionOutcome) {});
-    std::thread shortProducer;
+        floodingStarter(1, megabyteLine), [](SetupActionOutcome) {});
     QPointer<SetupActionProgressDialog> shortSheet = SetupActionProgressDialog::present(
         window, context, {"Install Homebrew", {SetupRemediation::installGh()}, false},
-        floodingStarter(shortProducer, 1), [](SetupActionOutcome) {});
+        floodingStarter(1), [](SetupActionOutcome) {});
     auto* longLog = longSheet->findChild<LiveLogView*>(QStringLiteral("setup-action-log"));
     auto* shortLog = shortSheet->findChild<LiveLogView*>(QStringLiteral("setup-action-log"));
     QElapsedTimer wait;
@@ -141,9 +125,6 @@ void measureLongLinePaint(QWidget* window) {
     std::printf("install log, one line of a megabyte:\n");
     printRounds("the paint of a log of one short line", rounds.base, "ms", 2);
     printFigure("log_long_line_paint_ms", rounds.ours, "<= 16", 2);
-    for (std::thread* thread : {&producer, &shortProducer})
-        if (thread->joinable())
-            thread->join();
     for (auto* sheet : {longSheet.data(), shortSheet.data()})
         if (sheet) {
             QElapsedTimer done;

@@ -35,26 +35,18 @@ QString lineAt(int i) {
 class FloodingWorkers final : public RemediationWorkers {
 public:
     explicit FloodingWorkers(int lines = kLines) : lines_(lines) {}
-    EventStream<StreamEvent> installHomebrew() const override {
-        auto [stream, continuation] = EventStream<StreamEvent>::make();
-        std::vector<StreamEvent> events;
+    void installHomebrew(const Sink& sink, WorkerTask&) const override {
         for (int i = 0; i < lines_; ++i)
-            events.push_back(StreamEvent::output(lineAt(i)));
-        events.push_back(StreamEvent::completed(0));
-        continuation.yieldAll(std::move(events));
-        continuation.finish();
-        return std::move(stream);
+            sink(StreamEvent::output(lineAt(i)));
+        sink(StreamEvent::completed(0));
     }
-    EventStream<StreamEvent> installCask(const QString&, const QString&,
-                                         const QString&) const override {
-        return {};
-    }
-    EventStream<StreamEvent> runSDKMAN(const QStringList&) const override { return {}; }
-    EventStream<StreamEvent> miseInstallJava(const QString&) const override { return {}; }
-    EventStream<StreamEvent> miseUseGlobalJava(const QString&) const override { return {}; }
-    EventStream<StreamEvent> jenvSetGlobal(const QString&, qint64) const override { return {}; }
-    EventStream<PKGInstaller::Event> installPKG(qint64, const QString&) const override {
-        return {};
+    void installCask(const QString&, const QString&, const QString&, const Sink&,
+                     WorkerTask&) const override {}
+    void runSDKMAN(const QStringList&, const Sink&, WorkerTask&) const override {}
+    void miseInstallJava(const QString&, const Sink&, WorkerTask&) const override {}
+    void miseUseGlobalJava(const QString&, const Sink&, WorkerTask&) const override {}
+    void jenvSetGlobal(const QString&, qint64, const Sink&, WorkerTask&) const override {}
+    void installPKG(qint64, const QString&, const PKGInstaller::Sink&, WorkerTask&) const override {
     }
     QStringList missingMiseActivation() const override { return {}; }
     QStringList missingJEnvInit() const override { return {}; }
@@ -118,7 +110,7 @@ void measureCost() {
          },
          [&] {
              dialog->streamingModel()->finishSuccess();
-             if (dialog && !dialog->streamingModel()->isFinished())
+             if (dialog)
                  dialog->deleteLater();
          }});
 }

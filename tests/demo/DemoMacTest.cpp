@@ -33,13 +33,24 @@ DemoMac::Options fast() {
     return testDemoOptions();
 }
 
-// The exit code a fix's run completes with.
-std::optional<qint32> completion(EventStream<SetupRemediationRunner::Event> events) {
+// The lines a fix's run prints and the exit code it completes with.
+struct FixRun {
+    QStringList lines;
     std::optional<qint32> code;
-    while (auto event = events.next())
-        if (auto* done = event->as<SetupRemediationRunner::Event::Completed>())
-            code = done->exitCode;
-    return code;
+};
+FixRun runFix(const SetupRemediationRunner& runner, const SetupRemediation& fix) {
+    FixRun run;
+    WorkerTask task;
+    runner.run(
+        fix, QStringLiteral("Install"),
+        [&run](const StreamEvent& event) {
+            if (auto* line = event.as<StreamEvent::Output>())
+                run.lines << line->text;
+            else if (auto* done = event.as<StreamEvent::Completed>())
+                run.code = done->exitCode;
+        },
+        task);
+    return run;
 }
 
 SystemProfile profileOf(const DemoMac& mac) {
@@ -88,17 +99,10 @@ TEST(DemoMac, HomebrewFixStreamsThenTheMacHasHomebrew) {
     runner.fs = services.fs;
     runner.http = services.http;
 
-    auto events = runner.run(SetupRemediation::installHomebrew(), "Install Homebrew");
-    QStringList lines;
-    std::optional<qint32> code;
-    while (auto event = events.next()) {
-        if (auto* line = event->as<SetupRemediationRunner::Event::Output>())
-            lines << line->text;
-        else if (auto* done = event->as<SetupRemediationRunner::Event::Completed>())
-            code = done->exitCode;
-    }
-    EXPECT_EQ(code, 0);
-    EXPECT_TRUE(lines.contains("==> Installation successful!")) << lines.join('\n').toStdString();
+    const FixRun homebrew = runFix(runner, SetupRemediation::installHomebrew());
+    EXPECT_EQ(homebrew.code, 0);
+    EXPECT_TRUE(homebrew.lines.contains("==> Installation successful!"))
+        << homebrew.lines.join('\n').toStdString();
 
     const SystemProfile after = profileOf(demo);
     EXPECT_EQ(after.homebrewPrefix, "/opt/homebrew/bin/brew");
@@ -109,12 +113,7 @@ TEST(DemoMac, HomebrewFixStreamsThenTheMacHasHomebrew) {
     EXPECT_EQ(brew.versionOutput, "Homebrew 4.4.6");
 
     runner.brewPath = after.homebrewPrefix;
-    auto gh = runner.run(SetupRemediation::installGh(), {});
-    std::optional<SetupRemediationRunner::Event> last;
-    while (auto event = gh.next())
-        last = event;
-    ASSERT_TRUE(last && last->as<SetupRemediationRunner::Event::Completed>());
-    EXPECT_EQ(last->as<SetupRemediationRunner::Event::Completed>()->exitCode, 0);
+    EXPECT_EQ(runFix(runner, SetupRemediation::installGh()).code, 0);
     EXPECT_TRUE(
         ClaudeSetupProber{}.probe(ShellRunner{services.processRunner}, services.fs).ghPresent);
 
@@ -136,16 +135,8 @@ TEST(DemoMac, ExampleProjectsComeFromTheBundledResources) {
     runner.process = services.processRunner;
     runner.fs = services.fs;
     runner.http = services.http;
-    auto events = runner.run(SetupRemediation::createProject(ProjectTemplate::simple), {});
-    std::optional<qint32> code;
-    QStringList lines;
-    while (auto event = events.next()) {
-        if (auto* line = event->as<SetupRemediationRunner::Event::Output>())
-            lines << line->text;
-        else if (auto* done = event->as<SetupRemediationRunner::Event::Completed>())
-            code = done->exitCode;
-    }
-    EXPECT_EQ(code, 0) << lines.join('\n').toStdString();
+    const FixRun project = runFix(runner, SetupRemediation::createProject(ProjectTemplate::simple));
+    EXPECT_EQ(project.code, 0) << project.lines.join('\n').toStdString();
     EXPECT_TRUE(services.fs->fileExists("/Users/dev/Documents/AI-Simple-Project"));
     // As inside an application bundle, the resources cannot be changed.
     EXPECT_THROW(services.fs->createDirectory(resourcesDirectory() + "/skills/new", true),
@@ -168,7 +159,7 @@ TEST(DemoMac, FetchedSkillInstallsFromItsPinnedRevision) {
         return s.source.as<AgentSkill::Source::Fetch>() != nullptr;
     });
     ASSERT_NE(fetched, skills.cend());
-    EXPECT_EQ(completion(runner.run(SetupRemediation::installSkill(*fetched), {})), 0);
+    EXPECT_EQ(runFix(runner, SetupRemediation::installSkill(*fetched)).code, 0);
     EXPECT_TRUE(
         services.fs->fileExists("/Users/dev/.claude/skills/" + fetched->slug + "/SKILL.md"));
 }
@@ -206,11 +197,8 @@ TEST(DemoShell, GitNamesReadBackAsStored) {
         runner.process = services.processRunner;
         runner.fs = services.fs;
         runner.toolLocations = services.toolLocations;
-        QStringList lines;
-        auto events = runner.run(SetupRemediation::configureGit("Ann", "a@b.c"), {});
-        while (auto event = events.next())
-            if (auto* line = event->as<SetupRemediationRunner::Event::Output>())
-                lines << line->text;
+        const QStringList lines =
+            runFix(runner, SetupRemediation::configureGit("Ann", "a@b.c")).lines;
         EXPECT_TRUE(lines.contains("Saved to ~/.gitconfig.")) << lines.join('\n').toStdString();
         machines.isNull() ? qunsetenv("GIT_CONFIG_GLOBAL") : qputenv("GIT_CONFIG_GLOBAL", machines);
     }

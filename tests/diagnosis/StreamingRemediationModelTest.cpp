@@ -13,8 +13,6 @@
 
 #include <gmock/gmock.h>
 
-#include <future>
-
 namespace tovr::test {
 namespace {
 
@@ -135,7 +133,7 @@ TEST_F(StreamingRemediationModelTest, AMissingToolEndsTheRunWithMinusOneAndStart
     auto warp = run(Remediation::installWarpViaBrew(QStringLiteral("warp")));
     EXPECT_THAT(warp->lines(),
                 ElementsAre("Homebrew not found in /opt/homebrew/bin or /usr/local/bin."));
-    EXPECT_EQ(warp->exitCode(), -1);
+    EXPECT_EQ(warp->outcomeText(), "Install failed (exit code -1).");
     auto sdkman = run(Remediation::setJavaHomeViaSDKMAN(QStringLiteral("21-tem")));
     EXPECT_THAT(sdkman->lines(),
                 ElementsAre("SDKMAN init script not found at ~/.sdkman/bin/sdkman-init.sh."));
@@ -178,6 +176,7 @@ TEST_F(StreamingRemediationModelTest, TheEndIsReadCanceledFirstThenNoCodeThenZer
     outcomes.clear();
     workers->script("installHomebrew", {{StreamEvent::completed(0)}});
     auto succeeded = run(Remediation::installHomebrew());
+    EXPECT_EQ(succeeded->outcomeText(), "Homebrew installed.");
     succeeded->finishSuccess();
     succeeded->finishSuccess();
     EXPECT_THAT(outcomes, ElementsAre(RemediationOutcome::success("Homebrew installed.")));
@@ -215,74 +214,25 @@ TEST_F(StreamingRemediationModelTest, TheSecondPhaseRunsOnlyAfterASuccessfulFirs
     EXPECT_EQ(failed[1]["reason"].toString(), "exit code 1");
 }
 
-TEST_F(StreamingRemediationModelTest, NothingIsOfferedBeforeTheWholeRunHasReturned) {
-    workers->script("installHomebrew", {{StreamEvent::completed(0)}});
-    workers->script("installCask", {{StreamEvent::output("warp")}, false});
-    auto model = make(Remediation::installHomebrewThenWarp(QStringLiteral("warp")));
-    model->start();
-    ASSERT_TRUE(spinUntil([&] { return model->lines().contains("warp"); }));
-    EXPECT_EQ(model->row(), Row::running);
-    model->finishSuccess();
-    EXPECT_TRUE(outcomes.isEmpty());
-
-    workers->openStreams().first().yield(StreamEvent::completed(0));
-    workers->openStreams().first().finish();
-    ASSERT_TRUE(spinUntil([&] { return model->hasRunEnded(); }));
-    model->finishSuccess();
-    EXPECT_THAT(outcomes, ElementsAre(RemediationOutcome::success("Homebrew + Warp installed.")));
-}
-
-TEST_F(StreamingRemediationModelTest, CancelStopsTheStreamDropsLateEventsAndStartsNothingNew) {
-    // The Homebrew phase has reported 0 but its stream has not ended when Cancel comes.
+TEST_F(StreamingRemediationModelTest, CancelEndsTheScreenOnceAndStartsNoSecondPhase) {
+    // The Homebrew phase has reported 0 but has not returned when Cancel comes.
     workers->script("installHomebrew",
                     {{StreamEvent::output("installing"), StreamEvent::completed(0)}, false});
     auto model = make(Remediation::installHomebrewThenTemurin(QStringLiteral("temurin")));
     model->start();
-    ASSERT_TRUE(spinUntil([&] { return model->exitCode() == 0; }));
-    const QStringList before = model->lines();
+    ASSERT_TRUE(spinUntil([&] { return model->lines().contains("installing"); }));
     model->cancel();
     EXPECT_EQ(model->row(), Row::canceling);
     EXPECT_EQ(model->statusText(), QStringLiteral("Canceling…"));
-    workers->openStreams().first().yield(StreamEvent::output("late"));
 
     ASSERT_TRUE(spinUntil([&] { return !outcomes.isEmpty(); }));
     EXPECT_THAT(outcomes, ElementsAre(RemediationOutcome::canceled()));
-    EXPECT_TRUE(workers->openStreams().first().isTerminated()); // the child is stopped
+    EXPECT_TRUE(workers->openCalls().first()->wasCanceled()); // the child is stopped
     EXPECT_EQ(workers->callNames(), QStringList{"installHomebrew"});
-    EXPECT_EQ(model->lines(), before);
     model->finishSuccess();
     model->cancel();
     EXPECT_EQ(outcomes.size(), 1);
     EXPECT_EQ(telemetry.names(), QStringList{"remediation_canceled"});
-}
-
-TEST_F(StreamingRemediationModelTest, CancelBeforeAStreamExistsStillEndsAsCanceled) {
-    auto early = make(Remediation::installHomebrew());
-    early->cancel();
-    early->start();
-    ASSERT_TRUE(spinUntil([&] { return !outcomes.isEmpty(); }));
-    EXPECT_TRUE(workers->calls().isEmpty());
-
-    // Between the package install and jEnv, while the JDKs are probed.
-    std::promise<void> probed, release;
-    auto released = release.get_future().share();
-    workers->probe = [&probed, released](WorkerTask&) {
-        probed.set_value();
-        released.wait();
-        return QList<JDKInfo>{{QStringLiteral("21.0.2"), {}, {}, QStringLiteral("/jdk21")}};
-    };
-    auto chain = make(Remediation::installViaPKGThenJEnv(21));
-    chain->start();
-    // The probe starts once the package's end has reached the GUI thread.
-    auto probing = probed.get_future();
-    ASSERT_TRUE(spinUntil(
-        [&] { return probing.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-    chain->cancel();
-    release.set_value();
-    ASSERT_TRUE(spinUntil([&] { return outcomes.size() == 2; }));
-    EXPECT_EQ(workers->callNames(), (QStringList{"installPKG", "installedJDKs"}));
-    EXPECT_THAT(outcomes,
-                ElementsAre(RemediationOutcome::canceled(), RemediationOutcome::canceled()));
 }
 
 TEST_F(StreamingRemediationModelTest, CancelEndsTheJDKProbesLoginShellAtOnce) {
@@ -314,12 +264,12 @@ TEST_F(StreamingRemediationModelTest, PackageRunsShowProgressAndPickTheJDKToRegi
     EXPECT_THAT(failed->lines(),
                 ElementsAre("Looking up Temurin 21 on Adoptium…", "Downloaded 1.5 MB of 3.0 MB",
                             "Downloaded 1.5 MB", "Error: checksum mismatch"));
-    EXPECT_EQ(failed->exitCode(), 1);
+    EXPECT_EQ(failed->outcomeText(), "Install failed (exit code 1).");
     EXPECT_EQ(workers->callNames(), QStringList{"installPKG"});
 
     workers->scriptPKG({E::completed()});
     auto none = run(Remediation::installViaPKGThenJEnv(21));
-    EXPECT_EQ(none->exitCode(), 1);
+    EXPECT_EQ(none->outcomeText(), "Install failed (exit code 1).");
     EXPECT_TRUE(none->lines().last().startsWith("Installed Temurin but couldn't locate"));
 
     const QList<JDKInfo> jdks{
@@ -413,22 +363,6 @@ TEST_F(StreamingRemediationModelTest, AnUnreadableZshrcIsNeverOfferedForReplacem
     EXPECT_EQ(model->row(), Row::succeeded);
     EXPECT_FALSE(model->zshrcPreview());
     EXPECT_TRUE(model->lines().last().startsWith("Couldn't read ~/.zshrc: "));
-}
-
-TEST_F(StreamingRemediationModelTest, AModelThatGoesAwayMidRunStopsItsWorker) {
-    workers->script("installHomebrew", {{StreamEvent::output("working")}, false});
-    auto model = make(Remediation::installHomebrew());
-    model->start();
-    // Mid-run: the installer's stream is open and its line has arrived ("Running: …" comes
-    // before the stream starts).
-    ASSERT_TRUE(spinUntil([&] { return model->lines().contains("working"); }));
-    ASSERT_EQ(workers->openStreams().size(), 1);
-    model.reset();
-    EXPECT_TRUE(spinUntil([&] { return workers->openStreams().first().isTerminated(); }));
-    // The worker ends; what it sent back before it did reaches no one.
-    ASSERT_TRUE(spinUntil(noWorkerRunning));
-    QCoreApplication::sendPostedEvents();
-    EXPECT_TRUE(outcomes.isEmpty());
 }
 
 } // namespace

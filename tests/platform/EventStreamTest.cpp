@@ -57,24 +57,8 @@ TEST(EventStream, TerminationInstalledAfterTheEndRunsAtOnce) {
     EXPECT_FALSE(stream.next().has_value());
 }
 
-TEST(EventStream, ForEachDrainsBufferedEventsThenFollowsTheProducer) {
-    auto [stream, c] = EventStream<int>::make();
-    c.yield(1);
-    c.yield(2);
-    std::vector<int> seen;
-    bool ended = false;
-    std::move(stream).forEach([&](int v) { seen.push_back(v); }, [&] { ended = true; });
-    EXPECT_EQ(seen, (std::vector<int>{1, 2}));
-    c.yield(3);
-    EXPECT_FALSE(ended);
-    c.finish();
-    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
-    EXPECT_TRUE(ended);
-}
-
-// A batch's events are made as they are taken, in their place among single events, and a
-// batch partly pulled goes on where it stopped when the rest is handed to forEach.
-TEST(EventStream, BatchedEventsKeepTheirPlaceWhetherPulledOrHandedOn) {
+// A batch's events are made as they are taken, in their place among single events.
+TEST(EventStream, BatchedEventsKeepTheirPlace) {
     struct Counting : EventBatch<int> {
         int first, count;
         Counting(int first, int count) : first(first), count(count) {}
@@ -87,27 +71,9 @@ TEST(EventStream, BatchedEventsKeepTheirPlaceWhetherPulledOrHandedOn) {
     c.yieldBatch(std::make_unique<Counting>(99, 0));
     c.yield(4);
     std::vector<int> seen{*stream.next(), *stream.next()};
-    std::move(stream).forEach([&](int v) { seen.push_back(v); });
     c.yieldBatch(std::make_unique<Counting>(5, 2));
     c.finish();
+    while (auto v = stream.next())
+        seen.push_back(*v);
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
-}
-
-TEST(EventStream, NothingIsDeliveredAfterCancelReturns) {
-    auto [stream, c] = EventStream<int>::make();
-    std::atomic<int> afterCancel{0};
-    std::atomic<bool> canceled{false};
-    auto cancel = std::move(stream).forEach([&](int) {
-        if (canceled.load())
-            ++afterCancel;
-    });
-    std::thread producer([c = c] {
-        for (int i = 0; i < 100000 && c.yield(i); ++i) {
-        }
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    cancel();
-    canceled = true;
-    producer.join();
-    EXPECT_EQ(afterCancel.load(), 0);
 }

@@ -6,6 +6,7 @@
 #include "platform/WorkerTask.h"
 #include "services/LiveHome.h"
 #include "support/FakeProcessRunner.h"
+#include "support/TaskRun.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,10 +22,12 @@ using namespace tovr;
 
 namespace {
 
-QList<StreamEvent> drain(EventStream<StreamEvent> stream) {
+QList<StreamEvent> runToEnd(const ShellRunner& shell, const QString& executable,
+                            const QStringList& arguments) {
     QList<StreamEvent> events;
-    while (auto e = stream.next())
-        events << *e;
+    WorkerTask task;
+    shell.run(
+        executable, arguments, [&events](StreamEvent e) { events << e; }, task);
     return events;
 }
 
@@ -39,32 +42,40 @@ public:
 
 TEST(ShellRunner, LinesThenCompletedThenTheEnd) {
     ShellRunner shell{std::make_shared<LiveProcessRunner>()};
-    EXPECT_EQ(drain(shell.stream("/bin/zsh", {"-c", "echo first; echo second"})),
+    EXPECT_EQ(runToEnd(shell, "/bin/zsh", {"-c", "echo first; echo second"}),
               (QList<StreamEvent>{StreamEvent::output("first"), StreamEvent::output("second"),
                                   StreamEvent::completed(0)}));
-    EXPECT_EQ(drain(shell.stream("/bin/sh", {"-c", "echo oops >&2; exit 7"})),
+    EXPECT_EQ(runToEnd(shell, "/bin/sh", {"-c", "echo oops >&2; exit 7"}),
               (QList<StreamEvent>{StreamEvent::output("oops"), StreamEvent::completed(7)}));
 }
 
 TEST(ShellRunner, AProgramThatCannotStartIsOneLineAndMinusOne) {
     ShellRunner shell{std::make_shared<LiveProcessRunner>()};
-    EXPECT_EQ(drain(shell.stream("/no/zsh", {"-lc", "true"})),
+    EXPECT_EQ(runToEnd(shell, "/no/zsh", {"-lc", "true"}),
               (QList<StreamEvent>{
                   StreamEvent::output("Failed to start /no/zsh: No such file or directory"),
                   StreamEvent::completed(-1)}));
 }
 
-TEST(ShellRunner, AConsumerThatStopsListeningEndsTheChildAndGetsNoCompletion) {
+TEST(ShellRunner, CancellingTheTaskEndsTheChild) {
     ShellRunner shell{std::make_shared<LiveProcessRunner>()};
-    auto stream = shell.stream("/bin/sh", {"-c", "echo $$; exec sleep 30"});
-    auto first = stream.next();
-    ASSERT_TRUE(first && first->as<StreamEvent::Output>());
-    const pid_t pid = first->as<StreamEvent::Output>()->text.toInt();
-    stream.cancel();
-    for (int i = 0; i < 500 && ::kill(pid, 0) == 0; ++i)
+    std::atomic<pid_t> pid = 0;
+    test::TaskRun<StreamEvent> run([shell, &pid](const auto& sink, WorkerTask& task) {
+        shell.run(
+            "/bin/sh", {"-c", "echo $$; exec sleep 30"},
+            [&](StreamEvent e) {
+                if (const auto* line = e.as<StreamEvent::Output>(); line && !pid)
+                    pid = line->text.toInt();
+                sink(e);
+            },
+            task);
+    });
+    for (int i = 0; i < 500 && !pid; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GT(pid, 0);
+    run.cancel();
+    EXPECT_NE(run.wait().last(), StreamEvent::completed(0));
     EXPECT_NE(::kill(pid, 0), 0);
-    EXPECT_FALSE(stream.next().has_value());
 }
 
 TEST(ShellRunner, RunsThroughTheInjectedRunnerAndAddsNothing) {
@@ -72,7 +83,7 @@ TEST(ShellRunner, RunsThroughTheInjectedRunnerAndAddsNothing) {
     fake->answerShell("brew --version", "Homebrew 4.3.1\n");
     ShellRunner shell{fake};
     EXPECT_EQ(
-        drain(shell.stream("/bin/zsh", {"-lc", "brew --version"})),
+        runToEnd(shell, "/bin/zsh", {"-lc", "brew --version"}),
         (QList<StreamEvent>{StreamEvent::output("Homebrew 4.3.1"), StreamEvent::completed(0)}));
     ASSERT_EQ(fake->calls().size(), 1);
     EXPECT_FALSE(fake->calls()[0].environment.has_value());

@@ -7,6 +7,7 @@
 #include "services/Sha256Hex.h"
 #include "support/FakeExecutables.h"
 #include "support/LoopbackHTTPServer.h"
+#include "support/TaskRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,7 +82,14 @@ protected:
     QList<Event>
     cask(const QString& name,
          const BrewRunner::CaskRecoveryPolicy& policy = BrewRunner::CaskRecoveryPolicy::none()) {
-        return drain(runner().installCask(name, "P", policy));
+        return collect(runner(), &BrewRunner::installCask, name, QString("P"), policy);
+    }
+
+    // A cask install on a task the test cancels.
+    TaskRun<Event> caskRun(const QString& name) {
+        return TaskRun<Event>([runner = runner(), name](const auto& sink, WorkerTask& task) {
+            runner.installCask(name, "P", BrewRunner::CaskRecoveryPolicy::none(), sink, task);
+        });
     }
 
     // The Adoptium answer for Java 21 pointing at the loopback package.
@@ -162,7 +170,8 @@ TEST_F(BrewRunnerTest, OtherFailuresRetryOnceAfterThePause) {
     // A `brew` that cannot start counts as a failure without words: the retry follows.
     BrewRunner missing = runner();
     missing.brewPath = bin.dir() + "/no-such-brew";
-    const auto notStarted = drain(missing.installCask("warp", "P", {}));
+    const auto notStarted = collect(missing, &BrewRunner::installCask, QString("warp"),
+                                    QString("P"), BrewRunner::CaskRecoveryPolicy::none());
     EXPECT_TRUE(notStarted[0].as<Event::Output>()->text.startsWith("Failed to start brew: "));
     EXPECT_EQ(notStarted.last(), Event::completed(-1));
     EXPECT_EQ(pauses.size(), 2);
@@ -212,28 +221,28 @@ TEST_F(BrewRunnerTest, CancelDuringThePauseStartsNothingMore) {
     EXPECT_EQ(callArguments().size(), 1);
     EXPECT_EQ(fs->removals("qlm-priv-"), 1);
 
-    // Through the stream: dropping it ends the real wait at once.
+    // A cancel from another thread ends the real wait at once.
     QFile::remove(bin.dir() + "/count");
     QFile::remove(bin.dir() + "/log");
     onPause = [](WorkerTask& task) { task.sleepFor(30s); };
-    auto stream = runner().installCask("zed", "P", BrewRunner::CaskRecoveryPolicy::none());
-    while (auto e = stream.next())
-        if (*e == Event::output(kRetryMessage))
-            break;
+    TaskRun<Event> run = caskRun("zed");
+    ASSERT_TRUE(run.waitFor(Event::output(kRetryMessage)));
     const auto started = std::chrono::steady_clock::now();
-    stream.cancel();
+    run.cancel();
+    EXPECT_EQ(run.wait().last(), Event::canceled());
     ASSERT_TRUE(waitForIdleThreads());
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
     EXPECT_EQ(callArguments().size(), 1);
     EXPECT_TRUE(privilegedFolders(*sandbox).isEmpty());
 }
 
-TEST_F(BrewRunnerTest, DroppingTheStreamTerminatesARunningBrew) {
+TEST_F(BrewRunnerTest, CancelTerminatesARunningBrew) {
     step(1, "echo started\nsleep 30\n");
-    auto stream = runner().installCask("zed", "P", BrewRunner::CaskRecoveryPolicy::none());
-    EXPECT_EQ(stream.next(), Event::output("started"));
+    TaskRun<Event> run = caskRun("zed");
+    ASSERT_TRUE(run.waitFor(Event::output("started")));
     const auto started = std::chrono::steady_clock::now();
-    stream.cancel();
+    run.cancel();
+    EXPECT_EQ(run.wait().last(), Event::canceled());
     ASSERT_TRUE(waitForIdleThreads());
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
     EXPECT_EQ(callArguments().size(), 1);
@@ -253,13 +262,13 @@ TEST_F(BrewRunnerTest, FailedPasswordSetupRunsNothing) {
 
 TEST_F(BrewRunnerTest, FormulaInstallTurnsAutoUpdateOff) {
     step(1, "echo '==> Pouring gh'\nexit 0\n");
-    EXPECT_EQ(collect<WorkerTask>(runner(), &BrewRunner::installFormula, QString("gh")),
+    EXPECT_EQ(collect(runner(), &BrewRunner::installFormula, QString("gh")),
               QList<Event>({Event::output("==> Pouring gh"), Event::completed(0)}));
     ASSERT_EQ(calls().size(), 1);
     EXPECT_EQ(calls()[0].mid(0, 3), QStringList({"install gh", "1", "unset"}));
 
     step(2, "exit 7\n");
-    EXPECT_EQ(collect<WorkerTask>(runner(), &BrewRunner::installFormula, QString("gh")),
+    EXPECT_EQ(collect(runner(), &BrewRunner::installFormula, QString("gh")),
               QList<Event>({Event::completed(7)}));
 
     // The environment it starts from is the login shell's, not the application's.
@@ -268,7 +277,7 @@ TEST_F(BrewRunnerTest, FormulaInstallTurnsAutoUpdateOff) {
     BrewRunner fromLogin = runner();
     fromLogin.process =
         std::make_shared<LoginEnvironmentRunner>(process, ToolLocationsSource::fixed(login));
-    collect<WorkerTask>(fromLogin, &BrewRunner::installFormula, QString("gh"));
+    collect(fromLogin, &BrewRunner::installFormula, QString("gh"));
     ASSERT_EQ(calls().size(), 3);
     EXPECT_EQ(calls()[2].mid(1), QStringList({"1", "unset", "/login/bin"}));
 }

@@ -1,8 +1,10 @@
 #include "services/HomebrewInstaller.h"
+#include "services/RemediationWorkers.h"
 
 #include "ServiceTestSupport.h"
 #include "platform/ShellQuote.h"
 #include "support/LoopbackHTTPServer.h"
+#include "support/TaskRun.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,29 @@ using namespace std::chrono_literals;
 using Event = HomebrewInstaller::Event;
 
 namespace {
+
+// Answers every address with the loopback server's script, as the live workers fetch theirs.
+class ToLoopback final : public HTTPFetching {
+public:
+    explicit ToLoopback(QUrl script) : script_(std::move(script)) {}
+    std::pair<QByteArray, HTTPResponse> data(const HTTPRequest& request,
+                                             std::shared_ptr<HTTPCancellation> c) override {
+        HTTPRequest local = request;
+        local.url = script_;
+        return live_.data(local, std::move(c));
+    }
+    std::pair<QString, HTTPResponse> download(const HTTPRequest&, DownloadProgress,
+                                              std::shared_ptr<HTTPCancellation>) override {
+        throw URLError(URLError::Code::cannotFindHost);
+    }
+    ByteSample sampleBytes(const HTTPRequest&, qint64, double) override {
+        throw URLError(URLError::Code::cannotFindHost);
+    }
+
+private:
+    QUrl script_;
+    LiveHTTPFetcher live_;
+};
 
 class HomebrewInstallerTest : public ::testing::Test {
 protected:
@@ -47,7 +72,7 @@ protected:
 TEST_F(HomebrewInstallerTest, InstallsThenAddsShellenvOnce) {
     server.answer("/install.sh", 200, installingScript());
     sandbox->createFile("/Users/dev/.zprofile", "# brew shellenv, once upon a time\n");
-    const auto events = drain(installer().install());
+    const auto events = collect(installer(), &HomebrewInstaller::install);
     ASSERT_EQ(events.last(), Event::completed(0));
     const QStringList out = lines(events);
     ASSERT_EQ(out.size(), 5) << out.join('\n').toStdString();
@@ -64,16 +89,27 @@ TEST_F(HomebrewInstallerTest, InstallsThenAddsShellenvOnce) {
     EXPECT_TRUE(privilegedFolders(*sandbox).isEmpty());
 
     // Again: the active line is found and the file is left alone.
-    const auto again = drain(installer().install());
+    const auto again = collect(installer(), &HomebrewInstaller::install);
     EXPECT_EQ(lines(again).last(), "brew shellenv already active in ~/.zprofile — skipping.");
     EXPECT_EQ(again.last(), Event::completed(0));
     EXPECT_EQ(sandbox->contents("/Users/dev/.zprofile"), zprofile);
     EXPECT_EQ(fs->removals("qlm-priv-"), 2);
+
+    // Where the login shell's ZDOTDIR moved zsh's start-up files, the Java sheet's installer
+    // appends there.
+    sandbox->createFolder("/Users/dev/zsh");
+    const auto java = liveRemediationWorkers(
+        {process, std::make_shared<ToLoopback>(server.url("/install.sh")), fs, nullptr, false,
+         ToolLocationsSource::fixed({{{"ZDOTDIR", "/Users/dev/zsh"}}})});
+    EXPECT_TRUE(lines(collect(*java, &RemediationWorkers::installHomebrew))
+                    .contains("Appending brew shellenv to ~/zsh/.zprofile (so brew is fully "
+                              "integrated in new shells)."));
+    EXPECT_TRUE(sandbox->contents("/Users/dev/zsh/.zprofile").contains("brew shellenv"));
 }
 
 TEST_F(HomebrewInstallerTest, SuccessWithoutBrewOnDiskIsStillSuccess) {
     server.answer("/install.sh", 200, "echo done\n");
-    EXPECT_EQ(drain(installer().install()),
+    EXPECT_EQ(collect(installer(), &HomebrewInstaller::install),
               QList<Event>({Event::output("done"),
                             Event::output("Note: brew not found in expected locations after "
                                           "install; skipping ~/.zprofile shellenv append."),
@@ -83,11 +119,11 @@ TEST_F(HomebrewInstallerTest, SuccessWithoutBrewOnDiskIsStillSuccess) {
 
 TEST_F(HomebrewInstallerTest, RefusedPasswordIsACancelOtherFailuresKeepTheirCode) {
     server.answer("/install.sh", 200, "echo 'Sudo: A Password Is Required'\nexit 1\n");
-    EXPECT_EQ(drain(installer().install()).last(), Event::canceled());
+    EXPECT_EQ(collect(installer(), &HomebrewInstaller::install).last(), Event::canceled());
     EXPECT_TRUE(privilegedFolders(*sandbox).isEmpty());
 
     server.answer("/install.sh", 200, "echo 'Error: no network'\nexit 3\n");
-    EXPECT_EQ(drain(installer().install()),
+    EXPECT_EQ(collect(installer(), &HomebrewInstaller::install),
               QList<Event>({Event::output("Error: no network"), Event::completed(3)}));
     EXPECT_TRUE(privilegedFolders(*sandbox).isEmpty());
 }
@@ -95,7 +131,7 @@ TEST_F(HomebrewInstallerTest, RefusedPasswordIsACancelOtherFailuresKeepTheirCode
 TEST_F(HomebrewInstallerTest, AFailedDownloadIsAFailureAndRunsNothing) {
     const QString prefix = "Couldn't download the Homebrew install script: ";
     server.answer("/install.sh", 404, "Not Found");
-    EXPECT_EQ(drain(installer().install()),
+    EXPECT_EQ(collect(installer(), &HomebrewInstaller::install),
               QList<Event>({Event::output(prefix + "the server answered with status 404."),
                             Event::completed(-1)}));
 
@@ -103,26 +139,29 @@ TEST_F(HomebrewInstallerTest, AFailedDownloadIsAFailureAndRunsNothing) {
     dropped.body = installingScript();
     dropped.dropAfter = 20;
     server.answer("/install.sh", dropped);
-    auto events = drain(installer().install());
+    auto events = collect(installer(), &HomebrewInstaller::install);
     ASSERT_EQ(events.size(), 2);
     EXPECT_TRUE(lines(events)[0].startsWith(prefix));
     EXPECT_EQ(events.last(), Event::completed(-1));
 
     server.answer("/install.sh", 200, "  \n");
-    EXPECT_EQ(drain(installer().install()).last(), Event::completed(-1));
+    EXPECT_EQ(collect(installer(), &HomebrewInstaller::install).last(), Event::completed(-1));
 
     // Nothing ran: no brew, no password folder ever made.
     EXPECT_FALSE(sandbox->fileExists("/opt/homebrew/bin/brew"));
     EXPECT_EQ(fs->removals("qlm-priv-"), 0);
 }
 
-TEST_F(HomebrewInstallerTest, DroppingTheStreamStopsTheScriptAndRemovesTheFolder) {
+TEST_F(HomebrewInstallerTest, CancelStopsTheScriptAndRemovesTheFolder) {
     server.answer("/install.sh", 200, "echo started\nsleep 30\n");
-    auto stream = installer().install();
-    EXPECT_EQ(stream.next(), Event::output("started"));
+    TaskRun<Event> run([installer = installer()](const auto& sink, WorkerTask& task) {
+        installer.install(sink, task);
+    });
+    ASSERT_TRUE(run.waitFor(Event::output("started")));
     ASSERT_EQ(privilegedFolders(*sandbox).size(), 1);
     const auto started = std::chrono::steady_clock::now();
-    stream.cancel();
+    run.cancel();
+    EXPECT_EQ(run.wait().last(), Event::canceled());
     ASSERT_TRUE(waitForIdleThreads());
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
     EXPECT_TRUE(privilegedFolders(*sandbox).isEmpty());

@@ -107,7 +107,7 @@ protected:
 
 TEST_F(JavaVersionManagerRunnersTest, ScriptsQuoteEveryValueAndPassTheShellsStreamOn) {
     const QString home = "/Library/Java/JavaVirtualMachines/temurin-21.jdk/Contents/Home";
-    EXPECT_EQ(drain(jenv().setGlobal(home, 21)),
+    EXPECT_EQ(collect(jenv(), &JEnvRunner::setGlobal, home, qint64(21)),
               QList<StreamEvent>({StreamEvent::output("done"), StreamEvent::completed(0)}));
     EXPECT_EQ(onlyScript(), "set -e\n"
                             "jenv enable-plugin export || true\n"
@@ -119,18 +119,18 @@ TEST_F(JavaVersionManagerRunnersTest, ScriptsQuoteEveryValueAndPassTheShellsStre
 
     fake = std::make_shared<FakeProcessRunner>();
     fake->setDefault(answerOf({4, "mise ERROR no such version\n", ""}));
-    EXPECT_EQ(drain(mise().installJava("temurin-21")),
+    EXPECT_EQ(collect(mise(), &MiseRunner::installJava, QString("temurin-21")),
               QList<StreamEvent>(
                   {StreamEvent::output("mise ERROR no such version"), StreamEvent::completed(4)}));
     EXPECT_EQ(onlyScript(), "mise install java@'temurin-21' && mise use -g java@'temurin-21'");
 
     fake = std::make_shared<FakeProcessRunner>();
-    drain(mise().useGlobalJava("temurin-17"));
+    collect(mise(), &MiseRunner::useGlobalJava, QString("temurin-17"));
     EXPECT_EQ(onlyScript(), "mise use -g java@'temurin-17'");
 
     fake = std::make_shared<FakeProcessRunner>();
     SDKMANRunner sdkman{"/Users/dev/my tools/.sdkman", ShellRunner{fake}, sandbox};
-    EXPECT_EQ(drain(sdkman.run({"install", "java", "21.0.4-tem"})),
+    EXPECT_EQ(collect(sdkman, &SDKMANRunner::run, QStringList{"install", "java", "21.0.4-tem"}),
               QList<StreamEvent>({StreamEvent::output("Failed to start /bin/zsh: No such file or "
                                                       "directory"),
                                   StreamEvent::completed(-1)}));
@@ -178,7 +178,8 @@ TEST_F(RealShell, AHostileJDKPathReachesJEnvAsOneArgumentAndRunsNothing) {
     loggingTool("jenv");
     const QString home = work.filePath(kHostile + "/Contents/Home");
     JEnvRunner runner{work.filePath("home/.jenv"), shell(), nullptr};
-    EXPECT_EQ(drain(runner.setGlobal(home, 21)).last(), StreamEvent::completed(0));
+    EXPECT_EQ(collect(runner, &JEnvRunner::setGlobal, home, qint64(21)).last(),
+              StreamEvent::completed(0));
     EXPECT_EQ(logged("jenv"),
               QStringList({"enable-plugin|export|", "add|" + home + "|", "rehash|", "global|21|"}));
     expectNothingRan();
@@ -189,7 +190,7 @@ TEST_F(RealShell, JEnvStopsAtAFailingRehashButNotAtAKnownJDK) {
                 "case \"$1\" in add) exit 1;; rehash) echo 'rehash failed'; exit 3;; esac\n");
     JEnvRunner runner{work.filePath("home/.jenv"), shell(), nullptr};
     EXPECT_EQ(
-        drain(runner.setGlobal("/jdk", 17)),
+        collect(runner, &JEnvRunner::setGlobal, QString("/jdk"), qint64(17)),
         QList<StreamEvent>({StreamEvent::output("rehash failed"), StreamEvent::completed(3)}));
     EXPECT_EQ(logged("jenv"), QStringList({"enable-plugin|export|", "add|/jdk|", "rehash|"}));
 }
@@ -199,14 +200,15 @@ TEST_F(RealShell, MiseMakesTheVersionGlobalOnlyAfterItInstalled) {
                             " ] && exit 2\nexit 0\n");
     MiseRunner runner{"/usr/bin/env", shell(), nullptr};
     const QString version = "temurin-21" + kHostile;
-    EXPECT_EQ(drain(runner.installJava(version)).last(), StreamEvent::completed(0));
+    EXPECT_EQ(collect(runner, &MiseRunner::installJava, version).last(), StreamEvent::completed(0));
     EXPECT_EQ(logged("mise"),
               QStringList({"install|java@" + version + "|", "use|-g|java@" + version + "|"}));
 
     QFile fail(work.filePath("fail"));
     ASSERT_TRUE(fail.open(QIODevice::WriteOnly));
     QFile::remove(log("mise"));
-    EXPECT_EQ(drain(runner.installJava("temurin-21")).last(), StreamEvent::completed(2));
+    EXPECT_EQ(collect(runner, &MiseRunner::installJava, QString("temurin-21")).last(),
+              StreamEvent::completed(2));
     EXPECT_EQ(logged("mise"), QStringList({"install|java@temurin-21|"}));
     expectNothingRan();
 }
@@ -222,7 +224,7 @@ TEST_F(RealShell, SDKMANIsLoadedFromAFolderWithAnyNameAndGetsEachWordWhole) {
 
     SDKMANRunner runner{root, shell(), nullptr};
     const QString candidate = "21.0.4-tem; touch ~/pwned";
-    EXPECT_EQ(drain(runner.run({"install", "java", candidate})),
+    EXPECT_EQ(collect(runner, &SDKMANRunner::run, QStringList{"install", "java", candidate}),
               QList<StreamEvent>({StreamEvent::output("install|java|" + candidate + "|"),
                                   StreamEvent::completed(0)}));
     expectNothingRan();

@@ -8,6 +8,7 @@
 #include "services/Sha256Hex.h"
 #include "support/FakeExecutables.h"
 #include "support/LoopbackHTTPServer.h"
+#include "support/TaskRun.h"
 
 #include <QFile>
 
@@ -81,44 +82,12 @@ private:
     std::shared_ptr<HTTPFetching> inner_;
 };
 
-// The events of one install run on a task the test can cancel.
-class InstallRun {
-public:
-    InstallRun(const PKGInstaller& installer, qint64 major) : task_(WorkerTask::make()) {
-        WorkerTask::launch(task_, [this, installer, major](WorkerTask& self) {
-            installer.install(
-                major, kPrompt,
-                [this](Event e) {
-                    std::lock_guard guard(lock_);
-                    events_ << e;
-                    changed_.notify_all();
-                },
-                self);
-            std::lock_guard guard(lock_);
-            returned_ = true;
-            changed_.notify_all();
-        });
-    }
-    ~InstallRun() { wait(); }
-
-    void cancel() { task_->cancel(); }
-    // Every event, once the install has returned.
-    QList<Event> wait() {
-        std::unique_lock guard(lock_);
-        EXPECT_TRUE(changed_.wait_for(guard, 10s, [this] { return returned_; }));
-        return events_;
-    }
-    [[nodiscard]] bool waitFor(const Event& event) {
-        std::unique_lock guard(lock_);
-        return changed_.wait_for(guard, 10s, [&] { return events_.contains(event); });
-    }
-
-private:
-    std::shared_ptr<WorkerTask> task_;
-    std::mutex lock_;
-    std::condition_variable changed_;
-    QList<Event> events_;
-    bool returned_ = false;
+// One install of Java 21 on a task the test can cancel.
+struct InstallRun : TaskRun<Event> {
+    InstallRun(const PKGInstaller& installer, qint64 major)
+        : TaskRun<Event>([installer, major](const auto& sink, WorkerTask& task) {
+              installer.install(major, kPrompt, sink, task);
+          }) {}
 };
 
 class PKGInstallerTest : public ::testing::Test {
@@ -136,7 +105,7 @@ protected:
                                     task.sleepFor(1h); // until the step ends
                             }};
     }
-    QList<Event> install() { return drain(installer().install(21, kPrompt)); }
+    QList<Event> install() { return InstallRun(installer(), 21).wait(); }
 
     // The Adoptium answer for Java 21, pointing at the loopback package.
     void servePackage(const QByteArray& payload, const QString& checksum,
@@ -302,22 +271,11 @@ TEST_F(PKGInstallerTest, CancelMidDownloadLeavesNoPackageAndStartsNoInstaller) {
     };
 
     // The caller cancels the task: the install says so, last.
-    {
-        InstallRun run(installer(), 21);
-        ASSERT_TRUE(waitForDownload());
-        run.cancel();
-        EXPECT_EQ(run.wait(), QList<Event>({Event::fetching(), Event::canceled()}));
-    }
-    // The consumer stops listening.
-    {
-        auto stream = installer().install(21, kPrompt);
-        EXPECT_EQ(stream.next(), Event::fetching());
-        for (int i = 0; i < 500 && server.requests("/pkg").size() < 2; ++i)
-            std::this_thread::sleep_for(10ms);
-        ASSERT_EQ(server.requests("/pkg").size(), 2);
-        stream.cancel();
-        EXPECT_TRUE(waitForIdleThreads());
-    }
+    InstallRun run(installer(), 21);
+    ASSERT_TRUE(waitForDownload());
+    run.cancel();
+    EXPECT_EQ(run.wait(), QList<Event>({Event::fetching(), Event::canceled()}));
+    EXPECT_TRUE(waitForIdleThreads());
     EXPECT_FALSE(sandbox->fileExists(packagePath()));
     EXPECT_TRUE(sandbox->contentsOfDirectory("/tmp").isEmpty());
     EXPECT_TRUE(fake->calls().isEmpty());

@@ -5,6 +5,7 @@
 #include "platform/LiveHTTPFetcher.h"
 #include "platform/LiveProcessRunner.h"
 #include "platform/StreamEvent.h"
+#include "platform/WorkerTask.h"
 #include "support/FakeProcessRunner.h"
 #include "support/ForwardingFileSystem.h"
 #include "support/SandboxFileSystem.h"
@@ -119,22 +120,14 @@ private:
     QString failAttributes_;
 };
 
-// Every event of a stream until it ends.
-template <class Event> QList<Event> drain(EventStream<Event> stream) {
+// Every event `method` of `service` hands its sink, run on this thread with a task of its
+// own: `collect(tools, &ToolInstaller::installWithMise, language)`.
+template <class Event = StreamEvent, class Service, class Method, class... Args>
+QList<Event> collect(const Service& service, Method method, const Args&... args) {
     QList<Event> events;
-    while (auto event = stream.next())
-        events << *event;
-    return events;
-}
-
-// Every event `method` of `service` hands its sink, run on this thread with a latch (or a
-// task) of its own: `collect(tools, &ToolInstaller::installWithMise, language)`.
-template <class Latch = CancellableProcess, class Service, class Method, class... Args>
-QList<StreamEvent> collect(const Service& service, Method method, const Args&... args) {
-    QList<StreamEvent> events;
-    Latch latch;
+    WorkerTask task;
     (service.*method)(
-        args..., [&events](const StreamEvent& event) { events << event; }, latch);
+        args..., [&events](const Event& event) { events << event; }, task);
     return events;
 }
 

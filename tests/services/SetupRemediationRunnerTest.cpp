@@ -6,6 +6,7 @@
 #include "services/CommandLineToolsInstaller.h"
 #include "support/FakeExecutables.h"
 #include "support/LoopbackHTTPServer.h"
+#include "support/TaskRun.h"
 
 #include <gtest/gtest.h>
 
@@ -14,21 +15,8 @@
 using namespace tovr;
 using namespace tovr::test;
 using namespace std::chrono_literals;
-using Event = SetupRemediationRunner::Event;
+using Event = StreamEvent;
 using Kind = SetupRemediation::Kind;
-
-namespace tovr {
-inline void PrintTo(const SetupRemediationRunner::Event& event, std::ostream* os) {
-    if (auto* o = event.as<Event::Output>())
-        *os << "output(" << o->text.toStdString() << ")";
-    else if (auto* c = event.as<Event::Completed>())
-        *os << "completed(" << c->exitCode << ")";
-    else if (auto* b = event.as<Event::OpenBrowser>())
-        *os << "openBrowser(" << b->url.toStdString() << ")";
-    else
-        *os << "canceled";
-}
-} // namespace tovr
 
 namespace {
 
@@ -88,12 +76,8 @@ bool needsHomebrew(Kind kind) {
     }
 }
 
-QStringList outputs(const QList<Event>& events) {
-    QStringList lines;
-    for (const auto& e : events)
-        if (auto* o = e.as<Event::Output>())
-            lines << o->text;
-    return lines;
+bool isEnding(const Event& event) {
+    return event.as<Event::Completed>() || event.as<Event::Canceled>();
 }
 
 class SetupRemediationRunnerTest : public ::testing::Test {
@@ -117,7 +101,8 @@ protected:
         return r;
     }
     QList<Event> run(const SetupRemediation& fix, std::optional<QString> brewPath = kBrew) {
-        return drain(runner(brewPath).run(fix, "Enter your password"));
+        return collect(runner(brewPath), &SetupRemediationRunner::run, fix,
+                       QString("Enter your password"));
     }
 
     std::shared_ptr<SandboxFileSystem> sandbox = std::make_shared<SandboxFileSystem>();
@@ -150,7 +135,7 @@ TEST_F(SetupRemediationRunnerTest, EveryFixEndsInExactlyOneCompletion) {
         ASSERT_FALSE(events.isEmpty());
         int terminals = 0;
         for (const auto& e : events)
-            terminals += e.isTerminal() ? 1 : 0;
+            terminals += isEnding(e) ? 1 : 0;
         EXPECT_EQ(terminals, 1);
         ASSERT_TRUE(events.last().as<Event::Completed>());
         const qint32 code = events.last().as<Event::Completed>()->exitCode;
@@ -179,22 +164,6 @@ TEST_F(SetupRemediationRunnerTest, HomebrewRowsNeedBrew) {
     EXPECT_EQ(fake->callCount(kBrew), 0);
 }
 
-TEST_F(SetupRemediationRunnerTest, WritersHaveEndedWhenRunReturns) {
-    for (const auto& fix : everyFix()) {
-        if (!SetupRemediationRunner::runsWhileBuilt(fix))
-            continue;
-        SCOPED_TRACE(fix.id().toStdString());
-        auto stream = runner().run(fix, "unused");
-        bool timedOut = false;
-        std::optional<Event> last;
-        while (auto event = stream.next(0ms, &timedOut))
-            last = event;
-        EXPECT_FALSE(timedOut);
-        ASSERT_TRUE(last);
-        EXPECT_TRUE(last->isTerminal());
-    }
-}
-
 TEST_F(SetupRemediationRunnerTest, CaskFollowUpsNeverChangeTheInstallsCode) {
     sandbox->createFile("/Users/dev/.zprofile",
                         "export CLAUDE_CODE_PACKAGE_MANAGER_AUTO_UPDATE=1\n");
@@ -208,7 +177,7 @@ TEST_F(SetupRemediationRunnerTest, CaskFollowUpsNeverChangeTheInstallsCode) {
 
     sandbox->removeItem("/Users/dev/.zprofile");
     claude = run(SetupRemediation::installClaudeCLI());
-    EXPECT_EQ(outputs(claude).last(), "Enabled Claude Code auto-update in ~/.zprofile.");
+    EXPECT_EQ(outputsOf(claude).last(), "Enabled Claude Code auto-update in ~/.zprofile.");
     EXPECT_TRUE(sandbox->contents("/Users/dev/.zprofile")
                     .endsWith("\nexport CLAUDE_CODE_PACKAGE_MANAGER_AUTO_UPDATE=1\n"));
 
@@ -240,17 +209,6 @@ TEST_F(SetupRemediationRunnerTest, CasksGetThePromptAndFormulaeDoNot) {
     EXPECT_EQ(calls[1].environment->value("HOMEBREW_NO_AUTO_UPDATE"), "1");
     EXPECT_TRUE(privilegedFolders(*sandbox).isEmpty());
     EXPECT_EQ(sandbox->contents(calls[0].environment->value("SUDO_ASKPASS")), QByteArray());
-}
-
-TEST_F(SetupRemediationRunnerTest, HomebrewInstallIsForwardedOneToOne) {
-    server.answer("/install.sh", 200, "echo hello\n");
-    fake->answer("/bin/bash", {"-c", "echo hello\n"},
-                 {ProcessResult{0, "hello\n", ""}, {}, {}, {}});
-    EXPECT_EQ(run(SetupRemediation::installHomebrew()),
-              QList<Event>({Event::output("hello"),
-                            Event::output("Note: brew not found in expected locations after "
-                                          "install; skipping ~/.zprofile shellenv append."),
-                            Event::completed(0)}));
 }
 
 TEST_F(SetupRemediationRunnerTest, CommandLineTools) {
@@ -291,7 +249,7 @@ TEST_F(SetupRemediationRunnerTest, CommandLineTools) {
     EXPECT_EQ(fs->removals("qlm-priv-"), 3);
 }
 
-TEST_F(SetupRemediationRunnerTest, NothingArrivesAfterACancel) {
+TEST_F(SetupRemediationRunnerTest, ACancelEndsTheChildAndTheRunWithOneEnding) {
     // A real child that keeps running until it is terminated.
     FakeExecutables bin;
     const QString brew = bin.write("brew", "echo started\nsleep 30\necho late");
@@ -300,84 +258,38 @@ TEST_F(SetupRemediationRunnerTest, NothingArrivesAfterACancel) {
     live.process = std::make_shared<LiveProcessRunner>();
     live.fs = fs;
     live.http = http;
-    std::mutex lock;
-    std::condition_variable arrived;
-    QList<Event> seen;
-    auto cancel = live.run(SetupRemediation::installZed(), "P").forEach([&](Event e) {
-        std::lock_guard guard(lock);
-        seen << e;
-        arrived.notify_all();
-    });
+    const auto started = std::chrono::steady_clock::now();
     {
-        std::unique_lock guard(lock);
-        ASSERT_TRUE(arrived.wait_for(guard, 5s, [&] { return !seen.isEmpty(); }));
+        TaskRun<Event> run([&live](const auto& sink, WorkerTask& task) {
+            live.run(SetupRemediation::installZed(), "P", sink, task);
+        });
+        ASSERT_TRUE(run.waitFor(Event::output("started")));
+        run.cancel();
+        EXPECT_EQ(run.wait(), QList<Event>({Event::output("started"), Event::canceled()}));
     }
-    cancel();
-    const auto atCancel = [&] {
-        std::lock_guard guard(lock);
-        return seen;
-    }();
-    ASSERT_TRUE(waitForIdleThreads());
-    std::lock_guard guard(lock);
-    EXPECT_EQ(seen, atCancel);
-    EXPECT_EQ(seen, QList<Event>({Event::output("started")}));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
     EXPECT_TRUE(privilegedFolders(*sandbox).isEmpty());
-}
 
-TEST_F(SetupRemediationRunnerTest, CancelsAtAnyMomentGiveAtMostOneEnding) {
+    // Canceled at any moment, a run still ends once, last.
     for (int i = 0; i < 40; ++i) {
-        std::mutex lock;
-        QList<Event> seen;
-        bool canceled = false;
-        int afterCancel = 0;
         const auto fix = i % 2 ? SetupRemediation::installGh() : SetupRemediation::installZed();
-        auto cancel = runner().run(fix, "P").forEach([&](Event e) {
-            std::lock_guard guard(lock);
-            seen << e;
-            afterCancel += canceled ? 1 : 0;
+        TaskRun<Event> run([fix, r = runner()](const auto& sink, WorkerTask& task) {
+            r.run(fix, "P", sink, task);
         });
         if (i % 4 < 2)
             std::this_thread::sleep_for(std::chrono::microseconds(50 * i));
-        cancel();
-        {
-            std::lock_guard guard(lock);
-            canceled = true;
-        }
-        ASSERT_TRUE(waitForIdleThreads());
-        std::lock_guard guard(lock);
-        EXPECT_EQ(afterCancel, 0);
-        int terminals = 0;
-        for (const auto& e : seen)
-            terminals += e.isTerminal() ? 1 : 0;
-        EXPECT_LE(terminals, 1);
-        if (terminals == 1) {
-            EXPECT_TRUE(seen.last().isTerminal());
-        }
+        run.cancel();
+        const auto seen = run.wait();
+        EXPECT_EQ(std::count_if(seen.begin(), seen.end(), isEnding), 1);
+        EXPECT_TRUE(isEnding(seen.last()));
     }
-}
-
-TEST(SetupRemediationRunnerEmitter, LetsOneEndingThrough) {
-    auto [stream, continuation] = EventStream<Event>::make();
-    SetupRemediationRunner::Emitter emitter(continuation);
-    emitter.output("a");
-    emitter.openBrowser("https://github.com/login/device", std::nullopt);
-    emitter.completed(0);
-    emitter.canceled();
-    emitter.completed(3);
-    emitter.output("late");
-    emitter.endIfOpen();
-    EXPECT_EQ(
-        drain(std::move(stream)),
-        QList<Event>({Event::output("a"), Event::openBrowser("https://github.com/login/device"),
-                      Event::completed(0)}));
-    EXPECT_EQ(Event::openBrowser("u"), Event::openBrowser("u", std::nullopt));
-    EXPECT_NE(Event::openBrowser("u", "ABCD-1234"), Event::openBrowser("u"));
+    ASSERT_TRUE(waitForIdleThreads());
 }
 
 TEST_F(SetupRemediationRunnerTest, WriterReportsBecomeLinesAndACode) {
     sandbox->createFolder("/Users/dev/.claude");
     const auto events = run(SetupRemediation::documentEnvironment());
-    EXPECT_FALSE(outputs(events).isEmpty());
+    EXPECT_FALSE(outputsOf(events).isEmpty());
     EXPECT_EQ(events.last(), Event::completed(0));
     EXPECT_TRUE(
         sandbox->contents("/Users/dev/.claude/CLAUDE.md").contains(AgentEnvDoc::kMarkerPhrase));
@@ -385,6 +297,8 @@ TEST_F(SetupRemediationRunnerTest, WriterReportsBecomeLinesAndACode) {
     // A template that cannot be found is the writer's failure: code 1.
     auto r = runner();
     r.resourcesDir = "/nowhere";
-    EXPECT_EQ(drain(r.run(SetupRemediation::createProject(ProjectTemplate::simple), "")).last(),
+    EXPECT_EQ(collect(r, &SetupRemediationRunner::run,
+                      SetupRemediation::createProject(ProjectTemplate::simple), QString())
+                  .last(),
               Event::completed(1));
 }

@@ -12,7 +12,7 @@
 using namespace tovr;
 using namespace tovr::test;
 using namespace Qt::Literals::StringLiterals;
-using Event = SetupRemediationRunner::Event;
+using Event = StreamEvent;
 
 namespace {
 
@@ -34,7 +34,7 @@ protected:
         runner.fs = sandbox_;
         runner.sleeper = [](std::chrono::nanoseconds, WorkerTask&) {};
         runner.toolLocations = locations_;
-        return drain(runner.run(fix, u"unused"_s));
+        return collect(runner, &SetupRemediationRunner::run, fix, u"unused"_s);
     }
     QByteArray file(const QString& name) const {
         return sandbox_->contents(u"/Users/dev/"_s + name);
@@ -134,4 +134,9 @@ TEST_F(ShellFixDispatchTest, LanguageAndGitFixesRunInTheLoginShell) {
     fake_->answerShell(GitSetup::gitConfigCommands(u"Ada"_s, u"ada@example.com"_s), {}, 0);
     EXPECT_EQ(run(SetupRemediation::configureGit(u"Ada"_s, u"ada@example.com"_s)).last(),
               Event::completed(0));
+    // Git's file is where the login shell points git.
+    locations_ =
+        ToolLocationsSource::fixed({{{u"GIT_CONFIG_GLOBAL"_s, u"/Users/dev/work.gitconfig"_s}}});
+    EXPECT_TRUE(run(SetupRemediation::configureGit(u"Ada"_s, u"ada@example.com"_s))
+                    .contains(Event::output(u"Saved to ~/work.gitconfig."_s)));
 }

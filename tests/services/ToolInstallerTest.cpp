@@ -155,18 +155,18 @@ TEST_F(ToolInstallerTest, MissingMiseIsTheShellsOwnFailure) {
     EXPECT_TRUE(outputsOf(events).join(u'\n').contains(u"mise"_s));
 }
 
-TEST_F(ToolInstallerTest, CancelingTheLatchStopsTheRunningCommand) {
+TEST_F(ToolInstallerTest, CancelingTheTaskStopsTheRunningCommand) {
     bin_.write(u"mise"_s, u"echo $$ > \"$HOME/mise.pid\"\necho started\nexec sleep 30"_s);
-    CancellableProcess latch;
+    WorkerTask task;
     QList<StreamEvent> events;
     installer().installWithMise(
         ToolInstaller::MiseLanguage::node(),
         [&](const StreamEvent& event) {
             events << event;
             if (event == StreamEvent::output(u"started"_s))
-                latch.cancel(); // the sheet's Cancel
+                task.cancel(); // the sheet's Cancel
         },
-        latch);
+        task);
     const pid_t pid = home_.read(u"mise.pid"_s).trimmed().toInt();
     ASSERT_GT(pid, 0);
     EXPECT_NE(::kill(pid, 0), 0) << "the command outlived its cancel";

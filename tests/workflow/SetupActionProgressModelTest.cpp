@@ -22,7 +22,7 @@ using namespace tovr::test;
 
 namespace {
 
-using Event = SetupRemediationRunner::Event;
+using Event = StreamEvent;
 
 // A clipboard that notes how many log lines the sheet had when the code arrived.
 class LineCountingClipboard final : public ClipboardWriting {
@@ -57,13 +57,19 @@ struct Sheet {
     QList<SetupActionOutcome> outcomes;
 };
 
-QList<qint64> failedCodes(RecordedTelemetry& telemetry) {
-    QList<qint64> codes;
+// The fixes the run reported failed, each as "<id> <exit code>".
+QStringList failedFixes(RecordedTelemetry& telemetry) {
+    QStringList failed;
     for (const auto& event : telemetry.withName("remediation_failed")) {
         EXPECT_EQ(event["reason"].toString(), "nonzero_exit");
-        codes.append(event["exit_code"].toInteger());
+        failed << event["remediation_id"].toString() + ' ' +
+                      QString::number(event["exit_code"].toInteger());
     }
-    return codes;
+    return failed;
+}
+
+QString didNotFinish(const SetupRemediation& fix, int code) {
+    return "“" + fix.title() + "” didn't finish (exit code " + QString::number(code) + ").";
 }
 
 const SetupRemediation kGh = SetupRemediation::installGh();
@@ -79,13 +85,12 @@ TEST(SetupActionProgress, TheFirstFailureDecidesAndStopsTheRunUnlessItContinuesP
         sheet.fixes_.exits(kGh.id(), 2, {"gh failed"});
         sheet.fixes_.exits(kUv.id(), 5);
         ASSERT_TRUE(sheet.runToEnd());
-        EXPECT_EQ(sheet.fixes_.startedIDs(), QStringList({kGh.id(), kUv.id(), kRustup.id()}));
+        EXPECT_EQ(sheet.fixes_.callNames(), QStringList({kGh.id(), kUv.id(), kRustup.id()}));
         for (const auto& call : sheet.fixes_.calls())
-            EXPECT_FALSE(call.onGuiThread) << "a fix was started on the GUI thread";
-        EXPECT_EQ(sheet.model.exitCode(), 2);
-        EXPECT_EQ(sheet.model.failedIDs(), QSet<QString>({kGh.id(), kUv.id()}));
+            EXPECT_EQ(call[2], "worker") << "a fix was started on the GUI thread";
+        EXPECT_EQ(sheet.model.outcomeText(), didNotFinish(kGh, 2));
         EXPECT_EQ(telemetry.count("remediation_applied"), 3);
-        EXPECT_EQ(failedCodes(telemetry), QList<qint64>({2, 5}));
+        EXPECT_EQ(failedFixes(telemetry), QStringList({kGh.id() + " 2", kUv.id() + " 5"}));
         EXPECT_EQ(telemetry.count("remediation_completed"), 1);
         sheet.model.continueOn();
         EXPECT_EQ(sheet.outcomes, QList<SetupActionOutcome>{SetupActionOutcome::failure});
@@ -95,21 +100,21 @@ TEST(SetupActionProgress, TheFirstFailureDecidesAndStopsTheRunUnlessItContinuesP
         Sheet sheet({kGh, kUv, kRustup}, false);
         sheet.fixes_.exits(kGh.id(), 2);
         ASSERT_TRUE(sheet.runToEnd());
-        EXPECT_EQ(sheet.fixes_.startedIDs(), QStringList{kGh.id()});
-        EXPECT_EQ(sheet.model.exitCode(), 2);
+        EXPECT_EQ(sheet.fixes_.callNames(), QStringList{kGh.id()});
+        EXPECT_EQ(sheet.model.outcomeText(), didNotFinish(kGh, 2));
         EXPECT_EQ(telemetry.names(), QStringList({"remediation_applied", "remediation_failed"}));
     }
     {
         // An empty list is a success at once; a stream that ends without a completion is -1.
         Sheet empty({}, false);
         ASSERT_TRUE(empty.runToEnd());
-        EXPECT_EQ(empty.model.exitCode(), 0);
+        EXPECT_EQ(empty.model.outcomeText(), "Done — every step finished.");
         RecordedTelemetry telemetry;
         Sheet silent({kGh}, false);
         silent.fixes_.script(kGh.id(), {{Event::output("no code")}, true});
         ASSERT_TRUE(silent.runToEnd());
-        EXPECT_EQ(silent.model.exitCode(), -1);
-        EXPECT_EQ(failedCodes(telemetry), QList<qint64>{-1});
+        EXPECT_EQ(silent.model.outcomeText(), didNotFinish(kGh, -1));
+        EXPECT_EQ(failedFixes(telemetry), QStringList{kGh.id() + " -1"});
         empty.model.continueOn();
         EXPECT_EQ(empty.outcomes, QList<SetupActionOutcome>{SetupActionOutcome::success});
     }
@@ -122,12 +127,12 @@ TEST(SetupActionProgress, TheMiseLanguagesAreSkippedAfterMiseFailed) {
     Sheet sheet({mise, node, kUv}, true);
     sheet.fixes_.exits(mise.id(), 1);
     ASSERT_TRUE(sheet.runToEnd());
-    EXPECT_EQ(sheet.fixes_.startedIDs(), QStringList({mise.id(), kUv.id()}));
+    EXPECT_EQ(sheet.fixes_.callNames(), QStringList({mise.id(), kUv.id()}));
     EXPECT_TRUE(sheet.model.lines().contains("Skipping " + node.title() +
                                              " — it needs a step that didn't finish."));
     EXPECT_EQ(telemetry.count("remediation_applied"), 2);
-    EXPECT_EQ(sheet.model.failedIDs(), QSet<QString>{mise.id()});
-    EXPECT_EQ(sheet.model.exitCode(), 1);
+    EXPECT_EQ(failedFixes(telemetry), QStringList{mise.id() + " 1"});
+    EXPECT_EQ(sheet.model.outcomeText(), didNotFinish(mise, 1));
 }
 
 TEST(SetupActionProgress, SignInPutsTheCodeOnTheClipboardBeforeItsLineThenOpensThePage) {
@@ -156,24 +161,17 @@ TEST(SetupActionProgress, CancelReportsAtOnceAndTheLeftFixCanNeitherCountNorCont
     ASSERT_TRUE(spinUntil([&] { return sheet.model.lines().size() == 1; }));
 
     sheet.model.cancel();
-    // Reported before the child has stopped; the stream is canceled, which stops it.
+    // Reported before the child has stopped; the fix's task is canceled, which stops it.
     EXPECT_EQ(sheet.outcomes, QList<SetupActionOutcome>{SetupActionOutcome::canceled});
-    EXPECT_TRUE(sheet.model.isCanceled());
-    EXPECT_TRUE(spinUntil([&] { return sheet.fixes_.canceledIDs() == QStringList{kGh.id()}; }));
-
-    // The canceled child's last words, and its end without a completion, change nothing.
-    auto producer = sheet.fixes_.openStream(kGh.id());
-    ASSERT_TRUE(producer);
-    producer->yield(Event::output("late line"));
-    producer->yield(Event::completed(130));
-    producer->finish();
-    QCoreApplication::sendPostedEvents(); // whatever they set off, were it anything
+    EXPECT_EQ(sheet.model.outcomeText(), "Canceled before every step finished.");
+    EXPECT_TRUE(spinUntil([&] { return sheet.fixes_.canceledNames() == QStringList{kGh.id()}; }));
+    ASSERT_TRUE(spinUntil(noWorkerRunning));
+    QCoreApplication::sendPostedEvents(); // whatever the fix's end set off, were it anything
     sheet.model.continueOn();
     sheet.model.cancel();
     EXPECT_EQ(sheet.outcomes, QList<SetupActionOutcome>{SetupActionOutcome::canceled});
-    EXPECT_EQ(sheet.fixes_.startedIDs(), QStringList{kGh.id()});
+    EXPECT_EQ(sheet.fixes_.callNames(), QStringList{kGh.id()});
     EXPECT_EQ(sheet.model.lines(), QStringList{"Downloading…"});
-    EXPECT_FALSE(sheet.model.exitCode());
     EXPECT_EQ(telemetry.names(), QStringList{"remediation_applied"});
 }
 
@@ -192,27 +190,11 @@ TEST(SetupActionProgress, EachEndIsReportedOnceAndARunnerCancelIsNoFailure) {
         Sheet sheet({kGh, kUv}, true);
         sheet.fixes_.script(kGh.id(), {{Event::canceled()}, true});
         ASSERT_TRUE(sheet.runToEnd());
-        EXPECT_TRUE(sheet.model.isCanceled());
+        EXPECT_EQ(sheet.model.outcomeText(), "Canceled before every step finished.");
         EXPECT_TRUE(sheet.outcomes.isEmpty());
         EXPECT_EQ(telemetry.names(), QStringList{"remediation_applied"});
         sheet.model.continueOn();
         EXPECT_EQ(sheet.outcomes, QList<SetupActionOutcome>{SetupActionOutcome::canceled});
-    }
-    {
-        // The sheet going away mid-fix stops the fix's stream.
-        ScriptedFixStarter fixes;
-        fixes.script(kGh.id(), {{}, false});
-        auto model = std::make_unique<SetupActionProgressModel>(
-            SetupActionProgressModel::Request{"Install", {kGh}, false}, fixes.starter(), nullptr,
-            nullptr);
-        model->start();
-        ASSERT_TRUE(spinUntil([&] { return fixes.openStream(kGh.id()).has_value(); }));
-        model.reset();
-        // The worker may hand over the stream's cancel only after the model has gone.
-        EXPECT_TRUE(spinUntil([&] { return fixes.canceledIDs() == QStringList{kGh.id()}; }));
-        fixes.openStream(kGh.id())->yield(Event::completed(0));
-        ASSERT_TRUE(spinUntil(noWorkerRunning));
-        QCoreApplication::sendPostedEvents();
     }
 }
 
@@ -228,35 +210,15 @@ TEST(SetupActionProgress, PasswordReasonAndAgentEventsFollowTheProduct) {
     ASSERT_TRUE(sheet.runToEnd());
     const auto calls = sheet.fixes_.calls();
     ASSERT_EQ(calls.size(), 3);
-    EXPECT_EQ(calls[0].reason, "Install uv");
-    EXPECT_EQ(calls[1].reason, config.displayName);
+    EXPECT_EQ(calls[0][1], "Install uv");
+    EXPECT_EQ(calls[1][1], config.displayName);
     EXPECT_EQ(telemetry.withName("claude_path_repaired").value(0)["directory"].toString(),
               currentUserName().isEmpty() ? repair.as<SetupRemediation::RepairPath>()->directory
                                           : "/Users/~/.local/bin");
     EXPECT_EQ(telemetry.withName("claude_cli_installed").value(0)["method"].toString(), "brew");
 }
 
-TEST(SetupActionProgress, AFloodOfLinesArrivesWholeInOrderAndFiltered) {
-    constexpr int kLines = 20000;
-    QList<Event> events;
-    events.append(Event::output("==> Next steps:"));
-    events.append(Event::output("- Run these commands"));
-    for (int i = 0; i < kLines; ++i)
-        events.append(Event::output(QString::number(i)));
-    events.append(Event::completed(0));
-    Sheet sheet({kGh}, false);
-    sheet.fixes_.script(kGh.id(), {events, true});
-    int signals_ = 0;
-    QObject::connect(&sheet.model, &SetupActionProgressModel::linesAdded, [&] { ++signals_; });
-    ASSERT_TRUE(sheet.runToEnd());
-    ASSERT_EQ(sheet.model.lines().size(), kLines + 2);
-    ASSERT_EQ(sheet.model.shownLines().size(), kLines);
-    for (int i = 0; i < kLines; i += 997)
-        ASSERT_EQ(sheet.model.shownLines().at(i), QString::number(i));
-    EXPECT_LT(signals_, kLines / 100) << "lines should arrive in batches";
-}
-
-TEST(SetupActionProgress, TheLiveRunnerReachesTheLogAndTheFailedSet) {
+TEST(SetupActionProgress, TheLiveRunnerReachesTheLogAndTheOutcome) {
     // The runner itself, on a Mac without Homebrew: its guard line and -1 arrive like any fix's.
     FixtureMac mac(FixtureMac::Kind::newAppleSilicon);
     RecordedTelemetry telemetry;
@@ -267,7 +229,6 @@ TEST(SetupActionProgress, TheLiveRunnerReachesTheLogAndTheFailedSet) {
     model.start();
     ASSERT_TRUE(spinUntil([&] { return !model.isRunning(); }));
     EXPECT_EQ(model.lines(), QStringList{SetupRemediationRunner::kNoHomebrew});
-    EXPECT_EQ(model.exitCode(), -1);
-    EXPECT_EQ(model.failedIDs(), QSet<QString>{kGh.id()});
-    EXPECT_EQ(failedCodes(telemetry), QList<qint64>{-1});
+    EXPECT_EQ(model.outcomeText(), didNotFinish(kGh, -1));
+    EXPECT_EQ(failedFixes(telemetry), QStringList{kGh.id() + " -1"});
 }

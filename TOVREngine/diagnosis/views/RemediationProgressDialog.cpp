@@ -54,6 +54,9 @@ public:
         stack->addWidget(logBox, 1);
 
         stack->addWidget(makePrompt(opener));
+        outcome_ = makePlainLabel({}, TextStyle::body, this);
+        outcome_->setObjectName(QStringLiteral("remediation-outcome"));
+        stack->addWidget(outcome_);
         stack->addLayout(makeControls());
 
         connect(cancel_, &QPushButton::clicked, model, &StreamingRemediationModel::cancel);
@@ -154,6 +157,14 @@ private:
         success_->setDefault(row == Row::succeeded);
         article_->setVisible(row == Row::failed);
         close_->setVisible(row == Row::failed);
+        // How the run ended, above its buttons; heard as the sheet's status, and with the
+        // button the focus lands on.
+        const QString outcome = model_->outcomeText();
+        outcome_->setText(outcome);
+        outcome_->setVisible(!working);
+        window()->setAccessibleDescription(outcome);
+        for (QPushButton* button : {apply_, success_, close_})
+            button->setAccessibleDescription(outcome);
 
         const auto& preview = model_->zshrcPreview();
         prompt_->setVisible(preview && !model_->zshrcApplied());
@@ -181,6 +192,7 @@ private:
     QLabel* promptError_ = nullptr;
     QProgressBar* spinner_ = nullptr;
     QLabel* status_ = nullptr;
+    QLabel* outcome_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QPushButton* apply_ = nullptr;
     QPushButton* skip_ = nullptr;

@@ -28,9 +28,8 @@ public:
             std::function<void(const RemediationOutcome&)> onFinish,
             std::shared_ptr<RemediationWorkers> workers = nullptr);
 
-    // The face's model: exactly one is set.
+    // The streaming face's model; null for the review.
     StreamingRemediationModel* streamingModel() const { return streaming_; }
-    ZprofileDiffSheetModel* zprofileModel() const { return zprofile_; }
 
     // Cancel, as the button does; the review has no run to end.
     void cancelForQuit() override;

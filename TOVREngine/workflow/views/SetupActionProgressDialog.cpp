@@ -43,6 +43,15 @@ SetupActionProgressDialog::SetupActionProgressDialog(QWidget* parent, const Scre
     auto* title = makeHeadingLabel(model_->request().title, TextStyle::headline, this);
     title->setObjectName(QStringLiteral("setup-action-title"));
     stack->addWidget(title);
+    // How the run ended, above Continue; its line is kept while the run works, so the log
+    // stays put.
+    outcome_ = makePlainLabel({}, TextStyle::body, this);
+    outcome_->setObjectName(QStringLiteral("setup-action-outcome"));
+    outcome_->setMinimumHeight(outcome_->fontMetrics().lineSpacing());
+    QSizePolicy keepLine = outcome_->sizePolicy();
+    keepLine.setRetainSizeWhenHidden(true);
+    outcome_->setSizePolicy(keepLine);
+    stack->addWidget(outcome_);
     addStatusRow(stack);
     addLog(stack, context);
     connect(model_, &SetupActionProgressModel::changed, this, &SetupActionProgressDialog::render);
@@ -126,6 +135,12 @@ void SetupActionProgressDialog::render() {
     cancel_->setVisible(running);
     continue_->setVisible(!running);
     continue_->setDefault(!running);
+    // Heard as the sheet's status, and with the button the focus lands on.
+    const QString outcome = model_->outcomeText();
+    outcome_->setText(outcome);
+    outcome_->setVisible(!running);
+    setAccessibleDescription(outcome);
+    continue_->setAccessibleDescription(outcome);
     if (!running)
         continue_->setFocus();
 }

@@ -54,6 +54,7 @@ private:
     OnFinish onFinish_;
     BusyIndicator* spinner_ = nullptr;
     QLabel* status_ = nullptr;
+    QLabel* outcome_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QPushButton* continue_ = nullptr;
     LiveLogView* log_ = nullptr;

@@ -440,9 +440,9 @@ TEST(SetupJourney, ASetUpMacGoesFromTheSummaryToVerificationAndEndsWithoutAScore
         // A runner made for each finds Homebrew once it is installed.
         const SetupRemediationRunner runner =
             SetupRemediationRunner::live(journey.demo().services());
-        auto events = runner.run(fix, fix.title());
-        while (events.next()) {
-        }
+        WorkerTask task;
+        runner.run(
+            fix, fix.title(), [](const StreamEvent&) {}, task);
     }
     journey.demo().userDefaults()->set(QVariant(true),
                                        cliProduct().userDefaultsPrefix + ".nps_submitted");

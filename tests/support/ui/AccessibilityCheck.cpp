@@ -1,6 +1,7 @@
 #include "support/ui/AccessibilityCheck.h"
 
 #include "support/ui/Screenshots.h"
+#include "ui/views/LiveLogView.h"
 #include "ui/views/Typography.h"
 
 #include <QAbstractButton>
@@ -370,6 +371,33 @@ void checkDefaultButton(QWidget* root, const QList<QWidget*>& shown, QStringList
                         QStringLiteral(": drawn as default, Return does not press it");
 }
 
+// A sheet whose run has ended (its log shows, no busy indicator does) says how it ended: a
+// sentence above its buttons that the sheet's window speaks as its status.
+void checkOutcomeSaid(QWidget* root, const QList<QWidget*>& shown, QStringList& findings) {
+    const auto isBusy = [](QWidget* w) {
+        auto* bar = qobject_cast<QProgressBar*>(w);
+        return bar && bar->maximum() == 0;
+    };
+    const auto isLog = [](QWidget* w) { return qobject_cast<LiveLogView*>(w) != nullptr; };
+    if (!qobject_cast<QDialog*>(root) || std::none_of(shown.begin(), shown.end(), isLog) ||
+        std::any_of(shown.begin(), shown.end(), isBusy))
+        return;
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(root);
+    const QString status = normalized(face ? face->text(QAccessible::Description) : QString());
+    int buttonsTop = root->height();
+    for (QWidget* widget : shown)
+        if (qobject_cast<QPushButton*>(widget))
+            buttonsTop = std::min(buttonsTop, widget->mapTo(root, QPoint()).y());
+    for (QWidget* widget : shown)
+        if (auto* label = qobject_cast<QLabel*>(widget);
+            label && !status.isEmpty() && normalized(plainText(label)) == status &&
+            label->mapTo(root, QPoint(0, label->height())).y() <= buttonsTop)
+            return;
+    findings << describe(root) +
+                    QStringLiteral(": a finished sheet, its status “%1” not said above its buttons")
+                        .arg(status);
+}
+
 } // namespace
 
 QStringList accessibilityFindings(QWidget* root) {
@@ -398,6 +426,7 @@ QStringList accessibilityFindings(QWidget* root) {
     }
     checkSheetName(root, findings);
     checkDefaultButton(root, shown, findings);
+    checkOutcomeSaid(root, shown, findings);
     return findings;
 }
 

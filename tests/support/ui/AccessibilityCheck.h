@@ -9,8 +9,8 @@ namespace tovr::test {
 
 // What a screen reader and a person with low vision meet on `root` (a screen or a sheet), as
 // it is painted now: every focusable control without a name made of its visible words, and
-// every text under 4.5:1 (3:1 for large titles) against the colour painted behind it. Each
-// finding names the control.
+// every text under 4.5:1 (3:1 for large titles) against the colour painted behind it, and a
+// finished sheet that does not say how it ended. Each finding names the control.
 QStringList accessibilityFindings(QWidget* root);
 
 // Fails the current test for every finding on `screen`, in the light palette and in a dark one.

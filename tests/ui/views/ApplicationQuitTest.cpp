@@ -48,7 +48,7 @@ class ApplicationQuitBy : public ::testing::TestWithParam<QuitBy> {};
 // A quit cancels every running run through its model, as the sheet's Cancel does, and ends
 // the event loop: no sheet, running or finished, refuses the close that comes with it.
 TEST_P(ApplicationQuitBy, CancelsTheRunsAndNoSheetRefusesIt) {
-    using Event = SetupRemediationRunner::Event;
+    using Event = StreamEvent;
     TestScreenContext screen(AppServices{});
     QWidget installing, installed, remediating;
     for (QWidget* window : {&installing, &installed, &remediating}) {
@@ -72,8 +72,8 @@ TEST_P(ApplicationQuitBy, CancelsTheRunsAndNoSheetRefusesIt) {
         &remediating, screen.context, Remediation::installHomebrew(),
         [](const RemediationOutcome&) {}, workers);
     ASSERT_TRUE(spinUntil([&] {
-        return !fixes.startedIDs().isEmpty() && !finished->model()->isRunning() &&
-               !workers->openStreams().isEmpty();
+        return !fixes.callNames().isEmpty() && !finished->model()->isRunning() &&
+               !workers->openCalls().isEmpty();
     }));
     ASSERT_TRUE(running->model()->isRunning());
 
@@ -81,7 +81,7 @@ TEST_P(ApplicationQuitBy, CancelsTheRunsAndNoSheetRefusesIt) {
     bool remediationCanceled = false;
     StreamingRemediationModel* streaming = remediation->streamingModel();
     QObject::connect(streaming, &StreamingRemediationModel::changed, [&] {
-        remediationCanceled = remediationCanceled || streaming->canceledByUser();
+        remediationCanceled = remediationCanceled || streaming->statusText() == "Canceling…";
     });
 
     ApplicationQuit quit;
@@ -98,7 +98,7 @@ TEST_P(ApplicationQuitBy, CancelsTheRunsAndNoSheetRefusesIt) {
     refused.stop();
 
     EXPECT_EQ(outcomes, QList<SetupActionOutcome>{SetupActionOutcome::canceled});
-    EXPECT_TRUE(spinUntil([&] { return fixes.canceledIDs() == QStringList{brew.id()}; }));
+    EXPECT_TRUE(spinUntil([&] { return fixes.canceledNames() == QStringList{brew.id()}; }));
     EXPECT_TRUE(remediationCanceled);
     EXPECT_TRUE(spinUntil([&] { return running.isNull() && remediation.isNull(); }));
     // The platform closes the windows as it quits; otherwise they go once exec() returns.

@@ -22,7 +22,7 @@ using namespace tovr::test;
 
 namespace {
 
-using Event = SetupRemediationRunner::Event;
+using Event = StreamEvent;
 
 // What a Homebrew install prints, system-log noise and the closing block included.
 QList<Event> homebrewOutput(int extraLines) {
@@ -98,10 +98,10 @@ TEST(SetupActionProgressDialog, TheCloseBoxAndEscWithoutCancelDoNothingAndReturn
     ASSERT_TRUE(sheet && sheet->isVisible());
     EXPECT_TRUE(w.outcomes.isEmpty());
 
-    auto producer = w.fixes_.openStream(brew.id());
-    producer->yield(Event::output("==> Homebrew is ready."));
-    producer->yield(Event::completed(0));
-    producer->finish();
+    auto producer = w.fixes_.openCalls().first();
+    producer->send(Event::output("==> Homebrew is ready."));
+    producer->send(Event::completed(0));
+    producer->end();
     ASSERT_TRUE(spinUntil([&] { return !sheet->model()->isRunning(); }));
     ASSERT_TRUE(
         spinUntil([&] { return findVisible<QPushButton>(sheet, "setup-action-continue"); }));
@@ -122,34 +122,24 @@ TEST(SetupActionProgressDialog, TheCloseBoxAndEscWithoutCancelDoNothingAndReturn
     EXPECT_TRUE(sheet.isNull());
 }
 
-TEST(SetupActionProgressDialog, CancelReportsCanceledAndClosesTheSheet) {
-    Window w;
-    const auto gh = SetupRemediation::installGh();
-    w.fixes_.script(gh.id(), {{Event::output("==> Fetching gh")}, false});
-    QPointer<SetupActionProgressDialog> sheet = w.present({gh, SetupRemediation::githubAuth()});
-    ASSERT_TRUE(spinUntil([&] { return sheet->model()->lines().size() == 1; }));
-    clickButton(sheet, "setup-action-cancel");
-    ASSERT_TRUE(spinUntil([&] { return sheet.isNull() && !w.fixes_.canceledIDs().isEmpty(); }));
-    EXPECT_EQ(w.outcomes, QList<SetupActionOutcome>{SetupActionOutcome::canceled});
-    EXPECT_TRUE(sheet.isNull());
-    EXPECT_EQ(w.fixes_.canceledIDs(), QStringList{gh.id()});
-}
-
-TEST(SetupActionProgressDialog, EscPressesCancelOnce) {
-    Window w;
-    const auto gh = SetupRemediation::installGh();
-    w.fixes_.script(gh.id(), {{Event::output("==> Fetching gh")}, false});
-    QPointer<SetupActionProgressDialog> sheet = w.present({gh});
-    ASSERT_TRUE(spinUntil([&] { return sheet->model()->lines().size() == 1; }));
-    QTest::keyClick(sheet, Qt::Key_Escape);
-    if (sheet)
-        QTest::keyClick(sheet, Qt::Key_Escape);
-    // The fix's stream is let go on its worker thread.
-    EXPECT_TRUE(spinUntil([&] { return !w.fixes_.canceledIDs().isEmpty(); }));
-    settle();
-    EXPECT_EQ(w.outcomes, QList<SetupActionOutcome>{SetupActionOutcome::canceled});
-    EXPECT_TRUE(sheet.isNull());
-    EXPECT_EQ(w.fixes_.canceledIDs(), QStringList{gh.id()});
+TEST(SetupActionProgressDialog, CancelAndEscReportCanceledOnceAndCloseTheSheet) {
+    for (const bool byEsc : {false, true}) {
+        Window w;
+        const auto gh = SetupRemediation::installGh();
+        w.fixes_.script(gh.id(), {{Event::output("==> Fetching gh")}, false});
+        QPointer<SetupActionProgressDialog> sheet = w.present({gh, SetupRemediation::githubAuth()});
+        ASSERT_TRUE(spinUntil([&] { return sheet->model()->lines().size() == 1; }));
+        if (!byEsc)
+            clickButton(sheet, "setup-action-cancel");
+        for (int press = 0; byEsc && press < 2 && sheet; ++press)
+            QTest::keyClick(sheet, Qt::Key_Escape);
+        // The fix's task is canceled on its worker thread.
+        ASSERT_TRUE(
+            spinUntil([&] { return sheet.isNull() && !w.fixes_.canceledNames().isEmpty(); }));
+        settle();
+        EXPECT_EQ(w.outcomes, QList<SetupActionOutcome>{SetupActionOutcome::canceled});
+        EXPECT_EQ(w.fixes_.canceledNames(), QStringList{gh.id()});
+    }
 }
 
 TEST(SetupCards, ScoreDismissAndRecommendationsButtonsReachTheirModels) {

@@ -74,10 +74,10 @@ TEST(StageSectionsJourney, ChoicesChangedThroughTheAccessibilityTreeAreWhatIsIns
     const DemoMac demo(testDemoOptions(std::chrono::milliseconds(100)));
     {
         // With Homebrew, so that the sections show rather than the banner.
-        auto events = SetupRemediationRunner::live(demo.services())
-                          .run(SetupRemediation::installHomebrew(), QString());
-        while (events.next()) {
-        }
+        WorkerTask task;
+        SetupRemediationRunner::live(demo.services())
+            .run(
+                SetupRemediation::installHomebrew(), QString(), [](const StreamEvent&) {}, task);
     }
     TestScreenContext ctx(demo.services(), demo.environment());
     SetupWorkflowView window(ctx.context);

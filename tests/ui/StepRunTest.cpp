@@ -1,0 +1,175 @@
+#include "ui/StepRun.h"
+
+#include "support/HeldCall.h"
+#include "support/SpinUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+using namespace tovr;
+using namespace tovr::test;
+
+namespace {
+
+using Flow = StepRun<QString>;
+using Ends = QList<std::pair<qsizetype, StepEnd>>;
+
+// What a run told its model, in order.
+struct Told {
+    QStringList items;
+    Ends steps;
+    QList<Flow::End> ends;
+    int deliveries = 0;
+    int itemCalls = 0;
+};
+
+Flow::Handlers recording(Told& told, QSet<qsizetype> skipped = {}) {
+    Flow::Handlers handlers;
+    handlers.items = [&told](std::vector<QString>& items) {
+        ++told.itemCalls;
+        told.items.append(QStringList(items.begin(), items.end()));
+    };
+    handlers.delivered = [&told] { ++told.deliveries; };
+    handlers.beforeStep = [skipped](qsizetype index) { return !skipped.contains(index); };
+    handlers.afterStep = [&told](qsizetype index, const StepEnd& end) {
+        told.steps.append({index, end});
+    };
+    handlers.ended = [&told](const Flow::End& end) { told.ends << end; };
+    return handlers;
+}
+
+Told runToEnd(std::vector<Flow::Step> steps, Flow::OnFailure onFailure, QSet<qsizetype> skip = {}) {
+    Told told;
+    Flow run(std::move(steps), onFailure, recording(told, skip));
+    run.start();
+    EXPECT_TRUE(spinUntil([&] { return !told.ends.isEmpty(); }));
+    EXPECT_FALSE(run.isRunning());
+    return told;
+}
+
+// A step that calls a service through follow(): `call` hands on its events (held open until
+// the step's task is canceled, unless it ends), and its lines become items.
+Flow::Step calling(std::shared_ptr<HeldCall> call) {
+    return [call](const Flow::Context& context) {
+        return context.follow(
+            [&](const StreamSink& sink, WorkerTask& task) { call->run(sink, task); },
+            [&](const StreamEvent& event) { context.send(event.as<StreamEvent::Output>()->text); });
+    };
+}
+
+Flow::Step reporting(const QList<StreamEvent>& events) {
+    auto call = std::make_shared<HeldCall>();
+    for (const auto& event : events)
+        call->send(event);
+    call->end();
+    return calling(call);
+}
+
+Flow::Step exits(const QString& line, qint32 code) {
+    return reporting({StreamEvent::output(line), StreamEvent::completed(code)});
+}
+
+const Flow::End kCanceled{StepEnd::Kind::canceled, -1, std::nullopt};
+
+} // namespace
+
+TEST(StepRun, TheFailureRuleDecidesWhatRunsAndTheEndNamesTheFirstFailure) {
+    const auto steps = [] {
+        return std::vector<Flow::Step>{
+            exits("a", 0), exits("b", 2),
+            // Neither a code nor a cancel: failed without a code.
+            reporting({StreamEvent::output("c")}),
+            [](const Flow::Context&) -> StepEnd { throw std::runtime_error("could not start"); },
+            exits("e", 0)};
+    };
+    const StepEnd noCode = StepEnd::failed(std::nullopt);
+    const Flow::End firstFailure{StepEnd::Kind::failed, 1, 2};
+    Told told = runToEnd(steps(), Flow::OnFailure::goOn, {4});
+    EXPECT_EQ(told.items, QStringList({"a", "b", "c"}));
+    EXPECT_EQ(told.steps,
+              (Ends{{0, StepEnd::succeeded()}, {1, StepEnd::failed(2)}, {2, noCode}, {3, noCode}}));
+    EXPECT_EQ(told.ends, QList<Flow::End>{firstFailure});
+
+    told = runToEnd(steps(), Flow::OnFailure::stop);
+    EXPECT_EQ(told.items, QStringList({"a", "b"}));
+    EXPECT_EQ(told.ends, QList<Flow::End>{firstFailure});
+
+    // A runner that gave up (a refused password) ends the run canceled, whatever code it told
+    // before; nothing after it runs.
+    told = runToEnd(
+        {reporting({StreamEvent::completed(0), StreamEvent::canceled(), StreamEvent::completed(3)}),
+         exits("never", 0)},
+        Flow::OnFailure::goOn);
+    EXPECT_EQ(told.steps, (Ends{{0, StepEnd::canceled()}}));
+    EXPECT_EQ(told.ends, QList<Flow::End>{kCanceled});
+
+    told = runToEnd({}, Flow::OnFailure::stop);
+    EXPECT_EQ(told.ends, (QList<Flow::End>{{StepEnd::Kind::succeeded, -1, 0}}));
+}
+
+TEST(StepRun, CancelEndsTheStepBeingRunDropsItsLastWordsAndEndsOnceAfterItReturned) {
+    auto call = std::make_shared<HeldCall>(
+        QList<StreamEvent>{StreamEvent::output("late"), StreamEvent::completed(0)});
+    call->send(StreamEvent::output("working"));
+    Told told;
+    Flow run({calling(call), exits("never", 0)}, Flow::OnFailure::goOn, recording(told));
+    run.start();
+    ASSERT_TRUE(spinUntil([&] { return told.items == QStringList{"working"}; }));
+    run.cancel();
+    run.cancel();
+    EXPECT_TRUE(told.ends.isEmpty()) << "the end waits for the step to return";
+    ASSERT_TRUE(spinUntil([&] { return !told.ends.isEmpty() && noWorkerRunning(); }));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(call->wasCanceled());
+    EXPECT_EQ(told.items, QStringList{"working"});
+    EXPECT_TRUE(told.steps.isEmpty());
+    EXPECT_EQ(told.ends, QList<Flow::End>{kCanceled});
+
+    // Canceled before it began: the same one end, on a later turn, and no step runs.
+    Told early;
+    Flow never({exits("never", 0)}, Flow::OnFailure::stop, recording(early));
+    never.cancel();
+    never.start();
+    EXPECT_TRUE(early.ends.isEmpty());
+    ASSERT_TRUE(spinUntil([&] { return !early.ends.isEmpty(); }));
+    EXPECT_TRUE(early.items.isEmpty());
+    EXPECT_EQ(early.ends, QList<Flow::End>{kCanceled});
+
+    // Going away mid-step cancels the step, and nothing is told after.
+    auto abandoned = std::make_shared<HeldCall>(QList<StreamEvent>{StreamEvent::output("late")});
+    Told gone;
+    auto owner = std::make_unique<Flow>(std::vector<Flow::Step>{calling(abandoned)},
+                                        Flow::OnFailure::stop, recording(gone));
+    owner->start();
+    owner.reset();
+    ASSERT_TRUE(spinUntil([&] { return abandoned->wasCanceled() && noWorkerRunning(); }));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(gone.items.isEmpty() && gone.ends.isEmpty());
+}
+
+TEST(StepRun, ABurstArrivesWholeInOrderInSlicesAndFewDeliveries) {
+    constexpr int kItems = 50000;
+    std::atomic<bool> sent = false;
+    Told told;
+    Flow run({[&sent](const Flow::Context& context) {
+                 for (int i = 0; i < kItems; ++i)
+                     context.send(QString::number(i));
+                 sent = true;
+                 return StepEnd::succeeded();
+             }},
+             Flow::OnFailure::stop, recording(told));
+    run.start();
+    // The whole burst is queued before the GUI thread turns again.
+    while (!sent)
+        std::this_thread::yield();
+    ASSERT_TRUE(spinUntil([&] { return !told.ends.isEmpty(); }));
+    ASSERT_EQ(told.items.size(), kItems);
+    for (int i = 0; i < kItems; i += 997)
+        ASSERT_EQ(told.items.at(i), QString::number(i));
+    // Slices of at most 256 items, and one delivery per frame's worth rather than per item.
+    EXPECT_GE(told.itemCalls, kItems / 256);
+    EXPECT_LT(told.deliveries, 50);
+}
