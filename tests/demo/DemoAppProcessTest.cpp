@@ -17,14 +17,6 @@
 
 namespace {
 
-// A temporary folder and a home folder of the test's own.
-struct Folders {
-    QTemporaryDir scratch;
-    QString tmp = scratch.filePath("tmp");
-    QString home = scratch.filePath("home");
-    bool made = scratch.isValid() && QDir().mkpath(tmp) && QDir().mkpath(home);
-};
-
 // The environment `make run` gives the application, in folders of the test's own: no XDG
 // folders, no desktop session (no runtime folder, no session bus), the offscreen platform.
 QProcessEnvironment demoEnvironment(const QString& tmp, const QString& home) {
@@ -120,14 +112,28 @@ QStringList entriesUnder(const QString& folder) {
     return entries;
 }
 
+// The built application, started as `make run` starts it, over the demo Mac, with a
+// temporary folder and a home folder of the test's own.
+class DemoApplication : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(scratch.isValid() && QDir().mkpath(tmp) && QDir().mkpath(home));
+    }
+    // Starts the application in `environment`.
+    [[nodiscard]] static bool start(QProcess& app, const QProcessEnvironment& environment) {
+        app.setProcessEnvironment(environment);
+        app.start(TOVR_APP_BINARY, {});
+        return app.waitForStarted();
+    }
+
+    QTemporaryDir scratch;
+    const QString tmp = scratch.filePath("tmp");
+    const QString home = scratch.filePath("home");
+};
+
 } // namespace
 
-// The built application, started as `make run` starts it, over the demo Mac.
-TEST(DemoApplication, SigtermRemovesItsMacAndLeftoversOfKilledRuns) {
-    const Folders folders;
-    ASSERT_TRUE(folders.made);
-    const QString& tmp = folders.tmp;
-    const QString& home = folders.home;
+TEST_F(DemoApplication, SigtermRemovesItsMacAndLeftoversOfKilledRuns) {
 
     // What earlier runs left: one of a process that is gone, one of a process that still
     // runs (this one), and a folder that is not the demo's.
@@ -144,9 +150,7 @@ TEST(DemoApplication, SigtermRemovesItsMacAndLeftoversOfKilledRuns) {
         ASSERT_TRUE(QDir().mkpath(tmp + '/' + name + "/Users/dev"));
 
     QProcess app;
-    app.setProcessEnvironment(demoEnvironment(tmp, home));
-    app.start(TOVR_APP_BINARY, {});
-    ASSERT_TRUE(app.waitForStarted());
+    ASSERT_TRUE(start(app, demoEnvironment(tmp, home)));
     const QString mine = "tovr-demo-mac-" + QString::number(app.processId()) + "-*";
     auto ownFolders = [&] { return QDir(tmp).entryList({mine}, QDir::Dirs); };
     ASSERT_TRUE(tovr::test::spinUntil([&] { return !ownFolders().isEmpty(); }, 20000));
@@ -166,15 +170,9 @@ TEST(DemoApplication, SigtermRemovesItsMacAndLeftoversOfKilledRuns) {
 
 // With no desktop session Qt asks for a runtime folder; it is made inside the demo's folder
 // and goes with it, and nothing else appears beside it.
-TEST(DemoApplication, QtsRuntimeFolderIsInsideTheDemoFolder) {
-    const Folders folders;
-    ASSERT_TRUE(folders.made);
-    const QString& tmp = folders.tmp;
-    const QString& home = folders.home;
+TEST_F(DemoApplication, QtsRuntimeFolderIsInsideTheDemoFolder) {
     QProcess app;
-    app.setProcessEnvironment(demoEnvironment(tmp, home));
-    app.start(TOVR_APP_BINARY, {});
-    ASSERT_TRUE(app.waitForStarted());
+    ASSERT_TRUE(start(app, demoEnvironment(tmp, home)));
     QStringList own;
     ASSERT_TRUE(tovr::test::spinUntil(
         [&] { return !(own = demoFoldersOf(tmp, app.processId())).isEmpty(); }, 20000));
@@ -198,12 +196,8 @@ TEST(DemoApplication, QtsRuntimeFolderIsInsideTheDemoFolder) {
 
 // A TMPDIR that names nothing is the system's temporary folder, and the working folder is
 // never searched for leftovers; one that names a file ends the start with a plain message.
-TEST(DemoApplication, AMissingTemporaryFolderFallsBackAndAFileIsRefused) {
-    const Folders folders;
-    ASSERT_TRUE(folders.made);
-    const QTemporaryDir& scratch = folders.scratch;
-    const QString& work = folders.tmp; // the working folder, this time
-    const QString& home = folders.home;
+TEST_F(DemoApplication, AMissingTemporaryFolderFallsBackAndAFileIsRefused) {
+    const QString& work = tmp; // the working folder, this time
     QProcess gone;
     gone.start("/bin/sh", {"-c", "exit 0"});
     ASSERT_TRUE(gone.waitForStarted() && gone.waitForFinished());
@@ -213,9 +207,7 @@ TEST(DemoApplication, AMissingTemporaryFolderFallsBackAndAFileIsRefused) {
 
     QProcess app;
     app.setWorkingDirectory(work);
-    app.setProcessEnvironment(demoEnvironment(scratch.filePath("missing"), home));
-    app.start(TOVR_APP_BINARY, {});
-    ASSERT_TRUE(app.waitForStarted());
+    ASSERT_TRUE(start(app, demoEnvironment(scratch.filePath("missing"), home)));
     const QString system = "/tmp";
     ASSERT_TRUE(tovr::test::spinUntil(
         [&] { return !demoFoldersOf(system, app.processId()).isEmpty(); }, 20000));
@@ -249,16 +241,10 @@ TEST(DemoApplication, AMissingTemporaryFolderFallsBackAndAFileIsRefused) {
 // SIGTERM while an install runs: the run is canceled and the application ends at once, with
 // nothing it started still running and its folder gone. A library preloaded into it presses
 // its way to the install and says when the sheet runs.
-TEST(DemoApplication, SigtermDuringAnInstallEndsTheRunAndTheApplication) {
-    const Folders folders;
-    ASSERT_TRUE(folders.made);
-    const QString& tmp = folders.tmp;
-    const QString& home = folders.home;
+TEST_F(DemoApplication, SigtermDuringAnInstallEndsTheRunAndTheApplication) {
     const QByteArray marker = newMarker();
     QProcess app;
-    app.setProcessEnvironment(drivenEnvironment(demoEnvironment(tmp, home), marker));
-    app.start(TOVR_APP_BINARY, {});
-    ASSERT_TRUE(app.waitForStarted());
+    ASSERT_TRUE(start(app, drivenEnvironment(demoEnvironment(tmp, home), marker)));
     ASSERT_TRUE(waitForRunningInstall(app)) << app.readAllStandardError().toStdString();
 
     QElapsedTimer clock;
@@ -282,14 +268,10 @@ TEST(DemoApplication, SigtermDuringAnInstallEndsTheRunAndTheApplication) {
 // home folder). The display outlives the application, as a desktop does: a bus tied to it
 // would still run when the processes are looked at. Needs Xvfb, and dbus-launch to show
 // the fault.
-TEST(DemoApplication, OnADisplayWithoutASessionBusNoBusIsStarted) {
+TEST_F(DemoApplication, OnADisplayWithoutASessionBusNoBusIsStarted) {
     const QString xvfb = QStandardPaths::findExecutable("Xvfb");
     if (xvfb.isEmpty() || QStandardPaths::findExecutable("dbus-launch").isEmpty())
         GTEST_SKIP() << "needs Xvfb and dbus-launch";
-    const Folders folders;
-    ASSERT_TRUE(folders.made);
-    const QString& tmp = folders.tmp;
-    const QString& home = folders.home;
     QProcess display; // prints the number of the free display it took
     display.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp"});
     ASSERT_TRUE(display.waitForStarted());
@@ -303,9 +285,7 @@ TEST(DemoApplication, OnADisplayWithoutASessionBusNoBusIsStarted) {
     environment.remove("QT_QPA_PLATFORM");
     environment.insert("DISPLAY", ":" + QString::fromLatin1(number.trimmed()));
     QProcess app;
-    app.setProcessEnvironment(environment);
-    app.start(TOVR_APP_BINARY, {});
-    ASSERT_TRUE(app.waitForStarted());
+    ASSERT_TRUE(start(app, environment));
     ASSERT_TRUE(waitForRunningInstall(app)) << app.readAllStandardError().toStdString();
 
     app.terminate();

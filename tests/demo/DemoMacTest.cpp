@@ -29,8 +29,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-DemoMac::Options fast() {
-    return testDemoOptions();
+// A fix runner over the demo's live services.
+SetupRemediationRunner runnerOn(const AppServices& services) {
+    SetupRemediationRunner runner;
+    runner.process = services.processRunner;
+    runner.fs = services.fs;
+    runner.http = services.http;
+    return runner;
 }
 
 // The lines a fix's run prints and the exit code it completes with.
@@ -64,7 +69,7 @@ SystemProfile profileOf(const DemoMac& mac) {
 // The demo answers every probe as the new Apple silicon fixture Mac does, through live
 // services rather than fixture ones.
 TEST(DemoMac, ProfilesAndProbesAsTheNewAppleSiliconMac) {
-    const DemoMac demo(fast());
+    const DemoMac demo(testDemoOptions());
     const FixtureMac fixture(FixtureMac::Kind::newAppleSilicon);
     EXPECT_FALSE(demo.services().isFixtureMode);
 
@@ -92,13 +97,9 @@ TEST(DemoMac, ProfilesAndProbesAsTheNewAppleSiliconMac) {
 // completes; from then on the Mac has Homebrew (and the Command Line Tools it brings), and
 // a formula installs through it.
 TEST(DemoMac, HomebrewFixStreamsThenTheMacHasHomebrew) {
-    const DemoMac demo(fast());
+    const DemoMac demo(testDemoOptions());
     const AppServices services = demo.services();
-    SetupRemediationRunner runner;
-    runner.process = services.processRunner;
-    runner.fs = services.fs;
-    runner.http = services.http;
-
+    SetupRemediationRunner runner = runnerOn(services);
     const FixRun homebrew = runFix(runner, SetupRemediation::installHomebrew());
     EXPECT_EQ(homebrew.code, 0);
     EXPECT_TRUE(homebrew.lines.contains("==> Installation successful!"))
@@ -129,12 +130,9 @@ TEST(DemoMac, HomebrewFixStreamsThenTheMacHasHomebrew) {
 
 // The bundled example projects are copied from the application's own resources.
 TEST(DemoMac, ExampleProjectsComeFromTheBundledResources) {
-    const DemoMac demo(fast());
+    const DemoMac demo(testDemoOptions());
     const AppServices services = demo.services();
-    SetupRemediationRunner runner;
-    runner.process = services.processRunner;
-    runner.fs = services.fs;
-    runner.http = services.http;
+    SetupRemediationRunner runner = runnerOn(services);
     const FixRun project = runFix(runner, SetupRemediation::createProject(ProjectTemplate::simple));
     EXPECT_EQ(project.code, 0) << project.lines.join('\n').toStdString();
     EXPECT_TRUE(services.fs->fileExists("/Users/dev/Documents/AI-Simple-Project"));
@@ -146,14 +144,11 @@ TEST(DemoMac, ExampleProjectsComeFromTheBundledResources) {
 
 // The fetched skill is cloned at its pinned revision and installs as on a Mac.
 TEST(DemoMac, FetchedSkillInstallsFromItsPinnedRevision) {
-    const DemoMac demo(fast());
+    const DemoMac demo(testDemoOptions());
     const AppServices services = demo.services();
     demo.fs()->createFolder("/Library/Developer/CommandLineTools");
     demo.fs()->createFolder("/Users/dev/.claude");
-    SetupRemediationRunner runner;
-    runner.process = services.processRunner;
-    runner.fs = services.fs;
-    runner.http = services.http;
+    SetupRemediationRunner runner = runnerOn(services);
     const auto skills = AgentSkill::catalog(true);
     const auto fetched = std::find_if(skills.cbegin(), skills.cend(), [](const AgentSkill& s) {
         return s.source.as<AgentSkill::Source::Fetch>() != nullptr;
@@ -167,7 +162,7 @@ TEST(DemoMac, FetchedSkillInstallsFromItsPinnedRevision) {
 // Only the installers' own commands install: a command that merely mentions an installer's
 // variable or program runs as written.
 TEST(DemoShell, ACommandThatMentionsAnInstallerIsNotThatInstaller) {
-    const DemoMac demo(fast());
+    const DemoMac demo(testDemoOptions());
     demo.fs()->createFolder("/Library/Developer/CommandLineTools");
     const ShellRunner shell{demo.services().processRunner};
     const ProcessResult git = shell.runInLoginShell(
@@ -186,7 +181,7 @@ TEST(DemoShell, ACommandThatMentionsAnInstallerIsNotThatInstaller) {
 // this machine has git, by the real one. The fix names the demo's own file, whatever this
 // machine's environment says.
 TEST(DemoShell, GitNamesReadBackAsStored) {
-    const DemoMac demo(fast());
+    const DemoMac demo(testDemoOptions());
     demo.fs()->createFolder("/Library/Developer/CommandLineTools");
     const ShellRunner shell{demo.services().processRunner};
     {
@@ -224,9 +219,7 @@ TEST(DemoShell, GitNamesReadBackAsStored) {
 
 // Cancelling a paced install ends it at once, as a terminated child, with nothing installed.
 TEST(DemoMac, CancelledInstallEndsAtOnceAndInstallsNothing) {
-    DemoMac::Options slow = fast();
-    slow.pace.lineDelay = 10s;
-    const DemoMac demo(slow);
+    const DemoMac demo(testDemoOptions(10s));
     auto handle = std::make_shared<LiveProcessCancellation>();
     auto events = demo.services().processRunner->stream(
         "/usr/bin/sudo", {"-A", "/bin/bash", "-c", CommandLineToolsInstaller::installScript()},

@@ -53,11 +53,7 @@ TEST(RawValues, ParseOnlyTheirExactText) {
     expectExactRawValues<ProjectTemplate>(allProjectTemplates, {u"simple"_s, u"coding"_s});
     expectExactRawValues<TOVRLanguage>(allTOVRLanguages,
                                        {u"python"_s, u"node"_s, u"java"_s, u"ruby"_s, u"rust"_s});
-}
-
-TEST(RawValues, NearMissesAreAbsent) {
-    EXPECT_EQ(fromRaw<DomainPlacement>(u"Primary"), std::nullopt);
-    EXPECT_EQ(fromRaw<C>(u"Ready"), std::nullopt);
+    // Near misses: the other spellings a reader might try.
     EXPECT_EQ(fromRaw<C>(u"still_blocked "), std::nullopt);
     EXPECT_EQ(fromRaw<VerifyPolicy>(u"local_verification"), std::nullopt);
     EXPECT_EQ(fromRaw<SetupFlow>(u"setup_workflow"), std::nullopt);

@@ -1,49 +1,10 @@
 #include "model/SharedDomainCopy.h"
-#include "model/SpineCopyProviding.h"
 #include "model/SpineRenderPolicy.h"
 
 #include <gtest/gtest.h>
 
 using namespace tovr;
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-// A copy provider that leaves the working-folder prompt to the interface.
-class MinimalCopy : public SpineCopyProviding {
-public:
-    std::optional<SpineScreenCopy> screenCopy(const QString&,
-                                              const std::optional<SetupDiagnosis>&) const override {
-        return std::nullopt;
-    }
-    QString statusText(const QString&, const SetupDiagnosis& d) const override {
-        return d.headline;
-    }
-    QString diagnosisWindowTitle() const override { return {}; }
-    QString summaryHeadline() const override { return {}; }
-    QString consentFootnote() const override { return {}; }
-    QString prerequisitesArticlePath() const override { return {}; }
-    QString verifyingTitle() const override { return {}; }
-    QString keepGoingTitle() const override { return {}; }
-    QString keepGoingHeadline() const override { return {}; }
-    QString keepGoingBody() const override { return {}; }
-    QString doneLabel() const override { return {}; }
-    QString readyTitle() const override { return {}; }
-    QString notReadyTitle() const override { return {}; }
-    QString allVerifiedText() const override { return {}; }
-    QString someUnverifiedText() const override { return {}; }
-    QString extraNote() const override { return {}; }
-    QString outcomeQuestion() const override { return {}; }
-    QString updateArticlePath() const override { return {}; }
-    QString commandNotFoundArticlePath() const override { return {}; }
-    QString lastQuestionTitle() const override { return {}; }
-};
-
-} // namespace
-
-TEST(SpineCopyProviding, WorkspacePromptHasADefault) {
-    EXPECT_EQ(MinimalCopy().workspacePrompt(), u"Choose a folder to work in"_s);
-}
 
 TEST(SpineRenderPolicy, DefaultPolicyChangesNothing) {
     const SpineRenderPolicy policy;

@@ -28,13 +28,6 @@ namespace {
 
 const QDateTime fixedNow(QDate(2026, 3, 7), QTime(9, 30));
 
-ProductConfig productWithMarker(bool dated) {
-    ProductConfig product = ProductConfig::javaDiagnosis();
-    product.shellConfigMarker = u"Tovrin"_s;
-    product.datedShellMarker = dated;
-    return product;
-}
-
 // A temporary home folder with a ~/.zprofile that the tests append to.
 class AppendTest : public ::testing::Test {
 protected:
@@ -83,21 +76,21 @@ protected:
 
     QTemporaryDir home_;
     std::shared_ptr<FileSystemOperating> fs_ = std::make_shared<LiveFileSystem>();
-    test::ScopedProductConfig product_{productWithMarker(false)};
+    test::ScopedProductConfig product_{test::markedProduct(false)};
 };
 
 } // namespace
 
 TEST(FileAppendWriterText, MarkerCarriesTheDateOnlyWhenTheProductDatesIt) {
     EXPECT_EQ(FileAppendWriter::markerComment(u"Homebrew"_s, fixedNow,
-                                              productWithMarker(false).shellMarker()),
+                                              test::markedProduct(false).shellMarker()),
               u"# Tovrin \u2014 Homebrew"_s);
     EXPECT_EQ(FileAppendWriter::markerComment(u"JAVA_HOME"_s, fixedNow,
-                                              productWithMarker(true).shellMarker()),
+                                              test::markedProduct(true).shellMarker()),
               u"# 2026-03-07 Tovrin \u2014 JAVA_HOME"_s);
     // The date is the user's local day, whatever zone the moment was given in.
     const QDateTime utc = fixedNow.toUTC();
-    EXPECT_EQ(FileAppendWriter::markerComment(u"x"_s, utc, productWithMarker(true).shellMarker()),
+    EXPECT_EQ(FileAppendWriter::markerComment(u"x"_s, utc, test::markedProduct(true).shellMarker()),
               u"# 2026-03-07 Tovrin \u2014 x"_s);
 }
 

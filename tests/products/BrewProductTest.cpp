@@ -19,8 +19,6 @@ using namespace tovr::test;
 namespace {
 
 using C = SetupDiagnosisClassification;
-constexpr auto P = DomainPlacement::primary;
-constexpr auto O = DomainPlacement::optional;
 
 QList<WorkflowStep> brewWorkflow(const FixtureMac& mac) {
     const ScopedProductConfig product(brewProduct());
@@ -40,72 +38,15 @@ SetupVerificationResult verifyBrew(const std::shared_ptr<FakeProcessRunner>& run
 
 } // namespace
 
-TEST(BrewWorkflow, NewAppleSiliconMacNeedsEverything) {
-    expectWorkflow(brewWorkflow(FixtureMac(FixtureMac::Kind::newAppleSilicon)),
-                   {{"clt", P, C::fixable, {"clt"}},
-                    {"homebrew", P, C::fixable, {"homebrew"}},
-                    {"warp", P, C::fixable, {"brew:warp"}},
-                    {"ai-claude", O, C::fixable, {"brew:claude", "brew:claude-code@latest"}},
-                    {"codex", O, C::fixable, {"brew:codex", "brew:chatgpt"}},
-                    {"project", O, C::fixable, {"example:simple"}},
-                    {"skills", O, C::fixable, {}},
-                    {"mcp", O, C::fixable, {}},
-                    {"editor", O, C::fixable, {"brew:zed", "brew:visual-studio-code"}},
-                    {"shell-config", O, C::fixable, {"shell-config"}},
-                    {"languages", O, C::fixable, {}},
-                    {"agent-docs", O, C::ready, {}},
-                    {"git", O, C::fixable, {}}});
-}
-
-TEST(BrewWorkflow, IntelMacHasTwelveStepsWithoutCodex) {
-    expectWorkflow(brewWorkflow(FixtureMac(FixtureMac::Kind::intelWithThreeJDKs)),
-                   {{"clt", P, C::ready, {}},
-                    {"homebrew", P, C::ready, {}},
-                    {"warp", P, C::fixable, {"brew:warp"}},
-                    {"ai-claude", O, C::fixable, {"brew:claude", "brew:claude-code@latest"}},
-                    {"project", O, C::fixable, {"example:simple", "example:coding"}},
-                    {"skills", O, C::fixable, {}},
-                    {"mcp", O, C::fixable, {}},
-                    {"editor", O, C::ready, {}},
-                    {"shell-config", O, C::fixable, {"shell-config"}},
-                    {"languages", O, C::fixable, {}},
-                    {"agent-docs", O, C::ready, {}},
-                    {"git", O, C::fixable, {}}});
-}
-
-TEST(BrewWorkflow, DeveloperMacHasOnlyTheAlwaysOpenStagesLeft) {
-    expectWorkflow(brewWorkflow(FixtureMac(FixtureMac::Kind::developerAppleSilicon)),
-                   {{"clt", P, C::ready, {}},
-                    {"homebrew", P, C::ready, {}},
-                    {"warp", P, C::ready, {}},
-                    {"ai-claude", O, C::ready, {}},
-                    {"codex", O, C::ready, {}},
-                    {"project", O, C::fixable, {"example:simple", "example:coding"}},
-                    {"skills", O, C::fixable, {}},
-                    {"mcp", O, C::fixable, {}},
-                    {"editor", O, C::ready, {}},
-                    {"shell-config", O, C::ready, {}},
-                    {"languages", O, C::fixable, {}},
-                    {"agent-docs", O, C::ready, {}},
-                    {"git", O, C::fixable, {}}});
+TEST(BrewWorkflow, StepListOnEachFixtureMac) {
+    for (const auto kind : FixtureMac::allKinds()) {
+        SCOPED_TRACE(FixtureMac::name(kind));
+        expectWorkflow(brewWorkflow(FixtureMac(kind)), brewSteps(kind));
+    }
 }
 
 TEST(BrewWorkflow, IntelHomebrewOnAppleSiliconIsReplacedNotRepaired) {
-    const auto steps = brewWorkflow(FixtureMac(FixtureMac::Kind::broken));
-    expectWorkflow(steps, {{"clt", P, C::fixable, {"clt"}},
-                           {"homebrew", P, C::fixable, {"homebrew"}},
-                           {"warp", P, C::fixable, {"brew:warp"}},
-                           {"ai-claude", O, C::fixable, {"brew:claude", "brew:claude-code@latest"}},
-                           {"codex", O, C::fixable, {"brew:codex", "brew:chatgpt"}},
-                           {"project", O, C::fixable, {"example:simple", "example:coding"}},
-                           {"skills", O, C::fixable, {}},
-                           {"mcp", O, C::fixable, {}},
-                           {"editor", O, C::fixable, {"brew:zed", "brew:visual-studio-code"}},
-                           {"shell-config", O, C::fixable, {"shell-config"}},
-                           {"languages", O, C::fixable, {}},
-                           {"agent-docs", O, C::ready, {}},
-                           {"git", O, C::fixable, {}}});
-    const auto homebrew = steps[1].stage->diagnosis();
+    const auto homebrew = brewWorkflow(FixtureMac(FixtureMac::Kind::broken))[1].stage->diagnosis();
     const BrewSpineCopy copy;
     EXPECT_EQ(copy.screenCopy("homebrew", homebrew)->headline,
               "Homebrew is installed for the wrong chip");

@@ -28,80 +28,17 @@ QList<WorkflowStep> cliWorkflow(const FixtureMac& mac) {
     return *CliSpineProvider().spine(std::nullopt, profile, probes);
 }
 
-constexpr auto P = DomainPlacement::primary;
-constexpr auto O = DomainPlacement::optional;
-
 } // namespace
 
-// The whole step list of the command-line product on each fixture Mac, as a reader of the
-// Mac's description expects it.
-TEST(CliWorkflow, NewAppleSiliconMacNeedsEverything) {
-    expectWorkflow(cliWorkflow(FixtureMac(FixtureMac::Kind::newAppleSilicon)),
-                   {{"clt", P, C::fixable, {"clt"}},
-                    {"shell-config", P, C::fixable, {"shell-config"}},
-                    {"homebrew", P, C::fixable, {"homebrew"}},
-                    {"warp", P, C::fixable, {"brew:warp"}},
-                    {"ai-claude", O, C::fixable, {"brew:claude", "brew:claude-code@latest"}},
-                    {"codex", O, C::fixable, {"brew:codex", "brew:chatgpt"}},
-                    {"project", O, C::fixable, {"example:simple"}},
-                    {"skills", O, C::fixable, {}},
-                    {"mcp", O, C::fixable, {}},
-                    {"editor", O, C::fixable, {"brew:zed", "brew:visual-studio-code"}},
-                    {"languages", O, C::fixable, {}},
-                    {"agent-docs", O, C::ready, {}},
-                    {"git", O, C::fixable, {}}});
-}
-
-TEST(CliWorkflow, IntelMacWithHomebrewHasNoCodexStep) {
-    expectWorkflow(cliWorkflow(FixtureMac(FixtureMac::Kind::intelWithThreeJDKs)),
-                   {{"clt", P, C::ready, {}},
-                    {"shell-config", P, C::fixable, {"shell-config"}},
-                    {"homebrew", P, C::ready, {}},
-                    {"warp", P, C::fixable, {"brew:warp"}},
-                    {"ai-claude", O, C::fixable, {"brew:claude", "brew:claude-code@latest"}},
-                    {"project", O, C::fixable, {"example:simple", "example:coding"}},
-                    {"skills", O, C::fixable, {}},
-                    {"mcp", O, C::fixable, {}},
-                    {"editor", O, C::ready, {}},
-                    {"languages", O, C::fixable, {}},
-                    {"agent-docs", O, C::ready, {}},
-                    {"git", O, C::fixable, {}}});
-}
-
-TEST(CliWorkflow, DeveloperMacIsMostlyReady) {
-    expectWorkflow(cliWorkflow(FixtureMac(FixtureMac::Kind::developerAppleSilicon)),
-                   {{"clt", P, C::ready, {}},
-                    {"shell-config", P, C::ready, {}},
-                    {"homebrew", P, C::ready, {}},
-                    {"warp", P, C::ready, {}},
-                    {"ai-claude", O, C::ready, {}},
-                    {"codex", O, C::ready, {}},
-                    {"project", O, C::fixable, {"example:simple", "example:coding"}},
-                    {"skills", O, C::fixable, {}},
-                    {"mcp", O, C::fixable, {}},
-                    {"editor", O, C::ready, {}},
-                    {"languages", O, C::fixable, {}},
-                    {"agent-docs", O, C::ready, {}},
-                    {"git", O, C::fixable, {}}});
+TEST(CliWorkflow, StepListOnEachFixtureMac) {
+    for (const auto kind : FixtureMac::allKinds()) {
+        SCOPED_TRACE(FixtureMac::name(kind));
+        expectWorkflow(cliWorkflow(FixtureMac(kind)), cliSteps(kind));
+    }
 }
 
 TEST(CliWorkflow, BrokenMacGetsANativeHomebrew) {
-    const FixtureMac mac(FixtureMac::Kind::broken);
-    const auto steps = cliWorkflow(mac);
-    expectWorkflow(steps, {{"clt", P, C::fixable, {"clt"}},
-                           {"shell-config", P, C::fixable, {"shell-config"}},
-                           {"homebrew", P, C::fixable, {"homebrew"}},
-                           {"warp", P, C::fixable, {"brew:warp"}},
-                           {"ai-claude", O, C::fixable, {"brew:claude", "brew:claude-code@latest"}},
-                           {"codex", O, C::fixable, {"brew:codex", "brew:chatgpt"}},
-                           {"project", O, C::fixable, {"example:simple", "example:coding"}},
-                           {"skills", O, C::fixable, {}},
-                           {"mcp", O, C::fixable, {}},
-                           {"editor", O, C::fixable, {"brew:zed", "brew:visual-studio-code"}},
-                           {"languages", O, C::fixable, {}},
-                           {"agent-docs", O, C::ready, {}},
-                           {"git", O, C::fixable, {}}});
-    const auto homebrew = steps[2].stage->diagnosis();
+    const auto homebrew = cliWorkflow(FixtureMac(FixtureMac::Kind::broken))[2].stage->diagnosis();
     EXPECT_EQ(homebrew.headline, "Homebrew is installed for the wrong chip");
     const CliSpineCopy copy;
     EXPECT_EQ(copy.screenCopy("homebrew", homebrew)->headline, homebrew.headline);

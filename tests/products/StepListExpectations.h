@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/SetupWorkflow.h"
+#include "support/FixtureMac.h"
 
 #include <QStringList>
 
@@ -31,6 +32,86 @@ inline void expectWorkflow(const QList<WorkflowStep>& steps, const QList<Expecte
             ids << action.id;
         EXPECT_EQ(ids, want.fixes);
     }
+}
+
+// The Homebrew product's step list on each fixture Mac, as a reader of the Mac's
+// description expects it.
+inline QList<ExpectedStep> brewSteps(FixtureMac::Kind kind) {
+    using C = SetupDiagnosisClassification;
+    constexpr auto P = DomainPlacement::primary;
+    constexpr auto O = DomainPlacement::optional;
+    switch (kind) {
+    case FixtureMac::Kind::newAppleSilicon: // needs everything
+        return {{"clt", P, C::fixable, {"clt"}},
+                {"homebrew", P, C::fixable, {"homebrew"}},
+                {"warp", P, C::fixable, {"brew:warp"}},
+                {"ai-claude", O, C::fixable, {"brew:claude", "brew:claude-code@latest"}},
+                {"codex", O, C::fixable, {"brew:codex", "brew:chatgpt"}},
+                {"project", O, C::fixable, {"example:simple"}},
+                {"skills", O, C::fixable, {}},
+                {"mcp", O, C::fixable, {}},
+                {"editor", O, C::fixable, {"brew:zed", "brew:visual-studio-code"}},
+                {"shell-config", O, C::fixable, {"shell-config"}},
+                {"languages", O, C::fixable, {}},
+                {"agent-docs", O, C::ready, {}},
+                {"git", O, C::fixable, {}}};
+    case FixtureMac::Kind::intelWithThreeJDKs: // no Codex step on Intel
+        return {{"clt", P, C::ready, {}},
+                {"homebrew", P, C::ready, {}},
+                {"warp", P, C::fixable, {"brew:warp"}},
+                {"ai-claude", O, C::fixable, {"brew:claude", "brew:claude-code@latest"}},
+                {"project", O, C::fixable, {"example:simple", "example:coding"}},
+                {"skills", O, C::fixable, {}},
+                {"mcp", O, C::fixable, {}},
+                {"editor", O, C::ready, {}},
+                {"shell-config", O, C::fixable, {"shell-config"}},
+                {"languages", O, C::fixable, {}},
+                {"agent-docs", O, C::ready, {}},
+                {"git", O, C::fixable, {}}};
+    case FixtureMac::Kind::developerAppleSilicon: // only the always-open stages left
+        return {{"clt", P, C::ready, {}},
+                {"homebrew", P, C::ready, {}},
+                {"warp", P, C::ready, {}},
+                {"ai-claude", O, C::ready, {}},
+                {"codex", O, C::ready, {}},
+                {"project", O, C::fixable, {"example:simple", "example:coding"}},
+                {"skills", O, C::fixable, {}},
+                {"mcp", O, C::fixable, {}},
+                {"editor", O, C::ready, {}},
+                {"shell-config", O, C::ready, {}},
+                {"languages", O, C::fixable, {}},
+                {"agent-docs", O, C::ready, {}},
+                {"git", O, C::fixable, {}}};
+    case FixtureMac::Kind::broken: // Intel Homebrew on Apple silicon is replaced, not repaired
+        return {{"clt", P, C::fixable, {"clt"}},
+                {"homebrew", P, C::fixable, {"homebrew"}},
+                {"warp", P, C::fixable, {"brew:warp"}},
+                {"ai-claude", O, C::fixable, {"brew:claude", "brew:claude-code@latest"}},
+                {"codex", O, C::fixable, {"brew:codex", "brew:chatgpt"}},
+                {"project", O, C::fixable, {"example:simple", "example:coding"}},
+                {"skills", O, C::fixable, {}},
+                {"mcp", O, C::fixable, {}},
+                {"editor", O, C::fixable, {"brew:zed", "brew:visual-studio-code"}},
+                {"shell-config", O, C::fixable, {"shell-config"}},
+                {"languages", O, C::fixable, {}},
+                {"agent-docs", O, C::ready, {}},
+                {"git", O, C::fixable, {}}};
+    }
+    return {};
+}
+
+// The command-line product's list is the Homebrew product's with the shell set up second,
+// as a primary step.
+inline QList<ExpectedStep> cliSteps(FixtureMac::Kind kind) {
+    auto steps = brewSteps(kind);
+    for (qsizetype i = 0; i < steps.size(); ++i)
+        if (QByteArray(steps[i].domain) == "shell-config") {
+            ExpectedStep shell = steps.takeAt(i);
+            shell.placement = DomainPlacement::primary;
+            steps.insert(1, shell);
+            break;
+        }
+    return steps;
 }
 
 } // namespace tovr::test

@@ -38,7 +38,7 @@ const QByteArray kAssetsPath = "/v3/assets/latest/21/hotspot";
 const QString kLeftover = "Error: It seems there is already an App at '/Applications/Zed.app'.";
 const QString kRetryMessage = "That didn’t work — retrying once in a moment…";
 
-class BrewRunnerTest : public ::testing::Test {
+class BrewRunnerTest : public SandboxedMacTest {
 protected:
     void SetUp() override {
         brew = bin.write("brew", QString(kFakeBrew).arg(shellQuote(bin.dir())));
@@ -107,8 +107,6 @@ protected:
 
     FakeExecutables bin;
     QString brew;
-    std::shared_ptr<SandboxFileSystem> sandbox = std::make_shared<SandboxFileSystem>();
-    std::shared_ptr<RecordingFileSystem> fs = std::make_shared<RecordingFileSystem>(sandbox);
     std::shared_ptr<FakeProcessRunner> fake = std::make_shared<FakeProcessRunner>();
     std::shared_ptr<RoutingProcessRunner> process =
         std::make_shared<RoutingProcessRunner>(QStringList{"/usr/bin/osascript"}, fake);

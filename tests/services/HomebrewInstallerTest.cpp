@@ -40,7 +40,7 @@ private:
     LiveHTTPFetcher live_;
 };
 
-class HomebrewInstallerTest : public ::testing::Test {
+class HomebrewInstallerTest : public SandboxedMacTest {
 protected:
     HomebrewInstaller installer() {
         return HomebrewInstaller{process, fs, PrivilegedExecutor{fs, nullptr}, http,
@@ -60,8 +60,6 @@ protected:
     }
     QStringList lines(const QList<Event>& events) { return outputsOf(events); }
 
-    std::shared_ptr<SandboxFileSystem> sandbox = std::make_shared<SandboxFileSystem>();
-    std::shared_ptr<RecordingFileSystem> fs = std::make_shared<RecordingFileSystem>(sandbox);
     std::shared_ptr<LiveProcessRunner> process = std::make_shared<LiveProcessRunner>();
     std::shared_ptr<LiveHTTPFetcher> http = std::make_shared<LiveHTTPFetcher>();
     LoopbackHTTPServer server;

@@ -90,7 +90,7 @@ struct InstallRun : TaskRun<Event> {
           }) {}
 };
 
-class PKGInstallerTest : public ::testing::Test {
+class PKGInstallerTest : public SandboxedMacTest {
 protected:
     void TearDown() override { EXPECT_TRUE(waitForIdleThreads()); }
 
@@ -134,8 +134,6 @@ protected:
         return e ? e->message : QString("<no error>");
     }
 
-    std::shared_ptr<SandboxFileSystem> sandbox = std::make_shared<SandboxFileSystem>();
-    std::shared_ptr<RecordingFileSystem> fs = std::make_shared<RecordingFileSystem>(sandbox);
     std::shared_ptr<FakeProcessRunner> fake = std::make_shared<FakeProcessRunner>();
     std::shared_ptr<ProcessRunning> process = fake;
     LoopbackHTTPServer server;

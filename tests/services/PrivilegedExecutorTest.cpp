@@ -25,10 +25,8 @@ std::shared_ptr<FakeSystemEnvironment> environmentWith(QMap<QString, QString> va
                                                    OperatingSystemVersion{14, 5, 0});
 }
 
-class PrivilegedExecutorTest : public ::testing::Test {
+class PrivilegedExecutorTest : public SandboxedMacTest {
 protected:
-    std::shared_ptr<SandboxFileSystem> sandbox = std::make_shared<SandboxFileSystem>();
-    std::shared_ptr<RecordingFileSystem> fs = std::make_shared<RecordingFileSystem>(sandbox);
     PrivilegedExecutor executor{fs, environmentWith({{"PATH", "/usr/bin:/bin"}})};
 };
 

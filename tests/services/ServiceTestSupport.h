@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -118,6 +120,13 @@ private:
     mutable std::mutex lock_;
     QStringList removed_;
     QString failAttributes_;
+};
+
+// Tests over a sandboxed Mac seen through a file system that records its removals.
+class SandboxedMacTest : public ::testing::Test {
+protected:
+    std::shared_ptr<SandboxFileSystem> sandbox = std::make_shared<SandboxFileSystem>();
+    std::shared_ptr<RecordingFileSystem> fs = std::make_shared<RecordingFileSystem>(sandbox);
 };
 
 // Every event `method` of `service` hands its sink, run on this thread with a task of its

@@ -80,7 +80,7 @@ bool isEnding(const Event& event) {
     return event.as<Event::Completed>() || event.as<Event::Canceled>();
 }
 
-class SetupRemediationRunnerTest : public ::testing::Test {
+class SetupRemediationRunnerTest : public SandboxedMacTest {
 protected:
     SetupRemediationRunnerTest() {
         // Every brew call succeeds; the Mac-only programs are scripted per test.
@@ -105,8 +105,6 @@ protected:
                        QString("Enter your password"));
     }
 
-    std::shared_ptr<SandboxFileSystem> sandbox = std::make_shared<SandboxFileSystem>();
-    std::shared_ptr<RecordingFileSystem> fs = std::make_shared<RecordingFileSystem>(sandbox);
     std::shared_ptr<FakeProcessRunner> fake = std::make_shared<FakeProcessRunner>();
     std::shared_ptr<LiveHTTPFetcher> http = std::make_shared<LiveHTTPFetcher>();
     LoopbackHTTPServer server;

@@ -27,13 +27,6 @@ const QString kZshrcBlock =
     "autoload -Uz compinit && compinit\n"
     "[ -f \"$HOME/.env\" ] && set -a && source \"$HOME/.env\" && set +a\n"_s;
 
-ProductConfig plainMarker() {
-    ProductConfig product = ProductConfig::javaDiagnosis();
-    product.shellConfigMarker = u"Tovrin"_s;
-    product.datedShellMarker = false;
-    return product;
-}
-
 class ShellConfiguratorTest : public ::testing::Test {
 protected:
     ShellConfigurator configurator() const {
@@ -42,7 +35,7 @@ protected:
     QByteArray file(const QString& name) const { return fs_->contents(kHome + u'/' + name); }
 
     std::shared_ptr<SandboxFileSystem> fs_ = std::make_shared<SandboxFileSystem>(kHome);
-    ScopedProductConfig product_{plainMarker()};
+    ScopedProductConfig product_{markedProduct()};
 };
 
 } // namespace

@@ -18,13 +18,6 @@ namespace {
 
 const QString kBrew = u"/opt/homebrew/bin/brew"_s;
 
-ProductConfig plainMarker() {
-    ProductConfig product = ProductConfig::javaDiagnosis();
-    product.shellConfigMarker = u"Tovrin"_s;
-    product.datedShellMarker = false;
-    return product;
-}
-
 class ShellFixDispatchTest : public ::testing::Test {
 protected:
     QList<Event> run(const SetupRemediation& fix) {
@@ -43,7 +36,7 @@ protected:
     std::shared_ptr<SandboxFileSystem> sandbox_ = std::make_shared<SandboxFileSystem>();
     std::shared_ptr<FakeProcessRunner> fake_ = std::make_shared<FakeProcessRunner>();
     std::shared_ptr<ToolLocationsSource> locations_;
-    ScopedProductConfig product_{plainMarker()};
+    ScopedProductConfig product_{markedProduct()};
 };
 
 } // namespace

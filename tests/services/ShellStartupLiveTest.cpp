@@ -31,13 +31,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-ProductConfig plainMarker() {
-    ProductConfig product = ProductConfig::javaDiagnosis();
-    product.shellConfigMarker = u"Tovrin"_s;
-    product.datedShellMarker = false;
-    return product;
-}
-
 // What a fresh shell reports about itself, one "NAME=value" line each.
 const QString kReport = uR"(print -r -- "PATH=$PATH"
 print -r -- "JAVA_HOME=${(t)JAVA_HOME}"
@@ -147,7 +140,7 @@ esac)"_s);
     QString shell_ = u"/bin/zsh"_s;
     ToolLocations locations_;
     FakeExecutables bin_;
-    ScopedProductConfig product_{plainMarker()};
+    ScopedProductConfig product_{markedProduct()};
 };
 
 } // namespace

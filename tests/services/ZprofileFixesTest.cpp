@@ -17,13 +17,6 @@ const QString kHome = u"/Users/dev"_s;
 const QString kZprofile = kHome + u"/.zprofile"_s;
 const QDateTime kNow(QDate(2026, 3, 7), QTime(9, 30));
 
-ProductConfig plainMarker() {
-    ProductConfig product = ProductConfig::javaDiagnosis();
-    product.shellConfigMarker = u"Tovrin"_s;
-    product.datedShellMarker = false;
-    return product;
-}
-
 class ZprofileFixesTest : public ::testing::Test {
 protected:
     QByteArray zprofile() const { return fs_->contents(kZprofile); }
@@ -39,7 +32,7 @@ protected:
     }
 
     std::shared_ptr<SandboxFileSystem> fs_ = std::make_shared<SandboxFileSystem>(kHome);
-    ScopedProductConfig product_{plainMarker()};
+    ScopedProductConfig product_{markedProduct()};
 };
 
 } // namespace

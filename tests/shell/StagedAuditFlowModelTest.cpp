@@ -40,23 +40,15 @@ TEST(StagedAuditFlow, GatesOnlyTheHeuristicEntryOnANewcomersMacAndSkipsStagesWit
         return [kind] { return std::make_unique<FixtureMac>(kind); };
     };
     const QList<MacCase> macs = {
-        {"newAppleSilicon",
-         fixture(FixtureMac::Kind::newAppleSilicon),
-         false,
-         {"stage_1_foundations=rendered"}},
-        {"intelWithThreeJDKs",
-         fixture(FixtureMac::Kind::intelWithThreeJDKs),
-         true,
-         {"stage_1_foundations=skipped_already_ok", "stage_2_terminal=rendered"}},
-        {"developerAppleSilicon",
-         fixture(FixtureMac::Kind::developerAppleSilicon),
-         true,
-         {"stage_1_foundations=rendered"}}, // macOS 15 is far behind
+        {"newAppleSilicon", fixture(FixtureMac::Kind::newAppleSilicon), false,
+         QStringList{"stage_1_foundations=rendered"}},
+        {"intelWithThreeJDKs", fixture(FixtureMac::Kind::intelWithThreeJDKs), true,
+         QStringList{"stage_1_foundations=skipped_already_ok", "stage_2_terminal=rendered"}},
+        {"developerAppleSilicon", fixture(FixtureMac::Kind::developerAppleSilicon), true,
+         QStringList{"stage_1_foundations=rendered"}}, // macOS 15 is far behind
         {"broken", fixture(FixtureMac::Kind::broken), true, {"stage_1_foundations=rendered"}},
-        {"developerWithoutHomebrew",
-         developerWithoutHomebrew,
-         true,
-         {"stage_1_foundations=rendered"}},
+        {"developerWithoutHomebrew", developerWithoutHomebrew, true,
+         QStringList{"stage_1_foundations=rendered"}},
     };
     const TOVRAuditContext course{"course", std::nullopt, std::nullopt};
     const QList<AuditContext> routes = {heuristicEntry(), entryOf(AuditEntry::buildIntent),

@@ -20,4 +20,13 @@ private:
     ProductConfig previous_;
 };
 
+// The Java product marking what it writes "Tovrin", undated unless asked, so that shell
+// files read the same on any day.
+inline ProductConfig markedProduct(bool dated = false) {
+    ProductConfig product = ProductConfig::javaDiagnosis();
+    product.shellConfigMarker = QStringLiteral("Tovrin");
+    product.datedShellMarker = dated;
+    return product;
+}
+
 } // namespace tovr::test
