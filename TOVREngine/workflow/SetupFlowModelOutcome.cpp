@@ -42,6 +42,46 @@ void listWhatTheStagesSetUp(const std::shared_ptr<FileSystemOperating>& fs,
                         folder.section(QLatin1Char('/'), -1);
 }
 
+// Git's version line, the identity and the GitHub sign-in, once Git is there.
+template <class Run> void listGit(const Run& run, QStringList& foundation) {
+    const auto git = run(QStringLiteral("git --version 2>&1"));
+    if (!git.ok)
+        return;
+    QString line = QStringLiteral("git installed");
+    for (const QString& candidate : git.output.split(QLatin1Char('\n')))
+        if (!candidate.trimmed().isEmpty()) {
+            line = candidate.trimmed();
+            break;
+        }
+    foundation << line;
+    // An identity the user keeps in an included file counts too.
+    if (run(QStringLiteral("git config --global --includes --get user.name && "
+                           "git config --global --includes --get user.email"))
+            .ok)
+        foundation << QStringLiteral("Git name and email set");
+    if (run(QStringLiteral("gh auth status --hostname github.com 2>&1")).ok)
+        foundation << QStringLiteral("Signed in to GitHub");
+}
+
+template <class Run> QStringList listLanguages(const Run& run, bool misePassed) {
+    QStringList languages;
+    if (run(QStringLiteral("uv --version 2>&1")).ok)
+        languages << QStringLiteral("Python installed (with uv)");
+    if (misePassed) {
+        const std::pair<const char*, const char*> miseTools[] = {
+            {"node", "JavaScript installed (with mise via Node)"},
+            {"ruby", "Ruby installed (with mise)"},
+            {"cargo", "Rust installed (with mise via rustup)"},
+        };
+        for (const auto& [tool, label] : miseTools)
+            if (run(QStringLiteral("mise which %1 2>/dev/null").arg(QLatin1String(tool))).ok)
+                languages << QString::fromUtf8(label);
+    }
+    if (run(QStringLiteral("/usr/libexec/java_home 2>/dev/null")).ok)
+        languages << QStringLiteral("Java installed");
+    return languages;
+}
+
 } // namespace
 
 void SetupFlowModel::verify() {
@@ -159,28 +199,12 @@ QList<OutcomeAuditSection> SetupFlowModel::collectOutcomeAudit(
     const std::optional<SystemProfile>& profile, ProcessRunning& runner,
     const std::shared_ptr<FileSystemOperating>& fs, const ToolLocations& locations,
     const OutcomeAuditFacts& facts) {
-    QStringList foundation, editors, agents, languages, projects;
+    QStringList foundation, editors, agents, projects;
     const auto run = [&](const QString& command) { return runLoginShell(runner, command); };
 
     if (run(QStringLiteral("xcode-select -p 2>&1")).ok) {
         foundation << QStringLiteral("Command Line Tools installed");
-        const auto git = run(QStringLiteral("git --version 2>&1"));
-        if (git.ok) {
-            QString line = QStringLiteral("git installed");
-            for (const QString& candidate : git.output.split(QLatin1Char('\n')))
-                if (!candidate.trimmed().isEmpty()) {
-                    line = candidate.trimmed();
-                    break;
-                }
-            foundation << line;
-            // An identity the user keeps in an included file counts too.
-            if (run(QStringLiteral("git config --global --includes --get user.name && "
-                                   "git config --global --includes --get user.email"))
-                    .ok)
-                foundation << QStringLiteral("Git name and email set");
-            if (run(QStringLiteral("gh auth status --hostname github.com 2>&1")).ok)
-                foundation << QStringLiteral("Signed in to GitHub");
-        }
+        listGit(run, foundation);
     }
     if (const auto brew = run(QStringLiteral("brew --version 2>&1")); brew.ok) {
         const auto version = parseHomebrewVersion(brew.output);
@@ -214,20 +238,7 @@ QList<OutcomeAuditSection> SetupFlowModel::collectOutcomeAudit(
     if (fs)
         listWhatTheStagesSetUp(fs, locations, facts, agents, projects);
 
-    if (run(QStringLiteral("uv --version 2>&1")).ok)
-        languages << QStringLiteral("Python installed (with uv)");
-    if (misePassed) {
-        const std::pair<const char*, const char*> miseTools[] = {
-            {"node", "JavaScript installed (with mise via Node)"},
-            {"ruby", "Ruby installed (with mise)"},
-            {"cargo", "Rust installed (with mise via rustup)"},
-        };
-        for (const auto& [tool, label] : miseTools)
-            if (run(QStringLiteral("mise which %1 2>/dev/null").arg(QLatin1String(tool))).ok)
-                languages << QString::fromUtf8(label);
-    }
-    if (run(QStringLiteral("/usr/libexec/java_home 2>/dev/null")).ok)
-        languages << QStringLiteral("Java installed");
+    const QStringList languages = listLanguages(run, misePassed);
 
     QList<OutcomeAuditSection> sections;
     const std::pair<QString, QStringList> lists[] = {

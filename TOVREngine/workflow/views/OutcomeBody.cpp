@@ -75,25 +75,7 @@ OutcomeBody::OutcomeBody(const ScreenContext& context, SetupFlowModel* model, QW
     layout->addWidget(checklist_);
 
     // After a failed check, what the explainer says the user can do, as buttons.
-    failedActions_ = new QWidget(this);
-    auto* actions = new WrappingRowLayout(failedActions_);
-    rerun_ = makeButton(tr("Re-run the setup"), ButtonRole::prominent,
-                        QStringLiteral("outcome-rerun"), failedActions_);
-    markDefaultButton(rerun_);
-    tryAgain_ = makeButton(tr("Try again"), ButtonRole::bordered,
-                           QStringLiteral("outcome-try-again"), failedActions_);
-    tryAgain_->setMinimumHeight(rerun_->minimumHeight());
-    connect(rerun_, &QPushButton::clicked, this, [this] {
-        if (model_)
-            model_->rerun();
-    });
-    connect(tryAgain_, &QPushButton::clicked, this, [this] {
-        if (model_)
-            model_->verifyAgain();
-    });
-    actions->addWidget(rerun_);
-    actions->addWidget(tryAgain_);
-    layout->addWidget(failedActions_);
+    layout->addWidget(makeFailedActions());
 
     // Command output: plain text, exactly as the verifier printed it, after a sentence that
     // says what it is.
@@ -147,6 +129,28 @@ OutcomeBody::OutcomeBody(const ScreenContext& context, SetupFlowModel* model, QW
     if (model)
         connect(model, &SetupFlowModel::changed, this, &OutcomeBody::render);
     render();
+}
+
+QWidget* OutcomeBody::makeFailedActions() {
+    failedActions_ = new QWidget(this);
+    auto* actions = new WrappingRowLayout(failedActions_);
+    rerun_ = makeButton(tr("Re-run the setup"), ButtonRole::prominent,
+                        QStringLiteral("outcome-rerun"), failedActions_);
+    markDefaultButton(rerun_);
+    tryAgain_ = makeButton(tr("Try again"), ButtonRole::bordered,
+                           QStringLiteral("outcome-try-again"), failedActions_);
+    tryAgain_->setMinimumHeight(rerun_->minimumHeight());
+    connect(rerun_, &QPushButton::clicked, this, [this] {
+        if (model_)
+            model_->rerun();
+    });
+    connect(tryAgain_, &QPushButton::clicked, this, [this] {
+        if (model_)
+            model_->verifyAgain();
+    });
+    actions->addWidget(rerun_);
+    actions->addWidget(tryAgain_);
+    return failedActions_;
 }
 
 void OutcomeBody::setVerification(bool passed, QList<SpineRenderPolicy::OpenableApp> apps) {

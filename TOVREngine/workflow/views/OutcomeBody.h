@@ -30,6 +30,8 @@ public:
     void setVerification(bool passed, QList<SpineRenderPolicy::OpenableApp> apps);
 
 private:
+    // "Re-run the setup" and "Try again", shown after a failed check.
+    QWidget* makeFailedActions();
     void render();
     void renderSections(const QList<OutcomeAuditSection>& audit);
     void renderApps();
