@@ -130,8 +130,9 @@ Look lookOf(QWidget* widget) {
 std::variant<QRgb, QString> focusShown(QWidget* widget, const Look& withFocus,
                                        const Look& without) {
     const QImage &focused = withFocus.first, &unfocused = without.first;
-    if (withFocus.second != without.second)
-        return QRgb(0); // moved (a page scrolled): not to be compared
+    // Moved (a page scrolled) or gone (the page moved on while it was walked): not compared.
+    if (withFocus.second != without.second || !widget->isVisible())
+        return QRgb(0);
     // A ring is drawn at the edge; inside, a field selects its text as Tab enters it.
     QHash<QRgb, int> ring, inside;
     const QRect middle = focused.rect().adjusted(7, 7, -7, -7);
