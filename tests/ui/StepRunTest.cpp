@@ -138,6 +138,34 @@ TEST(StepRun, CancelEndsTheStepBeingRunDropsItsLastWordsAndEndsOnceAfterItReturn
     EXPECT_TRUE(early.items.isEmpty());
     EXPECT_EQ(early.ends, QList<Flow::End>{kCanceled});
 
+    // Canceled between two steps, from what the model is told there: the next step never
+    // starts, whether the cancel came after a step or before the next one.
+    for (const bool before : {false, true}) {
+        std::atomic<bool> ran = false;
+        Told between;
+        Flow::Handlers handlers = recording(between);
+        Flow* self = nullptr;
+        if (before)
+            handlers.beforeStep = [&self](qsizetype index) {
+                if (index == 1)
+                    self->cancel();
+                return true;
+            };
+        else
+            handlers.afterStep = [&self](qsizetype, const StepEnd&) { self->cancel(); };
+        Flow twoSteps({exits("a", 0),
+                       [&ran](const Flow::Context&) {
+                           ran = true;
+                           return StepEnd::succeeded();
+                       }},
+                      Flow::OnFailure::stop, std::move(handlers));
+        self = &twoSteps;
+        twoSteps.start();
+        ASSERT_TRUE(spinUntil([&] { return !between.ends.isEmpty() && noWorkerRunning(); }));
+        EXPECT_FALSE(ran) << (before ? "before" : "after");
+        EXPECT_EQ(between.ends, QList<Flow::End>{kCanceled});
+    }
+
     // Going away mid-step cancels the step, and nothing is told after.
     auto abandoned = std::make_shared<HeldCall>(QList<StreamEvent>{StreamEvent::output("late")});
     Told gone;
