@@ -200,7 +200,7 @@ private:
 
     void next() {
         // A handler may cancel between steps, when no step's task is there to take it.
-        for (; !canceled_ && index_ < qsizetype(steps_.size()); ++index_) {
+        for (; index_ < qsizetype(steps_.size()); ++index_) {
             if (handlers_.beforeStep && !handlers_.beforeStep(index_))
                 continue;
             if (canceled_)

@@ -188,6 +188,5 @@ TEST(MCPConfigWriterFix, ACancelEndsTheLoginShellThatLooksForTheToolAndWritesNot
     const auto report = MCPConfigWriter{fs}.addServer(keyed(), std::nullopt, process, {}, &latch);
     EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_EQ(process.shellScripts(), QStringList{"command -v claude"}) << "the tool never runs";
-    EXPECT_FALSE(report.ok);
-    EXPECT_FALSE(fs->fileExists(kHome + "/.codex/config.toml"));
+    EXPECT_FALSE(report.ok || fs->fileExists(kHome + "/.codex/config.toml"));
 }
