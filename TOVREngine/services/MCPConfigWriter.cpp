@@ -333,6 +333,11 @@ WriterReport MCPConfigWriter::addServer(const MCPServer& server,
         log.add(QStringLiteral("Claude Code CLI isn't on your PATH — skipping it for ") + name +
                 u'.');
     }
+    // The user canceled the fix: nothing more of it is written.
+    if (latch && latch->isCanceled()) {
+        log.fail();
+        return masked(log.report(), apiKey);
+    }
     const bool claudeReached = claudeHas || tool;
     const bool claudeCodeHasIt = claudeHas || (tool && toolExit == 0);
 

@@ -199,13 +199,17 @@ private:
     };
 
     void next() {
+        // A handler may cancel between steps, when no step's task is there to take it.
         for (; index_ < qsizetype(steps_.size()); ++index_) {
             if (handlers_.beforeStep && !handlers_.beforeStep(index_))
                 continue;
+            if (canceled_)
+                break;
             launch(steps_[std::size_t(index_)]);
             return;
         }
-        finish(firstFailure_.value_or(End{StepEnd::Kind::succeeded, -1, 0}));
+        finish(canceled_ ? canceledEnd()
+                         : firstFailure_.value_or(End{StepEnd::Kind::succeeded, -1, 0}));
     }
 
     void launch(Step step) {

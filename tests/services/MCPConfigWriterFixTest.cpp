@@ -172,8 +172,9 @@ TEST(MCPConfigWriterFix, TheDesktopNoteSaysTheCodeTabHasItOnlyWhenItDoes) {
                                     "Connectors — the Code tab already has it.");
 }
 
-TEST(MCPConfigWriterFix, ACancelEndsTheLoginShellThatLooksForTheTool) {
+TEST(MCPConfigWriterFix, ACancelEndsTheLoginShellThatLooksForTheToolAndWritesNothing) {
     auto fs = std::make_shared<SandboxFileSystem>(kHome);
+    fs->createFolder(kHome + "/.codex");
     FakeProcessRunner process; // the user's start-up files take their time
     FakeProcessRunner::Answer slow{
         ProcessResult{0, "/Users/dev/.local/bin/claude\n", {}}, {}, {}, {}};
@@ -184,7 +185,8 @@ TEST(MCPConfigWriterFix, ACancelEndsTheLoginShellThatLooksForTheTool) {
 
     QElapsedTimer clock;
     clock.start();
-    MCPConfigWriter{fs}.addServer(keyed(), std::nullopt, process, {}, &latch);
+    const auto report = MCPConfigWriter{fs}.addServer(keyed(), std::nullopt, process, {}, &latch);
     EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_EQ(process.shellScripts(), QStringList{"command -v claude"}) << "the tool never runs";
+    EXPECT_FALSE(report.ok || fs->fileExists(kHome + "/.codex/config.toml"));
 }

@@ -128,15 +128,22 @@ TEST(StepRun, CancelEndsTheStepBeingRunDropsItsLastWordsAndEndsOnceAfterItReturn
     EXPECT_TRUE(told.steps.isEmpty());
     EXPECT_EQ(told.ends, QList<Flow::End>{kCanceled});
 
-    // Canceled before it began: the same one end, on a later turn, and no step runs.
-    Told early;
-    Flow never({exits("never", 0)}, Flow::OnFailure::stop, recording(early));
-    never.cancel();
-    never.start();
-    EXPECT_TRUE(early.ends.isEmpty());
-    ASSERT_TRUE(spinUntil([&] { return !early.ends.isEmpty(); }));
-    EXPECT_TRUE(early.items.isEmpty());
-    EXPECT_EQ(early.ends, QList<Flow::End>{kCanceled});
+    // Canceled before it began, or as its second step was about to start: the same one end, on a
+    // later turn, and no step starts after the cancel (the held one would never end).
+    for (const qsizetype at : {-1, 1}) {
+        Told early;
+        Flow::Handlers handlers = recording(early);
+        Flow* self = nullptr;
+        handlers.beforeStep = [&](qsizetype i) { return i != at || (self->cancel(), true); };
+        Flow never({exits("a", 0), calling(std::make_shared<HeldCall>())}, Flow::OnFailure::stop,
+                   std::move(handlers));
+        if (at < 0)
+            never.cancel();
+        (self = &never)->start();
+        EXPECT_TRUE(early.ends.isEmpty());
+        ASSERT_TRUE(spinUntil([&] { return early.ends == QList<Flow::End>{kCanceled}; }));
+        EXPECT_EQ(early.items, at < 0 ? QStringList() : QStringList{"a"});
+    }
 
     // Going away mid-step cancels the step, and nothing is told after.
     auto abandoned = std::make_shared<HeldCall>(QList<StreamEvent>{StreamEvent::output("late")});
