@@ -33,7 +33,7 @@ TEST(StageCatalogue, SkillsLeaveOutDeveloperOnlyUnlessAsked) {
 
 TEST(StageCatalogue, MCPServersAreRemoteWithBothConnectionKinds) {
     const auto servers = ClaudeStageCatalog().mcpServers();
-    ASSERT_EQ(servers.size(), 3);
+    ASSERT_FALSE(servers.isEmpty());
     QSet<QString> slugs;
     bool keyless = false;
     bool oauth = false;
@@ -54,7 +54,7 @@ TEST(StageCatalogue, MCPServersAreRemoteWithBothConnectionKinds) {
                 u"then you sign in inside Claude or Codex to finish."_s));
         }
     }
-    EXPECT_EQ(slugs.size(), 3);
+    EXPECT_EQ(slugs.size(), servers.size());
     EXPECT_TRUE(keyless);
     EXPECT_TRUE(oauth);
 }

@@ -88,10 +88,6 @@ void markAsHeading(QWidget* label) {
         label->setProperty(kHeadingProperty, true);
 }
 
-bool isHeading(const QWidget* label) {
-    return label->property(kHeadingProperty).toBool();
-}
-
 void markAsLink(QAbstractButton* button) {
     installFactory();
     button->setProperty(kLinkProperty, true);

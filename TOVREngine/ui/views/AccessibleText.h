@@ -16,7 +16,6 @@ QString spokenWords(const QString& shown);
 // Call it before the label gets its text: a screen reader that is listening keeps the
 // first description it is given of a widget.
 void markAsHeading(QWidget* label);
-bool isHeading(const QWidget* label);
 
 // A screen reader hears `button`, which opens a web page, as a link. Call it before the
 // button is shown, for the same reason.

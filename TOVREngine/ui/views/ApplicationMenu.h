@@ -32,8 +32,6 @@ public:
     ApplicationMenu& operator=(const ApplicationMenu&) = delete;
 
     QAction* action(Command command) const;
-    // The application's menu, Edit and Window, in the bar's order.
-    const QList<QMenu*>& menus() const { return menus_; }
     // The About panel while it is open.
     QWidget* aboutPanel() const { return about_; }
 
