@@ -371,15 +371,25 @@ TEST(MCPConfigWriterCodex, AFullDiskKeepsTheConfigAndItsEarlierBackup) {
     }
 }
 
-// Another user's folder that anyone may write, with or without the sticky bit: the config and
-// its key are not written there, nor through a link planted there into the user's own files.
+// A folder that anyone may write, with or without the sticky bit, another user's or the
+// user's own: the config and its key are not written there, nor through a link planted there
+// into the user's own files. The sticky bit only guards the folders passed through.
 TEST(MCPConfigWriterCodex, NoKeyIsWrittenWhereAnotherUserCanChangeTheFolder) {
     const passwd* nobody = ::getpwnam("nobody");
-    for (const auto& [mode, planted] : {std::pair{0777, false}, {01777, false}, {01777, true}}) {
+    struct Row {
+        int mode;
+        bool planted;
+        bool givenAway;
+    };
+    for (const auto& [mode, planted, givenAway] : {Row{0777, false, true},
+                                                   {01777, false, true},
+                                                   {01777, true, true},
+                                                   {01777, false, false}}) {
         auto fs = std::make_shared<SandboxFileSystem>(kHome);
         const QString shared = fs->createFolder("/Users/Shared/codex");
         const QByteArray host = QFile::encodeName(fs->hostPath(shared));
-        if (!nobody || ::chown(host.constData(), nobody->pw_uid, nobody->pw_gid) != 0)
+        if (givenAway &&
+            (!nobody || ::chown(host.constData(), nobody->pw_uid, nobody->pw_gid) != 0))
             GTEST_SKIP() << "this user cannot give a folder to another user here";
         ASSERT_EQ(::chmod(host.constData(), static_cast<mode_t>(mode)), 0);
         if (planted)

@@ -184,7 +184,3 @@ inline void PrintTo(const StreamEvent& event, std::ostream* os) {
 
 } // namespace tovr
 
-// Texts as text in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
