@@ -4,6 +4,7 @@
 #include "support/SpinUntil.h"
 #include "support/ui/Screenshots.h"
 
+#include "shell/views/TOVRRootView.h"
 #include "ui/views/ColorContrast.h"
 #include "ui/views/LabelSelection.h"
 #include "ui/views/LiveLogView.h"
@@ -93,6 +94,10 @@ std::optional<QString> copyFault(QWidget* screen) {
             continue;
         // To the clipboard the window was given, if it was given one, and nowhere else.
         ClipboardWriting* given = labelClipboard(screen);
+        if (const auto* root = qobject_cast<const TOVRRootView*>(screen->window());
+            root && given != root->context().clipboard.get())
+            return QStringLiteral("Ctrl+C on %1 does not go to the window's clipboard")
+                .arg(describe(focus));
         auto* fake = dynamic_cast<FakeClipboard*>(given);
         const qsizetype before = fake ? fake->texts.size() : 0;
         QGuiApplication::clipboard()->clear();
