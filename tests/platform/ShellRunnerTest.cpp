@@ -329,4 +329,11 @@ TEST(LoginShellRead, TakesWhatTheShellExportsAndNothingItsFilesPrintOrHold) {
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
         c.check(locations, home);
     }
+    // A start-up file that learned one read's marker cannot forge the next one's answer.
+    test::FakeProcessRunner recorded;
+    LoginShellRead{}.run(recorded);
+    LoginShellRead{}.run(recorded);
+    const auto calls = recorded.calls();
+    ASSERT_GE(calls.size(), 2);
+    EXPECT_NE(calls.first().arguments, calls.last().arguments);
 }
