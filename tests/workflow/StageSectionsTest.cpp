@@ -1,6 +1,7 @@
 #include "support/QtPrinting.h"
 #include "support/SetupStageFixture.h"
 
+#include "model/ClaudeStageCatalog.h"
 #include "products/cli/CliProductConfig.h"
 #include "workflow/CaskSection.h"
 #include "workflow/GitSection.h"
@@ -137,7 +138,7 @@ TEST(LanguagesSection, LanguagesAlreadySetUpLeaveTheChoiceAndTheMiseRule) {
     f.selections.selectedLanguages = {TOVRLanguage::python, TOVRLanguage::rust};
 
     const auto rows = section.rows();
-    ASSERT_EQ(rows.size(), 5);
+    ASSERT_EQ(rows.size(), qsizetype(allTOVRLanguages.size()));
     EXPECT_EQ(rows[0].note, QString("already set up (uv)"));
     EXPECT_FALSE(rows[0].enabled);
     EXPECT_FALSE(rows[0].ticked);
@@ -251,7 +252,7 @@ TEST(SkillsSection, RecommendedTickedOnceInstalledOnesNeverAdded) {
     returned.readDisk();
     returned.seed();
     const auto rows = returned.rows();
-    ASSERT_EQ(rows.size(), 3);
+    ASSERT_EQ(rows.size(), ClaudeStageCatalog().skills(true).size());
     EXPECT_FALSE(rows[0].ticked) << "an untick survives a return";
     EXPECT_TRUE(rows[1].installed && rows[1].ticked);
     EXPECT_EQ(rows[1].caption, "Already installed");
@@ -267,7 +268,8 @@ TEST(SkillsSection, RecommendedTickedOnceInstalledOnesNeverAdded) {
 
     SetupStageFixture newMac(Kind::newAppleSilicon);
     SkillsSection beginner(newMac.scope("skills"), newMac.mac.fs());
-    EXPECT_EQ(beginner.listed().size(), 2) << "no developer-only skill on a beginner's Mac";
+    EXPECT_EQ(beginner.listed().size(), ClaudeStageCatalog().skills(false).size())
+        << "no developer-only skill on a beginner's Mac";
 }
 
 TEST(MCPSection, AddedServersLockedKeysOnlyForTickedKeyServersReadOnlyWhenAsked) {
@@ -281,7 +283,7 @@ TEST(MCPSection, AddedServersLockedKeysOnlyForTickedKeyServersReadOnlyWhenAsked)
     section.readDisk();
 
     auto rows = section.rows();
-    ASSERT_EQ(rows.size(), 3);
+    ASSERT_EQ(rows.size(), ClaudeStageCatalog().mcpServers().size());
     EXPECT_EQ(rows[1].slug, "context7");
     EXPECT_TRUE(rows[1].added && rows[1].ticked);
     EXPECT_EQ(rows[1].caption, "Already added");
