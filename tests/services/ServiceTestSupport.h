@@ -183,4 +183,3 @@ inline void PrintTo(const StreamEvent& event, std::ostream* os) {
 }
 
 } // namespace tovr
-
