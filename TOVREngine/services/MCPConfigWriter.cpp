@@ -1,5 +1,6 @@
 #include "services/MCPConfigWriter.h"
 
+#include "platform/ClaudeLocalInstall.h"
 #include "platform/Error.h"
 #include "platform/FileChecks.h"
 #include "platform/PrivateFiles.h"
@@ -91,8 +92,10 @@ QString MCPConfigWriter::codexTable(const QString& slug, const QString& address)
            tomlString(address) + u'\n';
 }
 
-QString MCPConfigWriter::claudeAddCommand(const QString& slug, const QString& address) {
-    return QStringLiteral("claude mcp add --transport http ") + shellQuote(slug) + u' ' +
+QString MCPConfigWriter::claudeAddCommand(const QString& slug, const QString& address,
+                                          const std::optional<QString>& executable) {
+    return (executable ? shellQuote(*executable) : QStringLiteral("claude")) +
+           QStringLiteral(" mcp add --transport http ") + shellQuote(slug) + u' ' +
            shellQuote(address) + QStringLiteral(" -s user");
 }
 
@@ -331,14 +334,16 @@ WriterReport MCPConfigWriter::addServer(const MCPServer& server,
 
     // Claude Code's tool refuses a name it already has, and the whole fix would fail.
     const bool claudeHas = claudeCodeHolds(server.slug);
-    const bool tool = !claudeHas && claudeToolAvailable(process, latch);
+    // Claude Code's own local install is the `claude` of every terminal, through an alias.
+    const auto local = claudeHas ? std::nullopt : aliasedLocalClaude(*fs, locations);
+    const bool tool = !claudeHas && (local || claudeToolAvailable(process, latch));
     qint32 toolExit = 0;
     if (claudeHas) {
         log.add(name + QStringLiteral(" is already in Claude Code — left as is."));
     } else if (tool) {
         log.add(QStringLiteral("Adding ") + name + QStringLiteral(" to Claude Code…"));
         toolExit = runStreamedLoginShell(
-            process, claudeAddCommand(server.slug, address),
+            process, claudeAddCommand(server.slug, address, local),
             [&](const QString& line) { log.add(line); }, latch);
         // The tool can say it added the server and still have written nothing (its file a
         // folder, say): only its file tells.
