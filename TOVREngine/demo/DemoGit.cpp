@@ -12,11 +12,12 @@
 namespace tovr {
 
 DemoReply DemoGit::git(const QString& path, const QStringList& args) const {
-    // git's own options come before the command; the app passes only "-C <folder>".
+    // git's own options come before the command; the app passes "-C <folder>" and "-c <setting>".
     QString folder;
     qsizetype at = 0;
-    while (at + 1 < args.size() && args[at] == u"-C") {
-        folder = args[at + 1];
+    while (at + 1 < args.size() && (args[at] == u"-C" || args[at] == u"-c")) {
+        if (args[at] == u"-C")
+            folder = args[at + 1];
         at += 2;
     }
     const QString verb = args.value(at);
@@ -34,6 +35,11 @@ DemoReply DemoGit::git(const QString& path, const QStringList& args) const {
         return clone(rest);
     if (verb == u"checkout")
         return checkout(folder, rest);
+    // No helper here holds a credential; pushes go through gh once it is signed in.
+    if (verb == u"credential")
+        return DemoReply::failure(QStringLiteral("fatal: could not read Username for "
+                                                 "'https://github.com': terminal prompts disabled"),
+                                  128);
     return {};
 }
 

@@ -19,8 +19,14 @@ struct SetupProbeBundle {
     bool ghPresent = false;
     bool gitIdentitySet = false;
     bool ghAuthed = false;
-    bool gitUsesGhCredentials = false; // git's credential helper for GitHub is gh's
+    bool gitUsesGhCredentials = false;   // git's credential helper for GitHub is gh's
+    bool gitHasGitHubCredential = false; // a helper of git's already holds one for GitHub
     QString gitConfigFile; // the file `git config --global` writes; empty when not probed
+    // An HTTPS push to GitHub asks for no password: git holds a credential, or signs in
+    // through a signed-in gh.
+    bool gitPushesToGitHub() const {
+        return gitHasGitHubCredential || (ghPresent && ghAuthed && gitUsesGhCredentials);
+    }
     bool operator==(const SetupProbeBundle&) const = default;
 };
 

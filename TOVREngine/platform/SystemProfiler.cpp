@@ -1,5 +1,6 @@
 #include "platform/SystemProfiler.h"
 
+#include "platform/ClaudeLocalInstall.h"
 #include "platform/Concurrently.h"
 #include "platform/Error.h"
 #include "platform/FileChecks.h"
@@ -169,7 +170,10 @@ AITooling SystemProfiler::detectAITooling() const {
     auto [installed, onPath] = concurrently(
         [&] { return presentFields(apps, [this](const QString& a) { return isAppInstalled(a); }); },
         [&] {
-            return presentFields(commands, [this](const QString& c) { return whichExecutable(c); });
+            return presentFields(commands, [this](const QString& c) {
+                return whichExecutable(c) ||
+                       (c == u"claude" && aliasedLocalClaude(*fs, shell.toolLocations()));
+            });
         });
     AITooling t;
     for (const auto field : installed + onPath)

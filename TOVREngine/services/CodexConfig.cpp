@@ -203,6 +203,12 @@ CodexConfig CodexConfig::read(std::string_view text) {
             if (const auto value = (*table)["url"].value<std::string_view>())
                 server.url = fromStd(*value);
             server.reachable = table->contains("url") || table->contains("command");
+            if (const toml::node* enabled = table->get("enabled");
+                enabled && enabled->value<bool>() == false) {
+                server.turnedOff = true;
+                server.offLine = qint64(enabled->source().begin.line);
+                server.offColumn = qint64(enabled->source().begin.column);
+            }
             config.servers_.emplace(fromStd(key.str()), server);
         }
     }
@@ -212,6 +218,45 @@ CodexConfig CodexConfig::read(std::string_view text) {
 bool CodexConfig::hasServer(const QString& slug) const {
     const auto found = servers_.find(slug);
     return found != servers_.end() && found->second.reachable;
+}
+
+bool CodexConfig::isTurnedOff(const QString& slug) const {
+    const auto found = servers_.find(slug);
+    return found != servers_.end() && found->second.turnedOff;
+}
+
+std::optional<QByteArray> CodexConfig::withServerTurnedOn(const QByteArray& data,
+                                                          const QString& slug) {
+    const CodexConfig before = parse(data);
+    const auto found = before.servers_.find(slug);
+    if (!before.isValid() || found == before.servers_.end() || !found->second.turnedOff)
+        return std::nullopt;
+    const Server& server = found->second;
+    // The parser counts columns in characters: walk the line by UTF-8 lead bytes.
+    qsizetype at = 0;
+    for (qint64 line = 1; line < server.offLine; ++line) {
+        at = data.indexOf('\n', at);
+        if (at < 0)
+            return std::nullopt;
+        ++at;
+    }
+    for (qint64 column = 1; column < server.offColumn && at < data.size(); ++column) {
+        ++at;
+        while (at < data.size() && (static_cast<unsigned char>(data[at]) & 0xC0) == 0x80)
+            ++at;
+    }
+    if (data.mid(at, 5) != "false")
+        return std::nullopt;
+    QByteArray result = data;
+    result.replace(at, 5, "true");
+    // Nothing but that one value may have changed.
+    const CodexConfig after = parse(result);
+    const auto turned = after.servers_.find(slug);
+    if (!after.isValid() || turned == after.servers_.end() || turned->second.turnedOff ||
+        turned->second.url != server.url || turned->second.reachable != server.reachable ||
+        after.servers_.size() != before.servers_.size())
+        return std::nullopt;
+    return result;
 }
 
 std::optional<QString> CodexConfig::serverURL(const QString& slug) const {

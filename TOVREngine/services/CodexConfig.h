@@ -27,6 +27,13 @@ public:
     std::optional<QString> serverURL(const QString& slug) const;
     // The table mcp_servers.<slug> exists, whatever it holds.
     bool hasTable(const QString& slug) const { return servers_.count(slug) > 0; }
+    // The server's table says `enabled = false`: Codex lists it and does not start it.
+    bool isTurnedOff(const QString& slug) const;
+    // `data` with that server's `enabled = false` written as `enabled = true`, the rest byte
+    // for byte as it was; absent when the server is not turned off or the result would not
+    // read back as the same server turned on.
+    static std::optional<QByteArray> withServerTurnedOn(const QByteArray& data,
+                                                        const QString& slug);
 
 private:
     // The parse itself, on a stack that holds the document's depth.
@@ -35,6 +42,11 @@ private:
     struct Server {
         std::optional<QString> url;
         bool reachable = false;
+        bool turnedOff = false;
+        // Where the `false` of `enabled` stands: 1-based line and column, as the parser
+        // counts them.
+        qint64 offLine = 0;
+        qint64 offColumn = 0;
     };
     std::optional<QString> error_;
     std::map<QString, Server> servers_;

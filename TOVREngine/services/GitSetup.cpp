@@ -173,6 +173,20 @@ bool GitSetup::usesGhCredentials() const {
     }
 }
 
+bool GitSetup::hasStoredCredential(CancellableProcess* latch) const {
+    // git ends in failure when no helper answers and it may not ask. An empty GIT_ASKPASS
+    // also keeps it from core.askPass and SSH_ASKPASS.
+    const QString command =
+        QStringLiteral("printf 'protocol=https\\nhost=%s\\n\\n' ") + shellQuote(githubHost) +
+        QStringLiteral(" | GIT_TERMINAL_PROMPT=0 GIT_ASKPASS= SSH_ASKPASS= GCM_INTERACTIVE=never "
+                       "git -c credential.interactive=false credential fill >/dev/null 2>&1");
+    try {
+        return ShellRunner{process}.runInLoginShell(command, latch).exitCode == 0;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
 void GitSetup::configureGit(const QString& name, const QString& email, const Sink& sink,
                             WorkerTask& task) const {
     const auto emit = [&sink](const QString& line) { sink(StreamEvent::output(line)); };
@@ -213,6 +227,17 @@ void GitSetup::githubAuth(const Sink& sink, WorkerTask& task) const {
     CancellableProcess& latch = *held;
     const auto emit = [&sink](const QString& line) { sink(StreamEvent::output(line)); };
     emit(QStringLiteral("Starting GitHub sign-in\u2026"));
+    // gh's helper would take GitHub from the one git pushes with now, perhaps another account.
+    if (hasStoredCredential(&latch)) {
+        if (latch.isCanceled())
+            return;
+        emit(QStringLiteral("Git already has a saved sign-in for GitHub, so pushes won't ask "
+                            "for a password. It's left as is: nothing was changed."));
+        sink(StreamEvent::completed(0));
+        return;
+    }
+    if (latch.isCanceled())
+        return;
     bool signedIn = false;
     try {
         signedIn =

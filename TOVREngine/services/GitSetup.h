@@ -69,6 +69,11 @@ struct GitSetup {
     // An HTTPS push to the GitHub host signs in through gh: the credential helper git picks
     // for it is gh's. False when the shell cannot start.
     bool usesGhCredentials() const;
+    // Git's credential helpers (osxkeychain, a store, gh's) already hold a credential for
+    // the GitHub host, so an HTTPS push asks for nothing. Nothing may prompt: no terminal,
+    // no askpass program, no helper window. What git prints (the secret) goes nowhere. False
+    // when the shell cannot start.
+    bool hasStoredCredential(CancellableProcess* latch = nullptr) const;
 
     using Sink = StreamSink;
 
@@ -77,7 +82,8 @@ struct GitSetup {
     // Success is decided by `gh auth status` after the login ends, never by the login's
     // own exit code: an abandoned browser flow shows there. A user already signed in is not
     // signed in again (gh would make a second token); both end by making git use gh for
-    // the host, and fail when that fails. A gh that refuses "--skip-ssh-key" is asked once
+    // the host, and fail when that fails. A git that already has a credential for the host
+    // keeps it: nothing is signed in or changed. A gh that refuses "--skip-ssh-key" is asked once
     // more without it; only the second run's lines are shown. Lines, at most one page to
     // open, then `completed`.
     void githubAuth(const Sink& sink, WorkerTask& task) const;

@@ -1,5 +1,6 @@
 #include "services/MCPConfigWriter.h"
 
+#include "platform/ClaudeLocalInstall.h"
 #include "platform/Error.h"
 #include "platform/FileChecks.h"
 #include "platform/PrivateFiles.h"
@@ -91,8 +92,10 @@ QString MCPConfigWriter::codexTable(const QString& slug, const QString& address)
            tomlString(address) + u'\n';
 }
 
-QString MCPConfigWriter::claudeAddCommand(const QString& slug, const QString& address) {
-    return QStringLiteral("claude mcp add --transport http ") + shellQuote(slug) + u' ' +
+QString MCPConfigWriter::claudeAddCommand(const QString& slug, const QString& address,
+                                          const std::optional<QString>& executable) {
+    return (executable ? shellQuote(*executable) : QStringLiteral("claude")) +
+           QStringLiteral(" mcp add --transport http ") + shellQuote(slug) + u' ' +
            shellQuote(address) + QStringLiteral(" -s user");
 }
 
@@ -180,7 +183,10 @@ bool MCPConfigWriter::claudeCodeHolds(const QString& slug) const {
 bool MCPConfigWriter::codexConfigHolds(const QString& slug) const {
     const QString path = codexConfigPath(locations.codexHome(fs->homeDirectory()));
     try {
-        return fs->fileExists(path) && CodexConfig::parse(fs->readData(path)).hasServer(slug);
+        if (!fs->fileExists(path))
+            return false;
+        const CodexConfig config = CodexConfig::parse(fs->readData(path));
+        return config.hasServer(slug) && !config.isTurnedOff(slug);
     } catch (const Error&) {
         return false;
     }
@@ -211,32 +217,49 @@ MCPConfigWriter::CodexResult MCPConfigWriter::addToCodex(const QString& slug,
     const CodexConfig config = CodexConfig::parse(data);
     if (!config.isValid())
         return failure(unread, config.error());
-    if (config.hasServer(slug))
+    // Turned off, Codex lists it and never starts it: the user picked it, so it is turned on.
+    std::optional<QByteArray> turnedOn;
+    if (config.hasServer(slug) && config.isTurnedOff(slug)) {
+        turnedOn = CodexConfig::withServerTurnedOn(data, slug);
+        if (!turnedOn)
+            return failure(unwritten, slug + QStringLiteral(" is there but turned off, and "
+                                                            "turning it on would change more "
+                                                            "than its enabled setting."));
+    } else if (config.hasServer(slug)) {
         return {
             {slug + QStringLiteral(" is already in your Codex config — left as is.")}, true, true};
+    }
     // A table for it with no address (only its env, say) Codex refuses already; ours would
     // merge into it and still not load, so it is left for the user to finish.
-    if (config.hasTable(slug))
+    if (!turnedOn && config.hasTable(slug))
         return failure(unwritten, QStringLiteral("it has a table for ") + slug +
                                       QStringLiteral(" without an address."));
 
-    // Appended, so the user's comments and layout stay as they are.
-    const QString old = utf8Text(data);
-    const QString separator = old.isEmpty()         ? QString()
-                              : old.endsWith(u'\n') ? QStringLiteral("\n")
-                                                    : QStringLiteral("\n\n");
-    const QString text = old + separator + codexTable(slug, address);
+    QByteArray bytes;
+    QString done;
+    if (turnedOn) {
+        bytes = *turnedOn;
+        done = slug + QStringLiteral(" was in your Codex config but turned off — turned it on.");
+    } else {
+        // Appended, so the user's comments and layout stay as they are.
+        const QString old = utf8Text(data);
+        const QString separator = old.isEmpty()         ? QString()
+                                  : old.endsWith(u'\n') ? QStringLiteral("\n")
+                                                        : QStringLiteral("\n\n");
+        bytes = (old + separator + codexTable(slug, address)).toUtf8();
+        done = QStringLiteral("Added ") + slug + QStringLiteral(" to your Codex config.");
 
-    // A value already under that name (a string, an array) would make the new table a
-    // duplicate key, and Codex would not start: what replaces the file must read back.
-    const CodexConfig result = CodexConfig::parse(text.toUtf8());
-    if (!result.isValid())
-        return failure(unwritten, QStringLiteral("with ") + slug +
-                                      QStringLiteral(" added it would not be valid: ") +
-                                      result.error());
-    if (result.serverURL(slug) != address)
-        return failure(unwritten, QStringLiteral("with ") + slug +
-                                      QStringLiteral(" added it would not hold its address."));
+        // A value already under that name (a string, an array) would make the new table a
+        // duplicate key, and Codex would not start: what replaces the file must read back.
+        const CodexConfig result = CodexConfig::parse(bytes);
+        if (!result.isValid())
+            return failure(unwritten, QStringLiteral("with ") + slug +
+                                          QStringLiteral(" added it would not be valid: ") +
+                                          result.error());
+        if (result.serverURL(slug) != address)
+            return failure(unwritten, QStringLiteral("with ") + slug +
+                                          QStringLiteral(" added it would not hold its address."));
+    }
 
     // The config holds keys. Where another user can change the folder, they can read what we
     // write or plant a link that leads the write into one of the user's own files.
@@ -251,15 +274,14 @@ MCPConfigWriter::CodexResult MCPConfigWriter::addToCodex(const QString& slug,
         // No config changes without its backup. The new table may carry an API key in its
         // address.
         if (data.isEmpty())
-            writePrivateText(*fs, text, path);
+            writePrivateText(*fs, QString::fromUtf8(bytes), path);
         else
-            writeWithBackup(*fs, path, text.toUtf8(), 0600, backupPathFor(*fs, path, data), data,
+            writeWithBackup(*fs, path, bytes, 0600, backupPathFor(*fs, path, data), data,
                             backupModeOf(*fs, path));
     } catch (const Error& e) {
         return failure(unwritten, e.description());
     }
-    return {
-        {QStringLiteral("Added ") + slug + QStringLiteral(" to your Codex config.")}, true, true};
+    return {{done}, true, true};
 }
 
 bool MCPConfigWriter::isConfigured(const QString& slug) const {
@@ -312,14 +334,16 @@ WriterReport MCPConfigWriter::addServer(const MCPServer& server,
 
     // Claude Code's tool refuses a name it already has, and the whole fix would fail.
     const bool claudeHas = claudeCodeHolds(server.slug);
-    const bool tool = !claudeHas && claudeToolAvailable(process, latch);
+    // Claude Code's own local install is the `claude` of every terminal, through an alias.
+    const auto local = claudeHas ? std::nullopt : aliasedLocalClaude(*fs, locations);
+    const bool tool = !claudeHas && (local || claudeToolAvailable(process, latch));
     qint32 toolExit = 0;
     if (claudeHas) {
         log.add(name + QStringLiteral(" is already in Claude Code — left as is."));
     } else if (tool) {
         log.add(QStringLiteral("Adding ") + name + QStringLiteral(" to Claude Code…"));
         toolExit = runStreamedLoginShell(
-            process, claudeAddCommand(server.slug, address),
+            process, claudeAddCommand(server.slug, address, local),
             [&](const QString& line) { log.add(line); }, latch);
         // The tool can say it added the server and still have written nothing (its file a
         // folder, say): only its file tells.

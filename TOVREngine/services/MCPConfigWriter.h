@@ -45,8 +45,10 @@ struct MCPConfigWriter {
     // Claude Desktop's support folder; only its existence is read.
     QString claudeDesktopSupportDir() const;
 
-    // The shell command that registers the server with Claude Code, every value quoted.
-    static QString claudeAddCommand(const QString& slug, const QString& address);
+    // The shell command that registers the server with Claude Code, every value quoted;
+    // `executable` in place of the `claude` the login shell finds.
+    static QString claudeAddCommand(const QString& slug, const QString& address,
+                                    const std::optional<QString>& executable = {});
     // The server's address with the user's key, percent-encoded, put into its template;
     // the plain address without a template or a key.
     static QString effectiveAddress(const MCPServer& server, const std::optional<QString>& apiKey);

@@ -40,6 +40,15 @@ QString GitSection::trimmed(const QString& text) {
     return trimHorizontalWhitespace(text);
 }
 
+QString GitSection::identityNote(const SetupProbeBundle& probes) {
+    // A git that already pushes has nothing left to sign in to.
+    return probes.gitPushesToGitHub()
+               ? QStringLiteral("Your Git name and email are already set, and Git already signs "
+                                "in to GitHub.")
+               : QStringLiteral("Your Git name and email are already set. Sign in to GitHub to "
+                                "finish.");
+}
+
 bool GitSection::canSetUp(const SetupProbeBundle& probes, const QString& name,
                           const QString& email) {
     return probes.gitIdentitySet || (!trimmed(name).isEmpty() && !trimmed(email).isEmpty());
@@ -54,8 +63,8 @@ QList<SetupRemediation> GitSection::fixes(const SetupProbeBundle& probes, const 
     const QString trimmedEmail = trimmed(email);
     if (!trimmedName.isEmpty() && !trimmedEmail.isEmpty())
         fixes.append(SetupRemediation::configureGit(trimmedName, trimmedEmail));
-    // Signed in already, the sign-in only makes git use gh.
-    if (!probes.ghAuthed || !probes.gitUsesGhCredentials)
+    // Signed in already, the sign-in only makes git use gh; a git that pushes keeps its way.
+    if (!probes.gitPushesToGitHub())
         fixes.append(SetupRemediation::githubAuth());
     return fixes;
 }

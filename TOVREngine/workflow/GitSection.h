@@ -23,6 +23,8 @@ public:
     SetupProbeBundle probes() const;
     // The name and e-mail fields, rather than the note that the identity is set.
     bool showsFields() const { return !probes().gitIdentitySet; }
+    // The line shown instead of the fields.
+    QString identityNote() const { return identityNote(probes()); }
     bool canSetUp() const { return canSetUp(probes(), typedName(), typedEmail()); }
     QList<SetupRemediation> fixes() const { return fixes(probes(), typedName(), typedEmail()); }
     // "Set up Git with GitHub".
@@ -33,6 +35,7 @@ public:
     static QUrl accountURL() { return QUrl(QStringLiteral("https://github.com/signup")); }
 
     static QString trimmed(const QString& text);
+    static QString identityNote(const SetupProbeBundle& probes);
     static bool canSetUp(const SetupProbeBundle& probes, const QString& name, const QString& email);
     static QList<SetupRemediation> fixes(const SetupProbeBundle& probes, const QString& name,
                                          const QString& email);

@@ -55,6 +55,8 @@ TEST(StageCatalog, EachDomainJudgesAndOffersFixes) {
     noIdentity.gitIdentitySet = false;
     SetupProbeBundle pushAsksForPassword = gitDone; // signed in, git's helper is not gh's
     pushAsksForPassword.gitUsesGhCredentials = false;
+    SetupProbeBundle keychainPushes; // no gh at all; git's own helper holds a credential
+    keychainPushes.gitIdentitySet = keychainPushes.gitHasGitHubCredential = true;
     SystemProfile both = developerMac();
     both.aiTooling.claudeCodeCLI = true;
     SystemProfile chatgpt;
@@ -98,6 +100,7 @@ TEST(StageCatalog, EachDomainJudgesAndOffersFixes) {
         {u"git"_s, newMac(), noIdentity, u"Set up Git with GitHub"_s, C::fixable, {}},
         {u"git"_s, newMac(), pushAsksForPassword, u"Set up Git with GitHub"_s, C::fixable, {}},
         {u"git"_s, newMac(), gitDone, u"Git and GitHub are set up"_s, C::ready, {}},
+        {u"git"_s, newMac(), keychainPushes, u"Git and GitHub are set up"_s, C::ready, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE((c.domain + u' ' + c.headline).toStdString());

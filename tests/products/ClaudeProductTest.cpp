@@ -122,6 +122,21 @@ TEST(ClaudeWorkflow, IntelMacWithClaudeOffPathGetsAPathRepair) {
     EXPECT_EQ(cli.headline, "Claude Code is installed but not on your PATH");
     EXPECT_TRUE(cli.detail.startsWith("`claude` exists at " + folder + "/claude but"));
     EXPECT_EQ(steps[2].stage->actions().first().verifyPolicy, VerifyPolicy::localVerification);
+
+    // Claude Code's own local install runs in every terminal through the alias its installer
+    // wrote, which `which` in a login shell cannot see: it is on the PATH, nothing to install.
+    const FixtureMac local(FixtureMac::Kind::newAppleSilicon);
+    const QString cliPath = local.fs()->homeDirectory() + "/.claude/local/claude";
+    local.fs()->createExecutable(cliPath);
+    const QString zshrc = local.fs()->homeDirectory() + "/.zshrc";
+    local.fs()->createFile(zshrc, "# alias claude=\"~/.claude/local/claude\"\n");
+    EXPECT_FALSE(local.profiler().profile().aiTooling.claudeCodeCLI);
+    local.fs()->createFile(zshrc, "alias claude=\"~/.claude/local/claude\"\n");
+    local.runner()->answerShell("'" + cliPath + "' --version 2>&1", "2.1.0 (Claude Code)\n");
+    EXPECT_TRUE(local.profiler().profile().aiTooling.claudeCodeCLI);
+    const auto localCli = claudeWorkflow(local)[2].stage;
+    EXPECT_EQ(localCli->diagnosis().detail, "`claude` runs: 2.1.0 (Claude Code)");
+    EXPECT_TRUE(localCli->actions().isEmpty());
 }
 
 TEST(ClaudeWorkflow, DeveloperMacIsReadyButForTheOpenStages) {
@@ -341,9 +356,9 @@ TEST(ClaudeProbes, FileChecksComeBeforeCommands) {
     EXPECT_TRUE(probes.exampleProjectFolder());
 }
 
-TEST(ClaudeProbes, SevenCommandsRunAtOnceAndSignInIsAskedEvenWithoutGh) {
+TEST(ClaudeProbes, EightCommandsRunAtOnceAndSignInIsAskedEvenWithoutGh) {
     const FixtureMac mac(FixtureMac::Kind::intelWithThreeJDKs); // git is available
-    auto runner = std::make_shared<BarrierRunner>(7);
+    auto runner = std::make_shared<BarrierRunner>(8);
     runner->setDefault(FakeProcessRunner::Answer{ProcessResult{1, {}, {}}, {}, {}, {}});
     const auto bundle = ClaudeSetupProber().probe(ShellRunner{runner}, mac.fs());
     EXPECT_TRUE(runner->allStartedTogether());

@@ -35,6 +35,23 @@ TEST(CliWorkflow, StepListOnEachFixtureMac) {
         SCOPED_TRACE(FixtureMac::name(kind));
         expectWorkflow(cliWorkflow(FixtureMac(kind)), cliSteps(kind));
     }
+
+    // A Mac lived in for years: git's identity, gh signed in as git's helper, Claude Code
+    // without the note and the example project in Documents. Each stage says what it holds.
+    const FixtureMac lived(FixtureMac::Kind::developerAppleSilicon);
+    lived.fs()->createFolder(lived.fs()->homeDirectory() + "/Documents/AI-Simple-Project");
+    QMap<QString, std::pair<QString, QStringList>> said;
+    for (const auto& step : cliWorkflow(lived)) {
+        QStringList fixes;
+        for (const auto& action : step.stage->actions())
+            fixes << action.id;
+        said[step.stage->domainID()] = {step.stage->diagnosis().headline, fixes};
+    }
+    using Said = std::pair<QString, QStringList>;
+    EXPECT_EQ(said["git"], Said("Git and GitHub are set up", {}));
+    EXPECT_EQ(said["agent-docs"], Said("Tell your AI agent how your Mac is set up", {"env-doc"}));
+    EXPECT_EQ(said["project"], Said("Your project is set up", {}));
+    EXPECT_EQ(said["shell-config"], Said("Your shell is configured", {}));
 }
 
 TEST(CliWorkflow, BrokenMacGetsANativeHomebrew) {
@@ -107,8 +124,10 @@ TEST(BrewProber, FactsOfTheShellAndTheDisk) {
     EXPECT_EQ(b.versionOutput, std::nullopt);
     EXPECT_EQ(b.versionExitCode, 0);
     EXPECT_TRUE(b.shellConfigured);
-    EXPECT_FALSE(b.agentDocNeeded || b.ghPresent || b.projectExists || b.gitIdentitySet ||
-                 b.ghAuthed || b.companionToolPresent);
+    // The later stages' facts, as the Mac holds them.
+    EXPECT_TRUE(b.agentDocNeeded && b.ghPresent && b.gitIdentitySet && b.ghAuthed &&
+                b.gitUsesGhCredentials && b.companionToolPresent);
+    EXPECT_FALSE(b.projectExists);
     // Moved by ZDOTDIR, zsh never reads the configured files in the home folder.
     const ShellRunner moved{mac.runner(), ToolLocationsSource::fixed({{{"ZDOTDIR", "/tmp/zsh"}}})};
     EXPECT_FALSE(BrewProber().probe(moved, mac.fs()).shellConfigured);

@@ -66,9 +66,9 @@ inline QList<ExpectedStep> brewSteps(FixtureMac::Kind kind) {
                 {"editor", O, C::ready, {}},
                 {"shell-config", O, C::fixable, {"shell-config"}},
                 {"languages", O, C::fixable, {}},
-                {"agent-docs", O, C::ready, {}},
+                {"agent-docs", O, C::fixable, {"env-doc"}},
                 {"git", O, C::fixable, {}}};
-    case FixtureMac::Kind::developerAppleSilicon: // only the always-open stages left
+    case FixtureMac::Kind::developerAppleSilicon: // the open stages and the note left
         return {{"clt", P, C::ready, {}},
                 {"homebrew", P, C::ready, {}},
                 {"warp", P, C::ready, {}},
@@ -80,8 +80,8 @@ inline QList<ExpectedStep> brewSteps(FixtureMac::Kind kind) {
                 {"editor", O, C::ready, {}},
                 {"shell-config", O, C::ready, {}},
                 {"languages", O, C::fixable, {}},
-                {"agent-docs", O, C::ready, {}},
-                {"git", O, C::fixable, {}}};
+                {"agent-docs", O, C::fixable, {"env-doc"}},
+                {"git", O, C::ready, {}}};
     case FixtureMac::Kind::broken: // Intel Homebrew on Apple silicon is replaced, not repaired
         return {{"clt", P, C::fixable, {"clt"}},
                 {"homebrew", P, C::fixable, {"homebrew"}},
@@ -94,7 +94,7 @@ inline QList<ExpectedStep> brewSteps(FixtureMac::Kind kind) {
                 {"editor", O, C::fixable, {"brew:zed", "brew:visual-studio-code"}},
                 {"shell-config", O, C::fixable, {"shell-config"}},
                 {"languages", O, C::fixable, {}},
-                {"agent-docs", O, C::ready, {}},
+                {"agent-docs", O, C::fixable, {"env-doc"}},
                 {"git", O, C::fixable, {}}};
     }
     return {};

@@ -218,7 +218,7 @@ TEST_F(GitHubAuthTest, OpensThePageOnceAndSucceedsOnTheStatusCheck) {
     expected.push_back(StreamEvent::completed(0));
     EXPECT_EQ(events, expected);
     EXPECT_TRUE(ranSetupGit());
-    EXPECT_EQ(runner_->shellScripts().mid(0, 2),
+    EXPECT_EQ(runner_->shellScripts().mid(1, 2), // after the look for a stored credential
               (QStringList{kSignedIn, u"gh auth login --web --git-protocol https --hostname "
                                       "'github.com' --skip-ssh-key"_s}));
 }
@@ -246,7 +246,7 @@ TEST_F(GitHubAuthTest, AnOlderGhIsAskedAgainWithoutSkipSshKeyAndOnlyThatRunShows
         u"Signed in to GitHub. Git is ready \u2014 pushes won't ask for a password."_s));
     expected.push_back(StreamEvent::completed(0));
     EXPECT_EQ(events, expected);
-    EXPECT_EQ(runner_->shellScripts().value(2),
+    EXPECT_EQ(runner_->shellScripts().value(3),
               u"gh auth login --web --git-protocol https --hostname 'github.com'"_s);
 }
 
@@ -276,14 +276,35 @@ TEST(GitHubCliLive, AnOlderGhRefusesSkipSshKeyInTheWordsTheSignInLooksFor) {
 }
 
 // What gh writes is what the check takes for gh's helper, as git picks it for GitHub;
-// another helper (the Keychain's) is not.
+// another helper (the Keychain's) is not. Whatever helper holds a credential for GitHub, git
+// finds it, in a global file that cannot be written too; a `store` file stands in for the
+// Keychain. Nothing may ask: an askpass program that would answer is never run.
 TEST(GitHubCliLive, SetupGitWritesTheHelperTheCheckRecognises) {
-    const QString gh = QStandardPaths::findExecutable(u"gh"_s);
-    if (gh.isEmpty())
-        GTEST_SKIP() << "gh is not installed";
     LiveHome home;
     const GitSetup git{std::make_shared<LiveProcessRunner>()};
     EXPECT_FALSE(git.usesGhCredentials());
+    EXPECT_FALSE(git.hasStoredCredential());
+    home.put(u"ask"_s, "#!/bin/sh\ntouch \"$HOME/asked\"; echo x\n");
+    QFile::setPermissions(home.file(u"ask"_s), QFile::ReadOwner | QFile::ExeOwner);
+    const QByteArray store = "[credential]\n\thelper = osxkeychain\n\thelper = store --file " +
+                             QFile::encodeName(home.file(u"creds"_s)) +
+                             "\n[core]\n\taskPass = " + QFile::encodeName(home.file(u"ask"_s)) +
+                             "\n";
+    home.put(u".gitconfig"_s, store);
+    QFile::setPermissions(home.file(u".gitconfig"_s), QFile::ReadOwner);
+    EXPECT_FALSE(git.usesGhCredentials());
+    EXPECT_FALSE(git.hasStoredCredential());
+    EXPECT_FALSE(QFile::exists(home.file(u"asked"_s)));
+    home.put(u"creds"_s, "https://ann:ghp_0000@gitlab.com\n");
+    EXPECT_FALSE(git.hasStoredCredential());
+    home.put(u"creds"_s, "https://ann:ghp_0000@github.com\n");
+    EXPECT_TRUE(git.hasStoredCredential());
+    EXPECT_FALSE(QFile::exists(home.file(u"asked"_s)));
+
+    const QString gh = QStandardPaths::findExecutable(u"gh"_s);
+    if (gh.isEmpty())
+        GTEST_SKIP() << "gh is not installed";
+    QFile::setPermissions(home.file(u".gitconfig"_s), QFile::ReadOwner | QFile::WriteOwner);
     home.put(u".gitconfig"_s, "[credential]\n\thelper = osxkeychain\n");
     EXPECT_FALSE(git.usesGhCredentials());
 
@@ -334,6 +355,23 @@ TEST_F(GitHubAuthTest, AnAlreadySignedInUserIsOnlyGivenGitsCredentials) {
     EXPECT_EQ(events[events.size() - 2],
               StreamEvent::output(
                   u"Signed in to GitHub. Git is ready \u2014 pushes won't ask for a password."_s));
+
+    // Git pushes with a credential of its own (the Keychain's, perhaps another account): gh's
+    // helper would take its place, so nothing is signed in or changed, and it says so.
+    runner_->answerWhen(
+        [](const QString&, const QStringList& a) {
+            return a.value(1).contains(u"credential fill");
+        },
+        {});
+    const qsizetype before = runner_->shellScripts().size();
+    events = run();
+    EXPECT_EQ(events, (QList<StreamEvent>{
+                          StreamEvent::output(u"Starting GitHub sign-in\u2026"_s),
+                          StreamEvent::output(u"Git already has a saved sign-in for GitHub, so "
+                                              "pushes won't ask for a password. It's left as is: "
+                                              "nothing was changed."_s),
+                          StreamEvent::completed(0)}));
+    EXPECT_EQ(runner_->shellScripts().size(), before + 1);
 }
 
 TEST_F(GitHubAuthTest, ShellThatCannotStartEndsAsNotSignedIn) {

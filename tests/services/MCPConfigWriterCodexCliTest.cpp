@@ -29,6 +29,7 @@ TEST(MCPConfigWriterCodexCli, CodexLoadsWhatTheWriterLeaves) {
         {"[ mcp_servers.exa ]\nurl = \"https://old\"\n", "https://old"},
         {"[mcp_servers]\nexa = {\n  url = \"https://old\",\n}\n", "https://old"},
         {"model = \"\\e[1m\"\n[mcp_servers.\"\\x65xa\"]\nurl = \"https://old\"\n", "https://old"},
+        {"[mcp_servers.exa]\nurl = \"https://old\"\nenabled = false\n", "https://old"},
     };
     for (const auto& [theirs, url] : configs) {
         auto fs = std::make_shared<SandboxFileSystem>(home);
@@ -43,5 +44,6 @@ TEST(MCPConfigWriterCodexCli, CodexLoadsWhatTheWriterLeaves) {
         ASSERT_EQ(result.exitCode, 0) << theirs.constData() << result.stderr_.toStdString();
         const QJsonObject server = QJsonDocument::fromJson(result.stdout_.toUtf8()).object();
         EXPECT_EQ(server["transport"].toObject()["url"].toString(), url) << theirs.constData();
+        EXPECT_TRUE(server["enabled"].toBool()) << result.stdout_.toStdString();
     }
 }

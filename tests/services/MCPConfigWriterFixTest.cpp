@@ -94,6 +94,18 @@ TEST(MCPConfigWriterFix, ReportsEachAgentAndFailsOnlyWhereItWasHandedTheServer) 
     const auto unstarted = MCPConfigWriter{fs}.addServer(server, std::nullopt, broken);
     EXPECT_FALSE(unstarted.ok);
     EXPECT_TRUE(unstarted.lines[1].startsWith("Failed to start: "));
+
+    // Claude Code's own local install, the `claude` of every terminal through its alias, is
+    // the tool that is run, though the login shell's `command -v` cannot see it.
+    auto local = std::make_shared<SandboxFileSystem>(kHome);
+    local->createExecutable(kHome + "/.claude/local/claude");
+    local->createFile(kHome + "/.zshrc", "alias claude='~/.claude/local/claude'\n");
+    FakeProcessRunner aliased;
+    aliased.answerShell(
+        MCPConfigWriter::claudeAddCommand(server.slug, server.url, kHome + "/.claude/local/claude"),
+        "Added HTTP MCP server notes");
+    EXPECT_EQ(MCPConfigWriter{local}.addServer(server, std::nullopt, aliased).lines.value(1),
+              "Added HTTP MCP server notes");
 }
 
 TEST(MCPConfigWriterFix, WithoutTheToolOnlyNotesAreShown) {

@@ -293,6 +293,23 @@ TEST(MCPConfigWriterCodex, TheTableCountsInAnySpellingAndNotInAComment) {
                 configured);
 #endif
 
+    // Turned off, Codex lists it and never starts it: not set up. Turning it on changes only
+    // that value, however the table is spelled.
+    for (const auto& [off, on] : std::initializer_list<std::pair<QByteArray, QByteArray>>{
+             {"[mcp_servers.exa]\nurl = \"https://old\"\nenabled = false # mine\n",
+              "[mcp_servers.exa]\nurl = \"https://old\"\nenabled = true # mine\n"},
+             {"# ☃ é\r\n[mcp_servers]\r\nexa = { url = \"https://é\", enabled=false }\r\n",
+              "# ☃ é\r\n[mcp_servers]\r\nexa = { url = \"https://é\", enabled=true }\r\n"},
+             {"mcp_servers.exa.enabled = false\nmcp_servers.exa.url = \"https://old\"\n",
+              "mcp_servers.exa.enabled = true\nmcp_servers.exa.url = \"https://old\"\n"}}) {
+        fs->createFile(kConfig, off);
+        EXPECT_FALSE(writer.isConfigured("exa")) << off.constData();
+        EXPECT_EQ(writer.addToCodex("exa", "https://new").lines,
+                  QStringList{"exa was in your Codex config but turned off — turned it on."});
+        EXPECT_EQ(fs->contents(kConfig), on);
+        EXPECT_TRUE(writer.isConfigured("exa"));
+    }
+
     // Commented out, the table is not there: it is added, and the comment stays.
     const QByteArray commented = "# [mcp_servers.exa]\n# url = \"https://old\"\n";
     fs->createFile(kConfig, commented);

@@ -341,6 +341,12 @@ TEST(GitSection, TrimsSpacesAndTabsOnlyAndAsksOnlyForWhatIsMissing) {
               QList<SetupRemediation>{SetupRemediation::githubAuth()});
     identity.gitUsesGhCredentials = true;
     EXPECT_TRUE(GitSection::fixes(identity, "", "").isEmpty());
+    // git pushes through a helper of its own: the sign-in would only take GitHub from it.
+    identity.ghAuthed = identity.gitUsesGhCredentials = false;
+    identity.gitHasGitHubCredential = true;
+    EXPECT_TRUE(GitSection::fixes(identity, "", "").isEmpty());
+    EXPECT_EQ(GitSection::identityNote(identity),
+              "Your Git name and email are already set, and Git already signs in to GitHub.");
 
     SetupStageFixture f(Kind::newAppleSilicon);
     f.show("git");

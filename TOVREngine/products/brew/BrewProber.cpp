@@ -2,8 +2,7 @@
 
 #include "platform/Concurrently.h"
 #include "platform/Error.h"
-#include "services/GitSetup.h"
-#include "services/ShellConfigurator.h"
+#include "products/claude/ClaudeProbes.h"
 
 namespace tovr {
 
@@ -31,17 +30,17 @@ QStringList BrewProber::brewBinaryCandidates(FileSystemOperating& fs) {
 
 SetupProbeBundle BrewProber::probe(const ShellRunner& shell,
                                    const std::shared_ptr<FileSystemOperating>& fs) const {
-    SetupProbeBundle bundle;
-    auto [onPath, version, candidates] =
-        concurrently([&] { return brewPathEntries(shell); }, [&] { return brewVersion(shell); },
-                     [&] { return brewBinaryCandidates(*fs); });
+    // The stages past Homebrew's read the same facts as in the Claude Code product.
+    auto [bundle, onPath, version, candidates] = concurrently(
+        [&] {
+            return ClaudeProbes{shell, fs}.commonFacts();
+        },
+        [&] { return brewPathEntries(shell); }, [&] { return brewVersion(shell); },
+        [&] { return brewBinaryCandidates(*fs); });
     bundle.pathVisiblePrimaryTools = onPath;
     bundle.installedPrimaryToolLocations = candidates;
     bundle.versionOutput = version.first;
     bundle.versionExitCode = version.second;
-    const ToolLocations locations = shell.toolLocations();
-    bundle.shellConfigured = ShellConfigurator{fs, {}, locations}.isConfigured();
-    bundle.gitConfigFile = GitSetup{nullptr, fs, locations}.globalConfigFile();
     return bundle;
 }
 

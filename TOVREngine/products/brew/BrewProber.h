@@ -4,8 +4,8 @@
 
 namespace tovr {
 
-// Where Homebrew's `brew` is installed, whether the login shell finds and runs it, and
-// whether the managed shell configuration is in place. Every other fact is false.
+// Where Homebrew's `brew` is installed and whether the login shell finds and runs it, with
+// the facts the later stages read (shell files, agent note, project, gh and Git).
 class BrewProber final : public SetupProber {
 public:
     SetupProbeBundle probe(const ShellRunner& shell,

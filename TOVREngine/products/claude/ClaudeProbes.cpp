@@ -1,7 +1,9 @@
 #include "products/claude/ClaudeProbes.h"
 
+#include "platform/ClaudeLocalInstall.h"
 #include "platform/Concurrently.h"
 #include "platform/Error.h"
+#include "platform/ShellQuote.h"
 #include "services/AgentEnvDoc.h"
 #include "services/GitSetup.h"
 #include "services/ShellConfigurator.h"
@@ -12,6 +14,8 @@
 #include <variant>
 
 namespace tovr {
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -48,7 +52,11 @@ bool ClaudeProbes::exampleProjectFolder() const {
 }
 
 QStringList ClaudeProbes::claudePathEntries() const {
-    return shell.pathEntries(QStringLiteral("claude"));
+    QStringList entries = shell.pathEntries(QStringLiteral("claude"));
+    // A terminal's alias comes before any PATH entry.
+    if (const auto local = aliasedLocalClaude(*fs, shell.toolLocations()))
+        entries.prepend(*local);
+    return entries;
 }
 
 QStringList ClaudeProbes::onePerFile(const QStringList& paths, const QStringList& known) const {
@@ -78,7 +86,9 @@ QStringList ClaudeProbes::onePerFile(const QStringList& paths, const QStringList
 
 std::pair<std::optional<QString>, qint32> ClaudeProbes::claudeVersion() const {
     try {
-        const auto result = shell.runInLoginShell(QStringLiteral("claude --version 2>&1"));
+        const auto local = aliasedLocalClaude(*fs, shell.toolLocations());
+        const auto result = shell.runInLoginShell((local ? shellQuote(*local) : u"claude"_s) +
+                                                  QStringLiteral(" --version 2>&1"));
         const QString output = result.stdout_.trimmed();
         return {output.isEmpty() ? std::nullopt : std::optional(output), result.exitCode};
     } catch (const Error&) {
@@ -127,18 +137,20 @@ bool ClaudeProbes::ghAuthed() const {
     return succeeds(shell, QStringLiteral("gh auth status --hostname github.com"));
 }
 
-SetupProbeBundle ClaudeProbes::run() const {
+bool ClaudeProbes::gitHasGitHubCredential() const {
+    return gitAvailable() && GitSetup{shell.process}.hasStoredCredential();
+}
+
+SetupProbeBundle ClaudeProbes::commonFacts() const {
     struct Local {
-        QStringList candidates;
         bool shellConfigured = false;
         bool agentDocNeeded = false;
         bool projectExists = false;
         QString gitConfigFile;
     };
-    auto [local, onPath, version, codex, gh, identity, authed, helper] = concurrently(
+    auto [local, codex, gh, identity, authed, helper, credential] = concurrently(
         [&] {
             Local l;
-            l.candidates = claudeBinaryCandidates();
             const ToolLocations locations = shell.toolLocations();
             l.shellConfigured = ShellConfigurator{fs, {}, locations}.isConfigured();
             l.agentDocNeeded = AgentEnvDoc{fs, locations}.isNeeded();
@@ -146,16 +158,11 @@ SetupProbeBundle ClaudeProbes::run() const {
             l.gitConfigFile = GitSetup{nullptr, fs, locations}.globalConfigFile();
             return l;
         },
-        [&] { return claudePathEntries(); }, [&] { return claudeVersion(); },
         [&] { return codexPresent(); }, [&] { return ghPresent(); },
         [&] { return gitIdentitySet(); }, [&] { return ghAuthed(); },
-        [&] { return gitUsesGhCredentials(); });
+        [&] { return gitUsesGhCredentials(); }, [&] { return gitHasGitHubCredential(); });
 
     SetupProbeBundle bundle;
-    bundle.installedPrimaryToolLocations = onePerFile(local.candidates);
-    bundle.pathVisiblePrimaryTools = onePerFile(onPath, bundle.installedPrimaryToolLocations);
-    bundle.versionOutput = version.first;
-    bundle.versionExitCode = version.second;
     bundle.companionToolPresent = codex;
     bundle.shellConfigured = local.shellConfigured;
     bundle.agentDocNeeded = local.agentDocNeeded;
@@ -164,7 +171,19 @@ SetupProbeBundle ClaudeProbes::run() const {
     bundle.gitIdentitySet = identity;
     bundle.ghAuthed = authed;
     bundle.gitUsesGhCredentials = helper;
+    bundle.gitHasGitHubCredential = credential;
     bundle.gitConfigFile = local.gitConfigFile;
+    return bundle;
+}
+
+SetupProbeBundle ClaudeProbes::run() const {
+    auto [bundle, candidates, onPath, version] =
+        concurrently([&] { return commonFacts(); }, [&] { return claudeBinaryCandidates(); },
+                     [&] { return claudePathEntries(); }, [&] { return claudeVersion(); });
+    bundle.installedPrimaryToolLocations = onePerFile(candidates);
+    bundle.pathVisiblePrimaryTools = onePerFile(onPath, bundle.installedPrimaryToolLocations);
+    bundle.versionOutput = version.first;
+    bundle.versionExitCode = version.second;
     return bundle;
 }
 

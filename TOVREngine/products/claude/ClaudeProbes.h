@@ -18,9 +18,13 @@ struct ClaudeProbes {
     ShellRunner shell;
     std::shared_ptr<FileSystemOperating> fs;
 
-    // The seven command checks at once, each on a thread of its own, with the file checks on
+    // The command checks at once, each on a thread of its own, with the file checks on
     // the calling thread meanwhile; returns when all have ended.
     SetupProbeBundle run() const;
+    // The facts every setup product's stages read that are not about one primary tool: the
+    // shell files, agent note, example project, Codex, gh and Git. The tool's own fields
+    // stay empty.
+    SetupProbeBundle commonFacts() const;
 
     // The fixed places of a `claude` install that exist, in a fixed order.
     QStringList claudeBinaryCandidates() const;
@@ -44,6 +48,8 @@ struct ClaudeProbes {
     bool ghAuthed() const;
     // Git's credential helper for GitHub is gh's; git is not run without it, as above.
     bool gitUsesGhCredentials() const;
+    // Git's helpers already hold a credential for GitHub; git is not run without it.
+    bool gitHasGitHubCredential() const;
 
 private:
     // Installed by Homebrew, or else found by the login shell.

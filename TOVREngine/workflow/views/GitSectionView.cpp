@@ -50,9 +50,7 @@ GitSectionView::GitSectionView(StageScope scope, std::shared_ptr<URLOpening> url
     fieldsLayout->addWidget(email_);
     layout->addWidget(fields_);
 
-    note_ = makePlainLabel(
-        QStringLiteral("Your Git name and email are already set. Sign in to GitHub to finish."),
-        TextStyle::caption, this);
+    note_ = makePlainLabel(section_.identityNote(), TextStyle::caption, this);
     applySecondaryStyle(note_);
     layout->addWidget(note_);
 
@@ -90,6 +88,7 @@ void GitSectionView::renderState() {
     stagerows::setTextQuietly(email_, section_.typedEmail());
     const bool showsFields = section_.showsFields();
     fields_->setVisible(showsFields);
+    note_->setText(section_.identityNote());
     note_->setVisible(!showsFields);
     setUp_->setEnabled(canAct_ && section_.canSetUp());
 }

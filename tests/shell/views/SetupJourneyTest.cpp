@@ -237,7 +237,7 @@ TEST(SetupJourney, NewMacInstallsEverythingAndGivesAScore) {
     journey.shoot("optional-stage");
     journey.install("ai-claude"); // both ticked at first
     // ChatGPT and Codex, the example project, the recommended skills, the first editor and
-    // Git; the MCP servers and the languages skipped.
+    // Git; the MCP servers, the languages and the agent note skipped.
     while (journey.restsOn(Kind::stage)) {
         const QString stage = journey.stage();
         if (stage == "git") {
@@ -252,9 +252,9 @@ TEST(SetupJourney, NewMacInstallsEverythingAndGivesAScore) {
         buttons.contains(stage) ? journey.install(buttons[stage]) : journey.skip();
     }
     ASSERT_EQ(journey.model().step().kind, Kind::outcome);
-    EXPECT_EQ(journey.stages,
-              (QStringList{"clt", "shell-config", "homebrew", "warp", "ai-claude", "codex",
-                           "project", "skills", "mcp", "editor", "languages", "git"}));
+    EXPECT_EQ(journey.stages, (QStringList{"clt", "shell-config", "homebrew", "warp", "ai-claude",
+                                           "codex", "project", "skills", "mcp", "editor",
+                                           "languages", "agent-docs", "git"}));
 
     // The outcome, titled as every page: the checklist with what the stages set up, apps to
     // open (Claude Desktop from /Applications), and no answer that Return would give.
