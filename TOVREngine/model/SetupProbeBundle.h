@@ -21,6 +21,7 @@ struct SetupProbeBundle {
     bool ghAuthed = false;
     bool gitUsesGhCredentials = false; // git's credential helper for GitHub is gh's
     QString gitConfigFile; // the file `git config --global` writes; empty when not probed
+    bool loginShellUnanswered = false; // PATH and the tools' folders are not the terminal's
     bool operator==(const SetupProbeBundle&) const = default;
 };
 

@@ -37,8 +37,8 @@ QString unansweredShellNote(const std::optional<ToolLocations>& locations, const
     if (!locations || !locations->unanswered ||
         !(text.contains(QStringLiteral("/.zprofile")) || text.contains(QStringLiteral("/.zshrc"))))
         return {};
-    return QStringLiteral("Your login shell didn't answer in time, so this names the usual file; "
-                          "your shell may read another.");
+    return QStringLiteral("Your login shell ") + locations->silenceWords() +
+           QStringLiteral(", so this names the usual file; your shell may read another.");
 }
 
 bool isFile(const FileSystemOperating& fs, const QString& path) {

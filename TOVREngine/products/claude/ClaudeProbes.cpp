@@ -134,6 +134,7 @@ SetupProbeBundle ClaudeProbes::run() const {
         bool agentDocNeeded = false;
         bool projectExists = false;
         QString gitConfigFile;
+        bool loginShellUnanswered = false;
     };
     auto [local, onPath, version, codex, gh, identity, authed, helper] = concurrently(
         [&] {
@@ -144,6 +145,7 @@ SetupProbeBundle ClaudeProbes::run() const {
             l.agentDocNeeded = AgentEnvDoc{fs, locations}.isNeeded();
             l.projectExists = exampleProjectFolder();
             l.gitConfigFile = GitSetup{nullptr, fs, locations}.globalConfigFile();
+            l.loginShellUnanswered = locations.unanswered;
             return l;
         },
         [&] { return claudePathEntries(); }, [&] { return claudeVersion(); },
@@ -165,6 +167,7 @@ SetupProbeBundle ClaudeProbes::run() const {
     bundle.ghAuthed = authed;
     bundle.gitUsesGhCredentials = helper;
     bundle.gitConfigFile = local.gitConfigFile;
+    bundle.loginShellUnanswered = local.loginShellUnanswered;
     return bundle;
 }
 

@@ -65,6 +65,14 @@ SetupDiagnosis ClaudeSpineProvider::cliStatus(const SystemProfile&,
                                    "Homebrew-managed one and remove the others, then make sure "
                                    "Homebrew's bin directory comes first on your PATH."),
                 Classification::blocked};
+    // Not found without the terminal's PATH is not missing.
+    if (locations.isEmpty() && probes.loginShellUnanswered)
+        return {QStringLiteral("Claude Code CLI wasn't found"),
+                QStringLiteral("Your login shell didn't answer, so the PATH of a new terminal "
+                               "couldn't be read: `claude` may be installed where only it looks. "
+                               "Installing via Homebrew (`claude-code@latest`) adds another copy "
+                               "if so."),
+                Classification::unknown};
     if (locations.isEmpty())
         return {QStringLiteral("Claude Code CLI isn't installed"),
                 QStringLiteral("We'll install it via Homebrew (`claude-code@latest`) and verify "
