@@ -1,6 +1,5 @@
 #include "platform/LoginShellRead.h"
 
-#include "platform/Error.h"
 #include "platform/LiveProcessRunner.h"
 #include "platform/ShellQuote.h"
 #include "platform/TimeLimitedRun.h"

@@ -71,10 +71,7 @@ bool ShellConfigurator::zshrcReady(ProcessRunning& shell, WriterReport& outcome)
     const QString leftAsItIs =
         QStringLiteral("Left ") + zshrc.shown + QStringLiteral(" as it is: ");
     if (const QString problem = ZshrcPreflight::envFileProblem(shell, *fs); !problem.isEmpty()) {
-        outcome.lines << leftAsItIs + problem +
-                             QStringLiteral(", and every new terminal would show them. Write each "
-                                            "line of ~/.env as export NAME='value', then run this "
-                                            "step again.");
+        outcome.lines << leftAsItIs + problem;
         outcome.ok = false;
         return false;
     }

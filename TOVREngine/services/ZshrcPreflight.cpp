@@ -26,14 +26,16 @@ QString ZshrcPreflight::envFileProblem(ProcessRunning& shell, const FileSystemOp
          QStringLiteral("/bin/zsh -f -n -- \"$1\" && { set -a; source \"$1\"; }"),
          QStringLiteral("zsh"), path},
         std::nullopt, kLimit);
-    if (!run.started)
-        return QStringLiteral("zsh couldn't be started to check ~/.env");
     if (run.tookTooLong)
-        return QStringLiteral("reading ~/.env took longer than 3 seconds");
+        return QStringLiteral("reading ~/.env took longer than 3 seconds, and every new terminal "
+                              "would wait for it. Make it quicker to read, then run this step "
+                              "again.");
     if (!run.result)
-        return QStringLiteral("~/.env couldn't be checked");
+        return QStringLiteral("zsh couldn't check ~/.env. Run this step again.");
     if (!run.result->stderr_.trimmed().isEmpty())
-        return QStringLiteral("zsh reports errors when it reads ~/.env");
+        return QStringLiteral("zsh reports errors when it reads ~/.env, and every new terminal "
+                              "would show them. Write each line of ~/.env as export "
+                              "NAME='value', then run this step again.");
     return {};
 }
 

@@ -12,7 +12,7 @@ namespace tovr {
 // cleanly would print errors each time (and what it prints may hold a key, so it is never
 // kept), and completion folders that others can write to would make compinit ask each time.
 struct ZshrcPreflight {
-    // Why ~/.env must not be loaded, as a clause ("zsh reports errors when it reads ~/.env");
+    // Why ~/.env must not be loaded and what to do, to follow "Left ~/.zshrc as it is: ";
     // empty when it sources cleanly or is not there.
     static QString envFileProblem(ProcessRunning& shell, const FileSystemOperating& fs);
 

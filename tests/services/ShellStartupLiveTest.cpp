@@ -178,6 +178,8 @@ TEST_P(ShellStartupLiveTest, EachFixShowsInAFreshShellAndRunsOnlyOnce) {
                  home_.put(u".env"_s, "NAME=Ana Lima\n");
                  const WriterReport refused = configurator.configure(engine);
                  EXPECT_FALSE(refused.ok);
+                 EXPECT_TRUE(refused.lines.join(u' ').contains(
+                     u"as it is: zsh reports errors when it reads ~/.env"_s));
                  EXPECT_FALSE(home_.read(zshrc_).contains(".env"));
                  // A key in the user's ~/.env; its last command failing changes nothing.
                  home_.put(u".env"_s, "export TOVR_SECRET='from env'\nfalse\n");
