@@ -11,12 +11,13 @@ if [[ "$(uname -s)" == "Darwin" ]]; then
 fi
 
 # xvfb, xauth and dbus-x11: the demo's test on a display without a session bus.
+# fish, tmux: the login-shell read meets them in users' start-up files.
 # clang-format: `make format` and the formatting check before the suite.
 # fonts-noto-color-emoji: the demo's Homebrew shows its 🍺.
 # clang-19, libc++-19-dev, libc++abi-19-dev: `make check-libcxx` parses every source with clang
 # and libc++, the compiler and standard library a Mac builds with.
 packages=(build-essential cmake qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libtomlplusplus-dev zsh git curl python3 fonts-dejavu-core fonts-noto-color-emoji
+          libtomlplusplus-dev zsh fish tmux git curl python3 fonts-dejavu-core fonts-noto-color-emoji
           xvfb xauth dbus-x11 clang-format clang-19 libc++-19-dev libc++abi-19-dev)
 missing=()
 for p in "${packages[@]}"; do

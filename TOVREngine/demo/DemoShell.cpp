@@ -293,8 +293,8 @@ DemoReply DemoShell::command(QStringList argv, const Context& context) const {
     if (argv.isEmpty())
         return reply;
     const QString name = argv.takeFirst();
-    static const QStringList quiet{"set",     "export", "cd", "source",   ".",       "eval",
-                                   "typeset", "true",   ":",  "autoload", "compinit"};
+    static const QStringList quiet{"set",  "export", "cd",       "source",   ".", "eval", "typeset",
+                                   "true", ":",      "autoload", "compinit", "{", "}"};
     if (quiet.contains(name))
         return reply;
     if (name == u"false" || name == u"exit") {

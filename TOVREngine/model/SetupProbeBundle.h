@@ -27,6 +27,7 @@ struct SetupProbeBundle {
     bool gitPushesToGitHub() const {
         return gitHasGitHubCredential || (ghPresent && ghAuthed && gitUsesGhCredentials);
     }
+    bool loginShellUnanswered = false; // PATH and the tools' folders are not the terminal's
     bool operator==(const SetupProbeBundle&) const = default;
 };
 

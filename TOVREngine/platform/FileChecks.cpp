@@ -34,11 +34,16 @@ QString namingStartupFiles(const FileSystemOperating& fs,
 }
 
 QString unansweredShellNote(const std::optional<ToolLocations>& locations, const QString& text) {
-    if (!locations || !locations->unanswered ||
-        !(text.contains(QStringLiteral("/.zprofile")) || text.contains(QStringLiteral("/.zshrc"))))
+    if (!locations || !locations->unanswered)
         return {};
-    return QStringLiteral("Your login shell didn't answer in time, so this names the usual file; "
-                          "your shell may read another.");
+    // A file the quick read of ~/.zshenv told is no guess.
+    const auto guessed = [&](const QString& name) {
+        return text.contains(u'/' + name) && locations->startupFiles.value(name).isEmpty();
+    };
+    if (!guessed(QStringLiteral(".zprofile")) && !guessed(QStringLiteral(".zshrc")))
+        return {};
+    return QStringLiteral("Your login shell ") + locations->silenceWords() +
+           QStringLiteral(", so this names the usual file; your shell may read another.");
 }
 
 bool isFile(const FileSystemOperating& fs, const QString& path) {

@@ -1,9 +1,8 @@
 #include "platform/LoginShellRead.h"
 
-#include "platform/Error.h"
-#include "platform/LiveProcessCancellation.h"
 #include "platform/LiveProcessRunner.h"
 #include "platform/ShellQuote.h"
+#include "platform/TimeLimitedRun.h"
 #include "platform/WorkerTask.h"
 
 #include <QDir>
@@ -11,9 +10,6 @@
 #include <QRandomGenerator>
 #include <QStringDecoder>
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -34,7 +30,7 @@ const QStringList& stages() {
 // Variables that describe the read's own shell, not what the user set up.
 bool isTheReadsOwn(const QString& name) {
     return name == u"PS4" || name == u"_" || name == u"SHLVL" || name == u"PWD" ||
-           name == u"OLDPWD";
+           name == u"OLDPWD" || name == QLatin1StringView(LoginShellRead::kReadingVariable);
 }
 
 std::optional<QString> strictUtf8(QByteArrayView bytes) {
@@ -68,18 +64,44 @@ QString script(const QString& nonce) {
            shellQuote(body);
 }
 
-// The command line that starts the login shell as the Terminal does. A POSIX shell reads its
-// own files, then becomes the zsh the engine's commands run in; another kind of shell, whose
-// syntax the read does not speak, is stood in for by zsh alone.
-std::pair<QString, QStringList> commandLine(const QString& shell, const QString& nonce) {
+// How the shell is started: as the Terminal starts it; as a login shell that is not
+// interactive (it skips ~/.zshrc, where a start-up file that hands the terminal to another
+// program usually is); or as a plain zsh, which reads ~/.zshenv alone.
+enum class Start { asTerminal, notInteractive, zshenvOnly };
+
+// The shells whose syntax the read speaks besides zsh's.
+bool isPosixShell(const QString& name) {
+    return name == u"bash" || name == u"sh" || name == u"dash";
+}
+
+// The command line for the read. A POSIX shell or fish reads its own files, then becomes the
+// zsh the engine's commands run in; another kind of shell, whose syntax the read does not
+// speak, is stood in for by zsh alone.
+std::pair<QString, QStringList> commandLine(const QString& shell, const QString& nonce,
+                                            Start start) {
     const QString name = QFileInfo(shell).fileName();
-    if (name == u"bash" || name == u"sh")
+    const QString zsh = name == u"zsh" ? shell : QStringLiteral("/bin/zsh");
+    const QString login = start == Start::asTerminal ? QStringLiteral("-il") : QStringLiteral("-l");
+    if (start == Start::zshenvOnly)
+        return {zsh,
+                {QStringLiteral("-o"), QStringLiteral("sourcetrace"), QStringLiteral("-c"),
+                 script(nonce)}};
+    if (isPosixShell(name))
         return {shell,
-                {QStringLiteral("-il"), QStringLiteral("-c"),
+                {login, QStringLiteral("-c"),
                  QStringLiteral("exec /bin/zsh -o sourcetrace -l -c \"$1\""), name, script(nonce)}};
-    return {name == u"zsh" ? shell : QStringLiteral("/bin/zsh"),
-            {QStringLiteral("-o"), QStringLiteral("sourcetrace"), QStringLiteral("-il"),
-             QStringLiteral("-c"), script(nonce)}};
+    if (name == u"fish") {
+        QStringList arguments{QStringLiteral("-l")};
+        if (start == Start::asTerminal)
+            arguments << QStringLiteral("-i");
+        return {shell,
+                arguments << QStringLiteral("-c")
+                          << QStringLiteral("exec /bin/zsh -o sourcetrace -l -c \"$argv[1]\"")
+                          << script(nonce)};
+    }
+    return {zsh,
+            {QStringLiteral("-o"), QStringLiteral("sourcetrace"), login, QStringLiteral("-c"),
+             script(nonce)}};
 }
 
 // The user start-up files zsh loaded itself (not through `source`), by name: from the
@@ -160,48 +182,69 @@ ToolLocations parse(const RawProcessResult& result, const QByteArray& nonce, con
     return locations;
 }
 
+// What a read of ~/.zshenv alone tells for sure: the ~/.zprofile that a login shell reads
+// next. The later files may move or set anything else, so nothing else is taken from it.
+ToolLocations zprofileOnly(const ToolLocations& read) {
+    ToolLocations known;
+    known.unanswered = true;
+    if (read.unanswered)
+        return known;
+    const QString zdotdir = read.variables.value(QStringLiteral("ZDOTDIR"));
+    const QString folder =
+        zdotdir.isEmpty() ? read.environment.value(QStringLiteral("HOME")) : zdotdir;
+    known.startupFiles.insert(QStringLiteral(".zprofile"),
+                              folder.startsWith(u'/')
+                                  ? QDir::cleanPath(folder + QStringLiteral("/.zprofile"))
+                                  : QString());
+    return known;
+}
+
 } // namespace
 
 ToolLocations LoginShellRead::run(ProcessRunning& runner, WorkerTask* task) const {
+    using namespace std::chrono;
     const QByteArray nonce = makeNonce();
     const QString ps4 = QString::fromLatin1(nonce) + QStringLiteral("%e:%N:");
     ProcessEnvironment environment = runner.baseEnvironment();
     environment.insert(QStringLiteral("PS4"), ps4);
-
-    auto handle = std::make_shared<LiveProcessCancellation>();
-    if (task)
-        task->onCancel([handle] { handle->cancel(); });
-    std::mutex lock;
-    std::condition_variable wake;
-    bool done = false, gaveUp = false;
-    // Owned here and joined below: it ends the shell when the limit passes first.
-    std::thread watchdog([&] {
-        std::unique_lock guard(lock);
-        if (!wake.wait_for(guard, limit, [&] { return done; })) {
-            gaveUp = true;
-            guard.unlock();
-            handle->cancel();
-        }
-    });
-    std::optional<RawProcessResult> result;
-    try {
-        const auto [executable, arguments] = commandLine(shell, QString::fromLatin1(nonce));
-        if (!handle->isCanceled())
-            result = runner.runRaw(executable, arguments, environment, handle);
-    } catch (const Error&) {
-        // A shell that cannot start answers nothing.
-    }
-    {
-        std::lock_guard guard(lock);
-        done = true;
-    }
-    wake.notify_all();
-    watchdog.join();
+    // Start-up files can tell the read from a terminal by it (and skip an `exec tmux`).
+    environment.insert(QString::fromLatin1(kReadingVariable), QStringLiteral("1"));
+    const auto latch = task ? task->latch() : std::make_shared<CancellableProcess>();
+    const auto ask = [&](Start start, milliseconds within) {
+        const auto [executable, arguments] = commandLine(shell, QString::fromLatin1(nonce), start);
+        return TimeLimitedRun::run(runner, executable, arguments, environment, within, latch.get());
+    };
 
     ToolLocations locations;
     locations.unanswered = true;
-    if (result && !gaveUp && !handle->isCanceled())
-        locations = parse(*result, nonce, ps4);
+    auto silence = ToolLocations::Silence::tookTooLong;
+    // A shell that ends without answering when it is interactive (a start-up file that hands
+    // the terminal to another program) is asked once more, within the same limit, without -i.
+    const auto deadline = steady_clock::now() + limit;
+    for (const Start start : {Start::asTerminal, Start::notInteractive}) {
+        const auto left = duration_cast<milliseconds>(deadline - steady_clock::now());
+        if (left <= milliseconds(0) || latch->isCanceled())
+            break;
+        const TimeLimitedRun asked = ask(start, left);
+        if (!asked.started)
+            silence = ToolLocations::Silence::didNotStart;
+        if (!asked.result)
+            break;
+        locations = parse(*asked.result, nonce, ps4);
+        if (!locations.unanswered)
+            break;
+        silence = ToolLocations::Silence::endedEarly;
+    }
+    // zsh reads ~/.zprofile where ~/.zshenv leaves ZDOTDIR, and ~/.zshenv is seldom what is
+    // slow: a quick read of it alone still tells which ~/.zprofile a new terminal reads.
+    const bool zshReadsItself =
+        !isPosixShell(QFileInfo(shell).fileName()) && QFileInfo(shell).fileName() != u"fish";
+    if (locations.unanswered && zshReadsItself && !latch->isCanceled() &&
+        silence != ToolLocations::Silence::didNotStart)
+        if (const TimeLimitedRun asked = ask(Start::zshenvOnly, limit / 5); asked.result)
+            locations = zprofileOnly(parse(*asked.result, nonce, ps4));
+    if (locations.unanswered)
+        locations.silence = silence;
     locations.loginShell = shell;
     return locations;
 }

@@ -12,6 +12,14 @@ StartupFile StartupFile::of(const FileSystemOperating& fs, const ToolLocations& 
         file.shown = shownFromHome(fs, *file.path);
         return file;
     }
+    if (locations.unanswered) {
+        file.shown = QStringLiteral("~/") + name;
+        file.untold = QStringLiteral("Nothing was changed: your login shell %1, so which %2 it "
+                                     "reads couldn't be told. ")
+                          .arg(locations.silenceWords(), name) +
+                      locations.silenceAdvice();
+        return file;
+    }
     const QString zdotdir = locations.variables.value(QStringLiteral("ZDOTDIR"));
     file.shown = zdotdir + u'/' + name;
     file.untold =

@@ -47,7 +47,37 @@ QString ToolLocations::claudeJson(const QString& home) const {
 std::optional<QString> ToolLocations::startupFile(const QString& home, const QString& name) const {
     if (const auto traced = startupFiles.constFind(name); traced != startupFiles.cend())
         return traced->isEmpty() ? std::nullopt : std::optional(*traced);
+    if (unanswered)
+        return std::nullopt;
     return orDefault(variable(QStringLiteral("ZDOTDIR")), home) + u'/' + name;
+}
+
+QString ToolLocations::silenceWords() const {
+    switch (silence) {
+    case Silence::endedEarly:
+        return QStringLiteral("ended before it answered");
+    case Silence::didNotStart:
+        return QStringLiteral("couldn't be started");
+    case Silence::tookTooLong:
+        break;
+    }
+    return QStringLiteral("didn't answer in time");
+}
+
+QString ToolLocations::silenceAdvice() const {
+    if (silence == Silence::endedEarly)
+        return QStringLiteral("If a start-up file starts another program (such as exec tmux), "
+                              "skip that while TOVR_RESOLVING_ENVIRONMENT is set, then reopen "
+                              "this app.");
+    return QStringLiteral("Reopen this app to ask your shell again.");
+}
+
+QString ToolLocations::untoldFolders() const {
+    if (!unanswered)
+        return {};
+    return QStringLiteral("Nothing was changed: your login shell ") + silenceWords() +
+           QStringLiteral(", so where Claude Code and Codex keep their files couldn't be told. ") +
+           silenceAdvice();
 }
 
 QString ToolLocations::loginShellName() const {

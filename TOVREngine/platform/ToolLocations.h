@@ -29,8 +29,17 @@ struct ToolLocations {
     QMap<QString, QString> startupFiles = {};
     // The user's login shell, as a path ("/bin/bash"); empty: zsh.
     QString loginShell = {};
-    // The shell was asked but did not answer in time (or could not start): the usual places.
+    // The shell was asked but did not answer: no variable, and a start-up file only where
+    // `startupFiles` names it.
     bool unanswered = false;
+    enum class Silence { tookTooLong, endedEarly, didNotStart };
+    Silence silence = Silence::tookTooLong; // why, when unanswered
+    // What happened to the read, in words that follow "Your login shell ".
+    QString silenceWords() const;
+    // What the user can do about it: one sentence.
+    QString silenceAdvice() const;
+    // Why a writer into the tools' folders changes nothing; empty when the shell answered.
+    QString untoldFolders() const;
 
     // CODEX_HOME, CLAUDE_CONFIG_DIR, ZDOTDIR, GIT_CONFIG_GLOBAL, XDG_CONFIG_HOME.
     static const QStringList& names();
@@ -41,7 +50,8 @@ struct ToolLocations {
     QString claudeConfigDir(const QString& home) const; // $CLAUDE_CONFIG_DIR, else ~/.claude
     // Claude Code's own settings file: inside $CLAUDE_CONFIG_DIR, else ~/.claude.json.
     QString claudeJson(const QString& home) const;
-    // The start-up file of that name that zsh reads; absent where that cannot be told.
+    // The start-up file of that name that zsh reads; absent where that cannot be told (the
+    // shell did not answer, or ZDOTDIR is relative).
     std::optional<QString> startupFile(const QString& home, const QString& name) const;
     // The login shell's name ("zsh", "bash"), and whether it reads zsh's start-up files.
     QString loginShellName() const;

@@ -146,6 +146,8 @@ void AgentEnvDoc::writeSection(const QString& path, const QString& section, cons
 }
 
 WriterReport AgentEnvDoc::document() const {
+    if (const QString untold = locations.untoldFolders(); !untold.isEmpty())
+        return {{untold}, false};
     const DetectedTools tools = detectTools();
     if (!tools.claudeFound && !tools.codexFound)
         return {{QStringLiteral("No AI agent (Claude or Codex) detected — skipping the agent "

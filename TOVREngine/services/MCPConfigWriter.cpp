@@ -328,6 +328,11 @@ WriterReport MCPConfigWriter::addServer(const MCPServer& server,
         if (onLine)
             onLine(withKeyMasked(line, apiKey));
     });
+    if (const QString untold = locations.untoldFolders(); !untold.isEmpty()) {
+        log.add(untold);
+        log.fail();
+        return log.report();
+    }
     const QString name = server.displayName;
     const QString address = effectiveAddress(server, apiKey);
     const bool desktop = isFolder(*fs, claudeDesktopSupportDir());

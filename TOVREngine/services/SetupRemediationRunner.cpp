@@ -67,7 +67,7 @@ void SetupRemediationRunner::dispatch(const SetupRemediation& remediation,
     const SetupFixKind& kind = SetupFixKind::of(remediation.kind());
     switch (kind.runs) {
     case Runs::shellConfig:
-        report(ShellConfigurator{fs, {}, locations()}.configure(), sink);
+        report(ShellConfigurator{fs, {}, locations()}.configure(*process), sink);
         break;
     case Runs::environmentNote:
         report(AgentEnvDoc{fs, locations()}.document(), sink);

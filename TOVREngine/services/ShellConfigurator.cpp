@@ -5,6 +5,7 @@
 #include "platform/FileChecks.h"
 #include "platform/PrivateFiles.h"
 #include "platform/StartupFile.h"
+#include "services/ZshrcPreflight.h"
 
 namespace tovr {
 
@@ -62,26 +63,64 @@ const QString& ShellConfigurator::envTemplate() {
     return text;
 }
 
-WriterReport ShellConfigurator::configure() const {
+bool ShellConfigurator::zshrcReady(ProcessRunning& shell, WriterReport& outcome) const {
+    const StartupFile zshrc = startupFile(QStringLiteral(".zshrc"));
+    // Already there, or nowhere to write: the block step says so.
+    if (!zshrc.path || hasActiveLine(*fs, *zshrc.path, QString::fromLatin1(kZshrcNeedle)))
+        return true;
+    const QString leftAsItIs =
+        QStringLiteral("Left ") + zshrc.shown + QStringLiteral(" as it is: ");
+    if (const QString problem = ZshrcPreflight::envFileProblem(shell, *fs); !problem.isEmpty()) {
+        outcome.lines << leftAsItIs + problem;
+        outcome.ok = false;
+        return false;
+    }
+    const auto completions = ZshrcPreflight::secureCompletionFolders(shell, *fs);
+    if (!completions.secured.isEmpty())
+        outcome.lines << QStringLiteral("Removed write permission for group and others from ") +
+                             completions.secured.join(QStringLiteral(", ")) +
+                             QStringLiteral(", as Homebrew advises, so zsh's completion system "
+                                            "uses them without asking.");
+    if (!completions.checked || !completions.remaining.isEmpty()) {
+        outcome.lines
+            << leftAsItIs +
+                   (completions.checked
+                        ? QStringLiteral("zsh's completion system would ask about folders others "
+                                         "can write to (") +
+                              completions.remaining.join(QStringLiteral(", ")) +
+                              QStringLiteral(") in every new terminal. Run chmod go-w on them, "
+                                             "then run this step again.")
+                        : QStringLiteral("zsh couldn't check the completion folders it would "
+                                         "use. Run this step again."));
+        outcome.ok = false;
+        return false;
+    }
+    return true;
+}
+
+WriterReport ShellConfigurator::configure(ProcessRunning& shell) const {
     WriterReport outcome;
     configureBlock(QStringLiteral(".zprofile"),
                    QStringLiteral("# %1 \u2014 PATH + environment, loaded once per login shell")
                        .arg(shown(QStringLiteral(".zprofile"))),
                    QStringLiteral("shell environment"), {QString::fromLatin1(kZprofileNeedle)},
                    QString::fromLatin1(kZprofileNeedle), outcome);
-    configureBlock(
-        QStringLiteral(".zshrc"),
-        QStringLiteral("# %1 \u2014 aliases, completions, prompt (interactive shells)")
-            .arg(shown(QStringLiteral(".zshrc"))),
-        QStringLiteral("interactive shell"),
-        {
-            QStringLiteral("if type brew >/dev/null 2>&1; then"),
-            QStringLiteral("  FPATH=\"$(brew --prefix)/share/zsh/site-functions:$FPATH\""),
-            QStringLiteral("fi"),
-            QStringLiteral("autoload -Uz compinit && compinit"),
-            QStringLiteral("[ -f \"$HOME/.env\" ] && set -a && source \"$HOME/.env\" && set +a"),
-        },
-        QString::fromLatin1(kZshrcNeedle), outcome);
+    if (zshrcReady(shell, outcome))
+        configureBlock(
+            QStringLiteral(".zshrc"),
+            QStringLiteral("# %1 \u2014 aliases, completions, prompt (interactive shells)")
+                .arg(shown(QStringLiteral(".zshrc"))),
+            QStringLiteral("interactive shell"),
+            {
+                QStringLiteral("if type brew >/dev/null 2>&1; then"),
+                QStringLiteral("  FPATH=\"$(brew --prefix)/share/zsh/site-functions:$FPATH\""),
+                QStringLiteral("fi"),
+                QStringLiteral("autoload -Uz compinit && compinit"),
+                // set +a whatever `source` returns, or every later variable is exported.
+                QStringLiteral(
+                    "[ -f \"$HOME/.env\" ] && { set -a; source \"$HOME/.env\"; set +a; }"),
+            },
+            QString::fromLatin1(kZshrcNeedle), outcome);
     createEnvFile(outcome);
     // A login shell that is not zsh reads none of this: say what the user must do instead.
     if (const QString note = otherLoginShellNote(locations); outcome.ok && !note.isEmpty())

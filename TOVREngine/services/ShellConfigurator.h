@@ -2,6 +2,7 @@
 
 #include "platform/FileAppendWriter.h"
 #include "platform/FileSystemOperating.h"
+#include "platform/ProcessRunning.h"
 #include "platform/StartupFile.h"
 #include "platform/ToolLocations.h"
 #include "services/WriterReport.h"
@@ -27,8 +28,10 @@ struct ShellConfigurator {
 
     // Writes the two start-up blocks and ~/.env where they are missing. A block counts as
     // present by the same active-line test as isConfigured(), so a configuration that
-    // reports success always passes the check afterwards.
-    WriterReport configure() const;
+    // reports success always passes the check afterwards. `shell` runs a bare zsh first: the
+    // ~/.zshrc block is left out, and the step fails saying why, where a new terminal would
+    // then show errors from ~/.env or ask about insecure completion folders.
+    WriterReport configure(ProcessRunning& shell) const;
 
     // One tool line each, added after the tool is installed; a sentence per file touched.
     QStringList configureUvPath() const;
@@ -49,6 +52,8 @@ private:
     void configureBlock(const QString& fileName, const QString& header, const QString& label,
                         const QStringList& lines, const QString& needle,
                         WriterReport& outcome) const;
+    // Whether the ~/.zshrc block may be written; says why not, or what it changed for it.
+    bool zshrcReady(ProcessRunning& shell, WriterReport& outcome) const;
     void ensureHeader(const QString& path, const QString& header) const;
     void createEnvFile(WriterReport& outcome) const;
 };

@@ -134,6 +134,8 @@ WriterReport SkillFolderInstaller::install(const QString& source, const QString&
         return {{notInstalled(name, *why)}, false};
     if (const auto why = unloadable(*fs, source))
         return {{notInstalled(name, *why)}, false};
+    if (const QString untold = locations.untoldFolders(); !untold.isEmpty())
+        return {{untold}, false};
     const QList<Agent> present = presentAgents();
     if (present.isEmpty())
         return {{QStringLiteral("No AI agent is set up yet — nothing to install ") + name +

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <thread>
 
@@ -181,6 +183,7 @@ struct ReadCase {
     milliseconds limit{5000};
     bool cancel = false; // canceled once the start-up files wrote "pid"
     QString shell = u"/bin/zsh"_s;
+    QString needs = {}; // a program the case is about; skipped where it is not installed
 };
 
 std::function<void(const ToolLocations&, const test::LiveHome&)> codexIn(const QString& folder) {
@@ -258,36 +261,86 @@ QList<ReadCase> whatFilesPrint() {
          milliseconds(5000),
          false,
          u"/bin/bash"_s},
-        {"a login shell whose syntax the read does not speak is stood in for by zsh",
-         {{u".zshrc"_s, "export CODEX_HOME=$HOME/cx\n"}},
+        {"a fish login shell reads its own files, then zsh's",
+         {{u".config/fish/config.fish"_s,
+           "status is-interactive; and set -gx CODEX_HOME $HOME/cx\n"},
+          {u".zprofile"_s, "export CLAUDE_CONFIG_DIR=$HOME/cl\n"}},
          [](const ToolLocations& l, const test::LiveHome& h) {
              EXPECT_EQ(l.codexHome(h.path()), h.file(u"cx"_s));
+             EXPECT_EQ(l.claudeConfigDir(h.path()), h.file(u"cl"_s));
              EXPECT_EQ(l.loginShellName(), u"fish"_s);
          },
          milliseconds(5000),
          false,
-         u"/nowhere/bin/fish"_s},
+         u"/usr/bin/fish"_s,
+         u"/usr/bin/fish"_s},
+        {"a login shell whose syntax the read does not speak is stood in for by zsh",
+         {{u".zshrc"_s, "export CODEX_HOME=$HOME/cx\n"}},
+         [](const ToolLocations& l, const test::LiveHome& h) {
+             EXPECT_EQ(l.codexHome(h.path()), h.file(u"cx"_s));
+             EXPECT_EQ(l.loginShellName(), u"nu"_s);
+         },
+         milliseconds(5000),
+         false,
+         u"/nowhere/bin/nu"_s},
+        // Without a terminal tmux ends at once, and fish reads its empty input and ends.
+        {"a ~/.zshrc that hands the terminal to tmux is read again without it",
+         {{u".zprofile"_s, "export CODEX_HOME=$HOME/cx\n"}, {u".zshrc"_s, "exec tmux\n"}},
+         codexIn(u"cx"_s),
+         milliseconds(5000),
+         false,
+         u"/bin/zsh"_s,
+         u"/usr/bin/tmux"_s},
+        {"a ~/.zshrc that hands the terminal to fish",
+         {{u".zprofile"_s, "export CODEX_HOME=$HOME/cx\n"}, {u".zshrc"_s, "exec fish\n"}},
+         codexIn(u"cx"_s),
+         milliseconds(5000),
+         false,
+         u"/bin/zsh"_s,
+         u"/usr/bin/fish"_s},
+        {"a ~/.zshrc that skips tmux while the read asks",
+         {{u".zshrc"_s, "[[ -n $TOVR_RESOLVING_ENVIRONMENT ]] || exec tmux\n"
+                        "export CODEX_HOME=$HOME/cx\n"}},
+         [](const ToolLocations& l, const test::LiveHome& h) {
+             EXPECT_EQ(l.codexHome(h.path()), h.file(u"cx"_s));
+             EXPECT_FALSE(l.environment.contains(u"TOVR_RESOLVING_ENVIRONMENT"_s));
+         },
+         milliseconds(5000),
+         false,
+         u"/bin/zsh"_s,
+         u"/usr/bin/tmux"_s},
     };
 }
 
-// A shell that does not answer in time is ended with all it started.
+// A shell that does not answer in time is ended with all it started, and the read says
+// why and names no start-up file but the ~/.zprofile that ~/.zshenv alone points to.
 QList<ReadCase> howLongFilesTake() {
-    const auto unanswered = [](const ToolLocations& l, const test::LiveHome& h) {
-        EXPECT_TRUE(l.unanswered);
-        EXPECT_EQ(l.codexHome(h.path()), h.file(u".codex"_s));
-        EXPECT_TRUE(processGone(h.read(u"pid"_s))) << "what the start-up file started lives on";
+    const auto unansweredAs = [](ToolLocations::Silence why, const QString& zprofile) {
+        return [=](const ToolLocations& l, const test::LiveHome& h) {
+            EXPECT_TRUE(l.unanswered);
+            EXPECT_EQ(l.silence, why);
+            EXPECT_EQ(l.codexHome(h.path()), h.file(u".codex"_s));
+            reads(zprofile, u"<untold>"_s)(l, h);
+            EXPECT_TRUE(processGone(h.read(u"pid"_s))) << "what the start-up file started lives on";
+        };
     };
+    const auto unanswered = unansweredAs(ToolLocations::Silence::tookTooLong, u"<untold>"_s);
     const QByteArray sleeps = "sleep 20 & print $! > $HOME/pid; wait\n";
     return {
         {"a start-up file that sleeps", {{u".zshenv"_s, sleeps}}, unanswered, milliseconds(300)},
         {"one that never ends and ignores the end",
          {{u".zshrc"_s, "trap '' TERM HUP; print $$ > $HOME/pid; while :; do :; done\n"}},
-         unanswered,
+         unansweredAs(ToolLocations::Silence::tookTooLong, u".zprofile"_s),
          milliseconds(300)},
         {"a shell that ends before it answers",
          {{u".zshenv"_s,
            "print $$ > $HOME/pid; print -rn -- $'\\0'CODEX_HOME=/evil$'\\0'; exit\n"}},
-         unanswered},
+         unansweredAs(ToolLocations::Silence::endedEarly, u"<untold>"_s)},
+        {"a slow ~/.zshrc, with ZDOTDIR and CODEX_HOME in ~/.zshenv",
+         {{u".zshenv"_s, "ZDOTDIR=$HOME/zd\nexport CODEX_HOME=$HOME/cx\n"},
+          {u"zd/.zshrc"_s, sleeps}},
+         unansweredAs(ToolLocations::Silence::tookTooLong, u"zd/.zprofile"_s),
+         milliseconds(1000)},
         {"a read canceled", {{u".zshenv"_s, sleeps}}, unanswered, milliseconds(20000), true},
         {"a background child holding the output of a shell that answered",
          {{u".zshrc"_s, "sleep 30 & print $! > $HOME/pid\nexport CODEX_HOME=$HOME/cx\n"}},
@@ -307,6 +360,11 @@ TEST(LoginShellRead, TakesWhatTheShellExportsAndNothingItsFilesPrintOrHold) {
         GTEST_SKIP() << "zsh or bash is not installed";
     for (const ReadCase& c : whatFilesPrint() + howLongFilesTake()) {
         SCOPED_TRACE(c.name);
+        if (!c.needs.isEmpty() && !QFile::exists(c.needs)) {
+            std::cerr << "[  SKIPPED ] " << c.name << ": " << c.needs.toStdString()
+                      << " is not installed\n";
+            continue;
+        }
         test::LiveHome home;
         for (const auto& [name, text] : c.files) {
             QDir(home.path()).mkpath(QFileInfo(home.file(name)).path());

@@ -217,6 +217,13 @@ TEST(ClaudeSpine, CliStatusFromWhereClaudeWasFound) {
     } cases[] = {
         {"nothing", claudeAt({}, {}, "zsh:1: command not found: claude", 127),
          "Claude Code CLI isn't installed", C::fixable, QStringList{"brew:claude-code@latest"}},
+        {"nothing, where the login shell did not answer",
+         [] {
+             auto probes = claudeAt({}, {}, "zsh:1: command not found: claude", 127);
+             probes.loginShellUnanswered = true;
+             return probes;
+         }(),
+         "Claude Code CLI wasn't found", C::unknown, QStringList{}},
         {"on PATH and runs, also a fixed location",
          claudeAt({brewClaude}, {brewClaude}, "2.0.14 (Claude Code)", 0),
          "Claude Code CLI is ready", C::ready, QStringList{}},
@@ -237,7 +244,7 @@ TEST(ClaudeSpine, CliStatusFromWhereClaudeWasFound) {
         EXPECT_EQ(status.classification, c.classification);
         EXPECT_EQ(fixIDs(c.probes), c.fixes);
     }
-    EXPECT_EQ(ClaudeSpineProvider::cliStatus(profile, cases[5].probes).detail,
+    EXPECT_EQ(ClaudeSpineProvider::cliStatus(profile, cases[6].probes).detail,
               "We found multiple `claude` installs (" + localClaude + ", " + brewClaude +
                   "). To avoid breaking a setup you rely on, we won't remove anything "
                   "automatically. Recommended: keep the Homebrew-managed one and remove the "

@@ -109,6 +109,19 @@ TEST(AgentEnvDocWriter, AFailedWriteIsReportedAndTheOtherAgentStillTried) {
                              "note."},
                             true}));
     EXPECT_FALSE(none->fileExists(kHome + "/.claude"));
+
+    // Where the login shell did not answer, the agents' folders are not known.
+    ToolLocations ended;
+    ended.unanswered = true;
+    ended.silence = ToolLocations::Silence::endedEarly;
+    none->createFolder(kHome + "/.claude");
+    const auto untold = AgentEnvDoc{none, ended}.document();
+    EXPECT_FALSE(untold.ok);
+    EXPECT_TRUE(untold.lines.value(0).startsWith(
+        "Nothing was changed: your login shell ended before it answered, so where Claude Code "
+        "and Codex keep their files couldn't be told. If a start-up file starts another "
+        "program (such as exec tmux), skip that while TOVR_RESOLVING_ENVIRONMENT is set"));
+    EXPECT_FALSE(none->fileExists(kClaudeMd));
 }
 
 TEST(AgentEnvDocWriter, TheNoteNamesOnlyWhatIsInstalled) {

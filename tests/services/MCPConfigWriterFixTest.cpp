@@ -127,6 +127,13 @@ TEST(MCPConfigWriterFix, WithoutTheToolOnlyNotesAreShown) {
               (WriterReport{{"Claude Code CLI isn't on your PATH — skipping it for Web Search.",
                              "No AI agent is set up yet — nothing to configure Web Search for."},
                             true}));
+    MCPConfigWriter untold{claudeFolder};
+    untold.locations.unanswered = true; // the login shell did not answer
+    EXPECT_EQ(untold.addServer(server, "k", process),
+              (WriterReport{{"Nothing was changed: your login shell didn't answer in time, so "
+                             "where Claude Code and Codex keep their files couldn't be told. "
+                             "Reopen this app to ask your shell again."},
+                            false}));
 
     // Found through the login shell; a template with an empty key gives the plain address.
     auto shellOnly = std::make_shared<SandboxFileSystem>(kHome);

@@ -458,7 +458,11 @@ TEST(WritersKilledBeforeTheRename, LeaveNoStagedCopyOnceRunAgain) {
          [](auto fs) { MCPConfigWriter{fs}.addToCodex("exa", "https://x/?key=sk-secret"); }},
         {kHome + "/.zprofile",
          {"..zprofile", "..zprofile.bak"},
-         [](auto fs) { ShellConfigurator{fs}.configure(); }},
+         [](auto fs) {
+             FakeProcessRunner shell;
+             shell.setDefault(FakeProcessRunner::Answer{});
+             ShellConfigurator{fs}.configure(shell);
+         }},
         {kHome + "/.claude/CLAUDE.md", {".CLAUDE.md"}, [](auto fs) { AgentEnvDoc{fs}.document(); }},
     };
     for (const auto& writer : writers) {

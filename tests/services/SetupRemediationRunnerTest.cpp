@@ -114,11 +114,13 @@ protected:
 
 TEST_F(SetupRemediationRunnerTest, EveryFixEndsInExactlyOneCompletion) {
     // Only brew and sudo answer here: the login-shell fixes cannot start their shell, the
-    // sign-in's status check fails with it, and no Homebrew is on disk to repair.
-    const QMap<Kind, qint32> failing{{Kind::configureGit, -1},       {Kind::installUv, -1},
-                                     {Kind::installRustup, -1},      {Kind::installNodeViaMise, -1},
-                                     {Kind::installRubyViaMise, -1}, {Kind::installRustViaMise, -1},
-                                     {Kind::githubAuth, 1},          {Kind::repairHomebrewPath, 1}};
+    // sign-in's status check fails with it, the shell's set-up cannot check what ~/.zshrc
+    // would meet, and no Homebrew is on disk to repair.
+    const QMap<Kind, qint32> failing{{Kind::configureShell, 1},      {Kind::configureGit, -1},
+                                     {Kind::installUv, -1},          {Kind::installRustup, -1},
+                                     {Kind::installNodeViaMise, -1}, {Kind::installRubyViaMise, -1},
+                                     {Kind::installRustViaMise, -1}, {Kind::githubAuth, 1},
+                                     {Kind::repairHomebrewPath, 1}};
     // The file writers' outcomes depend on the Mac; here only their single ending counts.
     const QSet<Kind> writers{Kind::createProject, Kind::installSkill, Kind::addMCPServer,
                              Kind::documentEnvironment};

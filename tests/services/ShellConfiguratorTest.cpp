@@ -3,6 +3,7 @@
 #include "ServiceTestSupport.h"
 #include "model/ProductConfig.h"
 #include "support/CreationModes.h"
+#include "support/FakeProcessRunner.h"
 #include "support/SandboxFileSystem.h"
 #include "support/ScopedProductConfig.h"
 
@@ -25,7 +26,7 @@ const QString kZshrcBlock =
     "  FPATH=\"$(brew --prefix)/share/zsh/site-functions:$FPATH\"\n"
     "fi\n"
     "autoload -Uz compinit && compinit\n"
-    "[ -f \"$HOME/.env\" ] && set -a && source \"$HOME/.env\" && set +a\n"_s;
+    "[ -f \"$HOME/.env\" ] && { set -a; source \"$HOME/.env\"; set +a; }\n"_s;
 
 class ShellConfiguratorTest : public ::testing::Test {
 protected:
@@ -33,15 +34,21 @@ protected:
         return {fs_, [] { return QDateTime(QDate(2026, 3, 7), QTime(9, 30)); }};
     }
     QByteArray file(const QString& name) const { return fs_->contents(kHome + u'/' + name); }
+    // zsh finds ~/.env clean and no insecure completion folder.
+    FakeProcessRunner& shell() {
+        shell_.setDefault(FakeProcessRunner::Answer{});
+        return shell_;
+    }
 
     std::shared_ptr<SandboxFileSystem> fs_ = std::make_shared<SandboxFileSystem>(kHome);
     ScopedProductConfig product_{markedProduct()};
+    FakeProcessRunner shell_;
 };
 
 } // namespace
 
 TEST_F(ShellConfiguratorTest, FreshHomeGetsHeadersBlocksAndPrivateEnvFile) {
-    const WriterReport outcome = configurator().configure();
+    const WriterReport outcome = configurator().configure(shell());
 
     EXPECT_TRUE(outcome.ok);
     EXPECT_EQ(outcome.lines,
@@ -66,7 +73,7 @@ TEST_F(ShellConfiguratorTest, FreshHomeGetsHeadersBlocksAndPrivateEnvFile) {
 // writable by their owner alone.
 TEST_F(ShellConfiguratorTest, NewFilesHaveTheirModesFromTheirCreation) {
     CreationModes modes(*fs_);
-    ASSERT_TRUE(configurator().configure().ok);
+    ASSERT_TRUE(configurator().configure(shell()).ok);
     EXPECT_EQ(modes.of(kHome + u"/.env"_s), QList<int>{0600});
     for (const QString& name : {u".zprofile"_s, u".zshrc"_s}) {
         const QList<int> made = modes.of(kHome + u'/' + name); // each of its writes
@@ -77,11 +84,11 @@ TEST_F(ShellConfiguratorTest, NewFilesHaveTheirModesFromTheirCreation) {
 }
 
 TEST_F(ShellConfiguratorTest, SecondRunChangesNothing) {
-    configurator().configure();
+    configurator().configure(shell());
     const QByteArray zprofile = file(u".zprofile"_s), zshrc = file(u".zshrc"_s);
     const QByteArray backup = file(u".zprofile.bak"_s);
 
-    const WriterReport again = configurator().configure();
+    const WriterReport again = configurator().configure(shell());
 
     EXPECT_TRUE(again.ok);
     EXPECT_EQ(again.lines,
@@ -102,7 +109,7 @@ TEST_F(ShellConfiguratorTest, CommentedOutSettingIsAddedSoTheCheckPasses) {
     fs_->createFile(kHome + u"/.zprofile"_s, "# typeset -U path PATH\n");
     fs_->createFile(kHome + u"/.zshrc"_s, "# source \"$HOME/.env\"");
 
-    const WriterReport outcome = configurator().configure();
+    const WriterReport outcome = configurator().configure(shell());
 
     EXPECT_TRUE(outcome.ok);
     EXPECT_EQ(
@@ -117,7 +124,7 @@ TEST_F(ShellConfiguratorTest, ExistingUserFilesAreKept) {
     fs_->createFile(kHome + u"/.zprofile"_s, "export EDITOR=vim\n\n");
     fs_->createFile(kHome + u"/.env"_s, "export MY_KEY=secret\n", 0644);
 
-    const WriterReport outcome = configurator().configure();
+    const WriterReport outcome = configurator().configure(shell());
 
     EXPECT_TRUE(outcome.ok);
     // No header over existing text; a file ending in a blank line takes the block directly.
@@ -131,7 +138,7 @@ TEST_F(ShellConfiguratorTest, UnreadableFileIsLeftAloneAndTheRestStillRuns) {
     const QByteArray binary("\xff\xfe not text\n", 13);
     fs_->createFile(kHome + u"/.zprofile"_s, binary);
 
-    const WriterReport outcome = configurator().configure();
+    const WriterReport outcome = configurator().configure(shell());
 
     EXPECT_FALSE(outcome.ok);
     ASSERT_EQ(outcome.lines.size(), 3);
@@ -145,7 +152,7 @@ TEST_F(ShellConfiguratorTest, UnreadableFileIsLeftAloneAndTheRestStillRuns) {
 
 TEST_F(ShellConfiguratorTest, FolderWhereAStartUpFileBelongsIsNotTouched) {
     fs_->createFolder(kHome + u"/.zshrc"_s);
-    const WriterReport outcome = configurator().configure();
+    const WriterReport outcome = configurator().configure(shell());
     EXPECT_FALSE(outcome.ok);
     EXPECT_TRUE(outcome.lines[1].startsWith(u"Couldn't update ~/.zshrc: "_s));
     bool isDirectory = false;
@@ -200,7 +207,7 @@ TEST_F(ShellConfiguratorTest, EnvFileThatCannotBeMadePrivateIsNotLeftBehind) {
     auto recording = std::make_shared<RecordingFileSystem>(fs_);
     recording->failSetAttributes(u"/.env"_s);
 
-    const WriterReport outcome = ShellConfigurator{recording}.configure();
+    const WriterReport outcome = ShellConfigurator{recording}.configure(shell());
 
     EXPECT_FALSE(outcome.ok);
     EXPECT_TRUE(outcome.lines.last().startsWith(u"Couldn't create ~/.env: "_s));

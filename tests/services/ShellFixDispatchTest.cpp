@@ -42,6 +42,12 @@ protected:
 } // namespace
 
 TEST_F(ShellFixDispatchTest, WritersReportTheirSentencesAndCode) {
+    // A bare zsh finds ~/.env clean and no insecure completion folder.
+    fake_->answerWhen(
+        [](const QString& exe, const QStringList& args) {
+            return exe == u"/bin/zsh" && args.value(0) == u"-f";
+        },
+        {});
     const auto shell = run(SetupRemediation::configureShell());
     EXPECT_EQ(shell.size(), 5);
     EXPECT_EQ(shell.last(), Event::completed(0));
@@ -80,6 +86,27 @@ TEST_F(ShellFixDispatchTest, WritersReportTheirSentencesAndCode) {
     EXPECT_EQ(told.last(), Event::completed(1));
     EXPECT_TRUE(file(u".zprofile"_s).contains("typeset -U path PATH"));
     EXPECT_EQ(file(u".zshrc"_s), zshrcBefore);
+
+    // A login shell that took too long: nothing is written where that cannot be told, and
+    // only the ~/.zprofile that ~/.zshenv alone pointed to is.
+    ToolLocations slow;
+    slow.unanswered = true;
+    locations_ = ToolLocationsSource::fixed(slow);
+    EXPECT_EQ(run(SetupRemediation::repairPath(u"/opt/y"_s)),
+              QList<Event>({Event::output(u"Nothing was changed: your login shell didn't answer "
+                                          "in time, so which .zprofile it reads couldn't be "
+                                          "told. Reopen this app to ask your shell again."_s),
+                            Event::completed(1)}));
+    slow.startupFiles = {{u".zprofile"_s, u"/Users/dev/zsh/.zprofile"_s}};
+    locations_ = ToolLocationsSource::fixed(slow);
+    const auto slowShell = run(SetupRemediation::configureShell());
+    EXPECT_TRUE(slowShell.contains(Event::output(
+        u"Nothing was changed: your login shell didn't answer in time, so which .zshrc it reads "
+        "couldn't be told. Reopen this app to ask your shell again."_s)));
+    EXPECT_EQ(slowShell.last(), Event::completed(1));
+    EXPECT_EQ(run(SetupRemediation::repairPath(u"/opt/y"_s)).first(),
+              Event::output(u"Added `/opt/y` to your PATH in ~/zsh/.zprofile (backup at "
+                            "/Users/dev/zsh/.zprofile.bak)."_s));
 }
 
 TEST_F(ShellFixDispatchTest, SuccessfulInstallsAddTheirStartUpLines) {

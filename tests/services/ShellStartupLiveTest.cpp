@@ -37,7 +37,8 @@ print -r -- "JAVA_HOME=${(t)JAVA_HOME}"
 print -r -- "AUTO=${CLAUDE_CODE_PACKAGE_MANAGER_AUTO_UPDATE-}"
 print -r -- "SHIMS=${TOVR_MISE_SHIMS-}"
 print -r -- "ACTIVE=${TOVR_MISE_ACTIVE-}"
-print -r -- "SECRET=${TOVR_SECRET-}")"_s;
+print -r -- "SECRET=${TOVR_SECRET-}"
+print -r -- "ALLEXPORT=$options[allexport]")"_s;
 
 struct ShellReport {
     QStringList path;
@@ -72,6 +73,13 @@ protected:
   "activate zsh --shims") echo 'export TOVR_MISE_SHIMS=1' ;;
   "activate zsh") echo 'export TOVR_MISE_ACTIVE=1' ;;
 esac)"_s);
+        // A Homebrew whose completion folder others may write, as a shared one has it (zsh
+        // overlooks a group's write where the group is the user's own, as root's is here).
+        bin_.write(u"brew"_s, u"[ \"$1\" = --prefix ] && echo \"$HOME/brew\""_s);
+        QDir(home_.path()).mkpath(u"brew/share/zsh/site-functions"_s);
+        QFile::setPermissions(home_.file(u"brew/share/zsh/site-functions"_s),
+                              QFile::permissions(home_.file(u"brew"_s)) | QFile::WriteGroup |
+                                  QFile::WriteOther);
         const QString dot = u"dot files/"_s;
         QDir(home_.path()).mkdir(u"dot files"_s);
         switch (GetParam()) {
@@ -97,6 +105,7 @@ esac)"_s);
         EXPECT_EQ(locations_.startupFile(home_.path(), u".zshrc"_s), home_.file(zshrc_));
         home_.put(zprofile_, userZprofile_);
         home_.put(zshrc_, "alias ll='ls -l'");
+        home_.usePath(bin_.dir()); // the engine's own zsh finds the same brew
     }
 
     bool isBash() const { return GetParam() == Startup::bashLogin; }
@@ -105,6 +114,8 @@ esac)"_s);
     ShellReport shell(bool interactive) const {
         const ProcessResult result = home_.zsh(kReport, interactive, bin_.dir() + u":/usr/bin"_s);
         EXPECT_EQ(result.exitCode, 0) << result.stderr_.toStdString();
+        // Without a terminal compinit cannot ask about insecure folders: it gives up instead.
+        EXPECT_FALSE(result.stderr_.contains(u"compinit"_s)) << result.stderr_.toStdString();
         return parse(result.stdout_);
     }
 
@@ -151,6 +162,7 @@ TEST_P(ShellStartupLiveTest, EachFixShowsInAFreshShellAndRunsOnlyOnce) {
     const InstallFollowUps followUps{fs, {}, locations_};
     const PathRepairer repairer{fs, {}, locations_};
     const QString oddDir = home_.path() + u"/my $tools \"x\" `id`\\bin"_s;
+    LiveProcessRunner engine;
 
     struct Fix {
         const char* name;
@@ -161,19 +173,27 @@ TEST_P(ShellStartupLiveTest, EachFixShowsInAFreshShellAndRunsOnlyOnce) {
     const QList<Fix> fixes{
         {"configure",
          [&] {
-             const WriterReport outcome = configurator.configure();
+             // A dotenv-style ~/.env that zsh cannot source is not loaded in every terminal.
+             if (!home_.read(u".env"_s).contains("TOVR_SECRET")) {
+                 home_.put(u".env"_s, "NAME=Ana Lima\n");
+                 const WriterReport refused = configurator.configure(engine);
+                 EXPECT_FALSE(refused.ok);
+                 EXPECT_TRUE(refused.lines.join(u' ').contains(
+                     u"as it is: zsh reports errors when it reads ~/.env"_s));
+                 EXPECT_FALSE(home_.read(zshrc_).contains(".env"));
+                 // A key in the user's ~/.env; its last command failing changes nothing.
+                 home_.put(u".env"_s, "export TOVR_SECRET='from env'\nfalse\n");
+             }
+             const WriterReport outcome = configurator.configure(engine);
              EXPECT_TRUE(outcome.ok);
              EXPECT_EQ(outcome.lines.last().startsWith(u"Your login shell is bash,"_s), isBash());
-             // A key in the new ~/.env, which an interactive shell loads.
-             const QByteArray env = home_.read(u".env"_s);
-             if (!env.contains("TOVR_SECRET"))
-                 home_.put(u".env"_s, env + "export TOVR_SECRET='from env'\n");
              return outcome.lines;
          },
          true,
          [](const ShellReport& r) {
              EXPECT_EQ(r.path.count(u"/usr/bin"_s), 1) << r.path.join(u':').toStdString();
              EXPECT_EQ(r.values.value(u"SECRET"_s), u"from env"_s);
+             EXPECT_EQ(r.values.value(u"ALLEXPORT"_s), u"off"_s);
          }},
         {"uv PATH", [&] { return configurator.configureUvPath(); }, false,
          [&](const ShellReport& r) { EXPECT_TRUE(r.path.contains(home_.file(u".local/bin"_s))); }},

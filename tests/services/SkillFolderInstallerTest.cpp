@@ -134,6 +134,10 @@ TEST(SkillFolderInstaller, NothingToDoOrNothingToCopy) {
     EXPECT_FALSE(SkillFolderInstaller{none}.isInstalled("demo"));
 
     auto claude = homeWith({".claude"});
+    SkillFolderInstaller untold{claude};
+    untold.locations.unanswered = true;
+    EXPECT_FALSE(untold.install(kSource, "demo").ok);
+    EXPECT_FALSE(claude->fileExists(kHome + "/.claude/skills/demo"));
     EXPECT_EQ(SkillFolderInstaller{claude}.install("/src/missing", "demo"),
               (WriterReport{{"Couldn't find the skill files for demo."}, false}));
     EXPECT_EQ(SkillFolderInstaller{claude}.install(kSource + "/SKILL.md", "demo").ok, false);

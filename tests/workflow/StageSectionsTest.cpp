@@ -124,6 +124,16 @@ TEST(StageBodyPresenter, CaptionIsThePolicysEvenWhenEmptyElseTheFixDetail) {
               "backed up to ~/.zprofile.bak. Your login shell didn't answer in time, so this "
               "names the usual file; your shell may read another.");
     EXPECT_EQ(silent.model->namingUsersFiles("Install Zed."), "Install Zed.");
+    // One that ended early, where ~/.zshenv alone still told which ~/.zprofile is read.
+    unanswered.silence = ToolLocations::Silence::endedEarly;
+    unanswered.startupFiles = {{".zprofile", "/Users/dev/zsh/.zprofile"}};
+    SetupStageFixture ended(Kind::newAppleSilicon, cliProduct(),
+                            ToolLocationsSource::fixed(unanswered));
+    EXPECT_EQ(ended.model->namingUsersFiles("backed up to ~/.zprofile.bak."),
+              "backed up to ~/zsh/.zprofile.bak.");
+    EXPECT_EQ(ended.model->namingUsersFiles("in ~/.zshrc."),
+              "in ~/.zshrc. Your login shell ended before it answered, so this names the usual "
+              "file; your shell may read another.");
 }
 
 // A language set up since the user ticked it is neither ticked, nor installed, nor counted

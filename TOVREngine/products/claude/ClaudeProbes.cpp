@@ -147,6 +147,7 @@ SetupProbeBundle ClaudeProbes::commonFacts() const {
         bool agentDocNeeded = false;
         bool projectExists = false;
         QString gitConfigFile;
+        bool loginShellUnanswered = false;
     };
     auto [local, codex, gh, identity, authed, helper, credential] = concurrently(
         [&] {
@@ -156,6 +157,7 @@ SetupProbeBundle ClaudeProbes::commonFacts() const {
             l.agentDocNeeded = AgentEnvDoc{fs, locations}.isNeeded();
             l.projectExists = exampleProjectFolder();
             l.gitConfigFile = GitSetup{nullptr, fs, locations}.globalConfigFile();
+            l.loginShellUnanswered = locations.unanswered;
             return l;
         },
         [&] { return codexPresent(); }, [&] { return ghPresent(); },
@@ -173,6 +175,7 @@ SetupProbeBundle ClaudeProbes::commonFacts() const {
     bundle.gitUsesGhCredentials = helper;
     bundle.gitHasGitHubCredential = credential;
     bundle.gitConfigFile = local.gitConfigFile;
+    bundle.loginShellUnanswered = local.loginShellUnanswered;
     return bundle;
 }
 

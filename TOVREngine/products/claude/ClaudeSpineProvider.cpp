@@ -65,6 +65,13 @@ SetupDiagnosis ClaudeSpineProvider::cliStatus(const SystemProfile&,
                                    "Homebrew-managed one and remove the others, then make sure "
                                    "Homebrew's bin directory comes first on your PATH."),
                 Classification::blocked};
+    // Not found without the terminal's PATH is not missing, and a second copy is no fix.
+    if (locations.isEmpty() && probes.loginShellUnanswered)
+        return {QStringLiteral("Claude Code CLI wasn't found"),
+                QStringLiteral("Your login shell didn't answer, so the PATH of a new terminal "
+                               "couldn't be read: `claude` may be installed where only it looks. "
+                               "Reopen this app to ask your shell again."),
+                Classification::unknown};
     if (locations.isEmpty())
         return {QStringLiteral("Claude Code CLI isn't installed"),
                 QStringLiteral("We'll install it via Homebrew (`claude-code@latest`) and verify "

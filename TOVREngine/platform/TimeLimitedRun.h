@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/CancellableProcess.h"
+#include "platform/ProcessRunning.h"
+
+#include <chrono>
+#include <optional>
+
+namespace tovr {
+
+// One child run to its end, or ended (with what it started, as the runner ends children) when
+// its time limit passes or its latch is canceled first.
+struct TimeLimitedRun {
+    // What the child printed and its exit code; absent when it could not start, took too long
+    // or was canceled.
+    std::optional<RawProcessResult> result;
+    bool tookTooLong = false;
+    bool started = true;
+
+    // Blocks for at most about `limit`. Cancelling `latch` (none: only the limit ends it) ends
+    // the child at once.
+    static TimeLimitedRun run(ProcessRunning& runner, const QString& executable,
+                              const QStringList& arguments,
+                              const std::optional<ProcessEnvironment>& environment,
+                              std::chrono::milliseconds limit, CancellableProcess* latch = nullptr);
+};
+
+} // namespace tovr
