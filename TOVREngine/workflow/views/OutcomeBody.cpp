@@ -76,6 +76,10 @@ OutcomeBody::OutcomeBody(const ScreenContext& context, SetupFlowModel* model, QW
 
     // After a failed check, what the explainer says the user can do, as buttons.
     layout->addWidget(makeFailedActions());
+    // "Try again" may end in the same page a moment later: say that it did check again.
+    checkedAgain_ = makePlainLabel(QString());
+    checkedAgain_->setObjectName(QStringLiteral("outcome-checked-again"));
+    layout->addWidget(checkedAgain_);
 
     // Command output: plain text, exactly as the verifier printed it, after a sentence that
     // says what it is.
@@ -165,6 +169,11 @@ void OutcomeBody::render() {
         renderSections(model_->outcomeAudit());
 
     failedActions_->setVisible(!passed_);
+    const int checks = model_ ? model_->verificationsDone() : 0;
+    checkedAgain_->setVisible(!passed_ && checks > 1);
+    if (checks > 1)
+        checkedAgain_->setText(
+            tr("Checked again just now (check %1): it still didn't pass.").arg(checks));
     const auto result = model_ ? model_->verifyResult() : std::nullopt;
     const bool showOutput = !passed_ && result && !result->rawOutput.trimmed().isEmpty();
     if (showOutput && output_->text() != result->rawOutput)

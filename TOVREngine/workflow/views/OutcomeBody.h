@@ -53,6 +53,7 @@ private:
     QPushButton* rerun_ = nullptr;
     QPushButton* tryAgain_ = nullptr;
     QLabel* report_ = nullptr;
+    QLabel* checkedAgain_ = nullptr;
     QLabel* output_ = nullptr;
     QWidget* openRow_ = nullptr;
     WrappingRowLayout* openLayout_ = nullptr;

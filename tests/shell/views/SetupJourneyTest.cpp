@@ -371,6 +371,13 @@ TEST(SetupJourney, ACancelledAndAFailedInstallLeadToAFailedVerification) {
     journey.installFix("shell-config");
     ASSERT_TRUE(journey.restsOn(Kind::stage));
     EXPECT_EQ(journey.stage(), "shell-config"); // failed: the stage stays
+    // and says so, with what the step changed before it stopped.
+    auto* failure = findVisible<QLabel>(journey.window(), "stage-failure");
+    ASSERT_NE(failure, nullptr);
+    EXPECT_TRUE(failure->text().startsWith("“Set up my shell” didn't finish"))
+        << failure->text().toStdString();
+    EXPECT_TRUE(failure->text().contains("Configured ~/.zprofile"))
+        << failure->text().toStdString();
     journey.shoot("failed-stage");
     while (journey.restsOn(Kind::stage))
         journey.skip();
@@ -391,10 +398,12 @@ TEST(SetupJourney, ACancelledAndAFailedInstallLeadToAFailedVerification) {
         EXPECT_EQ(findVisible(journey.window(), "outcome-checklist"), nullptr);
     };
     failedOutcome();
+    EXPECT_EQ(findVisible(journey.window(), "outcome-checked-again"), nullptr);
     journey.shoot("outcome");
     journey.press("outcome-try-again"); // checks again, and fails again
     ASSERT_TRUE(journey.restsOn(Kind::outcome));
     failedOutcome();
+    EXPECT_NE(findVisible(journey.window(), "outcome-checked-again"), nullptr); // it shows it did
     journey.press("navigation-back"); // the last stage, past the checks
     ASSERT_TRUE(journey.restsOn(Kind::stage));
     EXPECT_EQ(journey.stage(), "warp");
@@ -421,7 +430,8 @@ TEST(SetupJourney, ACancelledAndAFailedInstallLeadToAFailedVerification) {
     EXPECT_EQ(telemetry.count("remediation_applied"), 2);
     EXPECT_EQ(telemetry.count("remediation_completed"), 0);
     EXPECT_EQ(telemetry.count("remediation_failed"), 1);
-    EXPECT_EQ(telemetry.count("verify_failed"), 1);
+    // One per check: the first, "Try again", after Back and after the re-run.
+    EXPECT_EQ(telemetry.count("verify_failed"), 4);
     const auto reported = telemetry.withName("outcome_reported");
     ASSERT_EQ(reported.size(), 1);
     EXPECT_EQ(reported[0].value("self_report").toString(), "not_resolved");

@@ -93,6 +93,16 @@ TEST(StageSectionsJourney, ChoicesChangedThroughTheAccessibilityTreeAreWhatIsIns
         [&] { return window.currentPage() && findVisible(window.currentPage(), "mcp-no-agent"); }));
     EXPECT_FALSE(findVisible<QCheckBox>(window.currentPage(), "mcp-exa")->isEnabled());
     saveScreenshot(&window, "stage-mcp-no-agent");
+    // The skills page alike: nothing ticked, nothing to add, and a sentence that says why.
+    model->setStep(Step::stage("skills"));
+    ASSERT_TRUE(spinUntil([&] {
+        return window.currentPage() && findVisible(window.currentPage(), "skills-no-agent");
+    }));
+    EXPECT_FALSE(
+        findVisible<QCheckBox>(window.currentPage(), "skill-avoid-ai-writing")->isEnabled());
+    EXPECT_FALSE(
+        findVisible<QCheckBox>(window.currentPage(), "skill-avoid-ai-writing")->isChecked());
+    EXPECT_FALSE(findVisible<QPushButton>(window.currentPage(), "add-skills")->isEnabled());
     demo.fs()->createFolder(demo.fs()->homeDirectory() + "/.codex");
 
     struct Section {
