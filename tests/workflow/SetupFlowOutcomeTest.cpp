@@ -134,6 +134,7 @@ TEST(SetupFlowModel, TheOutcomeAfterAFailedVerificationIsNotTitledReady) {
         model.verify();
         ASSERT_TRUE(flow.reach(Step::outcome()));
         EXPECT_EQ(SetupWorkflowCopy::outcomeTitle(model), title);
+        EXPECT_EQ(SetupWorkflowCopy::windowTitle(model), title);
     }
 }
 

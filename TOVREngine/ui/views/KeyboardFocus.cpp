@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
@@ -64,6 +65,20 @@ QList<QWidget*> inReadingOrder(const QList<QWidget*>& widgets) {
     return order;
 }
 
+void scrollIntoView(QWidget* target) {
+    for (QWidget* parent = target->parentWidget(); parent; parent = parent->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(parent))
+            area->ensureWidgetVisible(target);
+}
+
+// Some control of `page` is still to be built; whoever builds it focuses the page then.
+bool focusPending(const QWidget* page) {
+    const QList<QWidget*> inside = page->findChildren<QWidget*>();
+    return std::any_of(inside.cbegin(), inside.cend(), [](const QWidget* widget) {
+        return widget->property(kFocusPendingProperty).toBool();
+    });
+}
+
 } // namespace
 
 QList<QWidget*> tabStopsInReadingOrder(QWidget* scope) {
@@ -105,9 +120,7 @@ bool moveFocusInReadingOrder(QWidget* scope, bool next) {
     if (target == focus)
         return true; // the only stop
     target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    for (QWidget* parent = target->parentWidget(); parent; parent = parent->parentWidget())
-        if (auto* area = qobject_cast<QScrollArea*>(parent))
-            area->ensureWidgetVisible(target);
+    scrollIntoView(target);
     return true;
 }
 
@@ -125,13 +138,30 @@ void focusFirstControl(QWidget* page, QWidget* fallback) {
     if (!page)
         return;
     QTimer::singleShot(0, page, [page, fallback = QPointer<QWidget>(fallback)] {
-        if (!page->isVisible())
+        if (!page->isVisible() || focusPending(page))
             return;
         QWidget* first = firstFocus(page);
         QWidget* target = first ? first : fallback.data();
-        if (target && target->isVisible() && target->isEnabled())
+        if (target && target->isVisible() && target->isEnabled()) {
             target->setFocus(Qt::OtherFocusReason);
+            scrollIntoView(target);
+        }
     });
+}
+
+void showPageFocusingOnce(QStackedWidget* stack, QWidget* next) {
+    QWidget* old = stack->currentWidget();
+    QWidget* focus = QApplication::focusWidget();
+    if (old && old != next && focus && old->isAncestorOf(focus) && stack->isVisible()) {
+        // Laid out beside the old page for a moment, before anything is painted.
+        next->setGeometry(old->geometry());
+        next->show();
+        if (QWidget* first = focusPending(next) ? nullptr : firstFocus(next))
+            first->setFocus(Qt::OtherFocusReason);
+        else
+            focus->clearFocus();
+    }
+    stack->setCurrentWidget(next);
 }
 
 } // namespace tovr

@@ -316,7 +316,7 @@ void SetupWorkflowView::render() {
         shownStep_ = step;
         QWidget* next = makePage(step);
         stack_->addWidget(next);
-        stack_->setCurrentWidget(next);
+        showPageFocusingOnce(stack_, next);
         if (page_) {
             // Replaced from inside one of its own buttons' signals: deleted later.
             stack_->removeWidget(page_);

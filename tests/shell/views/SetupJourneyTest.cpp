@@ -3,6 +3,7 @@
 #include "support/RecordedTelemetry.h"
 #include "support/ScopedProductConfig.h"
 #include "support/TestDemoMac.h"
+#include "support/ui/AccessibilityCheck.h"
 #include "support/ui/Screenshots.h"
 #include "support/ui/WidgetDriver.h"
 
@@ -154,7 +155,20 @@ public:
     void installFix(const QString& fixID, bool cancel = false) {
         install("stage-fix-" + fixID, cancel);
     }
-    void skip() { press("stage-skip"); }
+    // Skip, and the one focus the next page announces: its first control.
+    void skip() {
+        const auto before = model().step();
+        QWidget* skip = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (skip = findVisible(window_.get(), "stage-skip")); }));
+        skip->setFocus(); // as a keyboard user stands on it
+        announced_.take();
+        press("stage-skip");
+        EXPECT_TRUE(spinUntil(
+            [&] { return !workflow_ || !(model().step() == before && !model().isRefreshing()); }));
+        (void)spinUntil([] { return false; }, 100); // every focus the change fires
+        const QStringList heard = announced_.take();
+        EXPECT_LE(heard.size(), 1) << heard.join(", ").toStdString();
+    }
     void type(const QString& field, const QString& text) {
         QLineEdit* edit = nullptr;
         ASSERT_TRUE(spinUntil([&] {
@@ -195,6 +209,7 @@ public:
 
     QStringList stages;
     qreal summaryTitleSize = 0;
+    FocusAnnouncements announced_;
     std::shared_ptr<FakeURLOpener> urlOpener = std::make_shared<FakeURLOpener>();
     std::shared_ptr<FakeFileRevealer> fileRevealer = std::make_shared<FakeFileRevealer>();
 
