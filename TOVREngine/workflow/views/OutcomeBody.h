@@ -60,6 +60,7 @@ private:
     QList<QPushButton*> appButtons_;
     QList<SpineRenderPolicy::OpenableApp> shownApps_;
     QPushButton* showProjects_ = nullptr;
+    QWidget* ask_ = nullptr; // the question and its answers
     QPushButton* resolved_ = nullptr;
     QPushButton* blocked_ = nullptr;
 };

@@ -285,6 +285,10 @@ TEST(SetupJourney, NewMacInstallsEverythingAndGivesAScore) {
                                 [&](const QString& it) { return it.startsWith(item); }))
             << item << " in " << listed.join(" | ").toStdString();
     EXPECT_EQ(findDefaultButton(journey.window()), nullptr);
+    // The question before the long list, so a small window shows it.
+    EXPECT_LT(
+        findVisible(journey.window(), "outcome-resolved")->mapTo(journey.window(), QPoint()).y(),
+        findVisible(journey.window(), "outcome-checklist")->mapTo(journey.window(), QPoint()).y());
     journey.shoot("outcome");
     journey.press("open-Claude");
     EXPECT_EQ(journey.urlOpener->opened.last(), QUrl::fromLocalFile("/Applications/Claude.app"));
