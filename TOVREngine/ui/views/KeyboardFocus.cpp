@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -41,12 +42,19 @@ bool isTabStop(const QWidget* widget, const QWidget* window) {
 QList<QWidget*> inReadingOrder(const QList<QWidget*>& widgets) {
     struct Place {
         QWidget* widget;
-        QRect rect; // in the window's coordinates
+        QRect rect; // in the window's coordinates, as if nothing were scrolled
     };
     QList<Place> places;
-    for (QWidget* widget : widgets)
-        places.append(
-            {widget, QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size())});
+    for (QWidget* widget : widgets) {
+        // Where the page puts it, however far it is scrolled: a control scrolled out above
+        // still reads after the window's own bar.
+        QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
+        for (QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(parent))
+                at += QPoint(area->horizontalScrollBar()->value(),
+                             area->verticalScrollBar()->value());
+        places.append({widget, QRect(at, widget->size())});
+    }
     std::stable_sort(places.begin(), places.end(),
                      [](const Place& a, const Place& b) { return a.rect.top() < b.rect.top(); });
     QList<QWidget*> order;

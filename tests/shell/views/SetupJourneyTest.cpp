@@ -11,6 +11,7 @@
 #include "products/cli/CliProductConfig.h"
 #include "services/SetupRemediationRunner.h"
 #include "shell/views/TOVRRootView.h"
+#include "ui/views/KeyboardFocus.h"
 #include "ui/views/LiveLogView.h"
 #include "ui/views/Typography.h"
 #include "workflow/views/SetupWorkflowView.h"
@@ -160,7 +161,15 @@ public:
         const auto before = model().step();
         QWidget* skip = nullptr;
         ASSERT_TRUE(spinUntil([&] { return (skip = findVisible(window_.get(), "stage-skip")); }));
-        skip->setFocus(); // as a keyboard user stands on it
+        // The page's own first focus in place, then the keyboard user's stand on Skip.
+        EXPECT_TRUE(spinUntil([&] {
+            const auto widgets = window_->findChildren<QWidget*>();
+            return std::none_of(widgets.cbegin(), widgets.cend(), [](QWidget* w) {
+                return w->property(kFocusPendingProperty).toBool();
+            });
+        }));
+        (void)spinUntil([] { return false; }, 50);
+        skip->setFocus();
         announced_.take();
         press("stage-skip");
         EXPECT_TRUE(spinUntil(
