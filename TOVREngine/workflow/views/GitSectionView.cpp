@@ -52,7 +52,7 @@ GitSectionView::GitSectionView(StageScope scope, std::shared_ptr<URLOpening> url
 
     note_ = makePlainLabel(
         QStringLiteral("Your Git name and email are already set. Sign in to GitHub to finish."),
-        TextStyle::caption, this);
+        TextStyle::footnote, this);
     applySecondaryStyle(note_);
     layout->addWidget(note_);
 

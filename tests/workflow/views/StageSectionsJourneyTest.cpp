@@ -13,8 +13,10 @@
 #include "workflow/views/StageBodyView.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -92,6 +94,13 @@ TEST(StageSectionsJourney, ChoicesChangedThroughTheAccessibilityTreeAreWhatIsIns
     ASSERT_TRUE(spinUntil(
         [&] { return window.currentPage() && findVisible(window.currentPage(), "mcp-no-agent"); }));
     EXPECT_FALSE(findVisible<QCheckBox>(window.currentPage(), "mcp-exa")->isEnabled());
+    // What is sent to whom is read at the system's small size at least.
+    for (QLabel* label : window.currentPage()->findChildren<QLabel*>()) {
+        if (label->isVisible() && !label->text().isEmpty()) {
+            EXPECT_GE(label->font().pointSizeF(), QApplication::font().pointSizeF() * 0.84)
+                << label->text().toStdString();
+        }
+    }
     saveScreenshot(&window, "stage-mcp-no-agent");
     // The skills page alike: nothing ticked, nothing to add, and a sentence that says why.
     model->setStep(Step::stage("skills"));
