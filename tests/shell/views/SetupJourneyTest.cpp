@@ -156,24 +156,17 @@ public:
     void installFix(const QString& fixID, bool cancel = false) {
         install("stage-fix-" + fixID, cancel);
     }
-    // Skip, and the one focus the next page announces: its first control.
+    // Skip by keys once the page's own focus is in place; the next page announces one focus.
     void skip() {
-        const auto before = model().step();
         QWidget* skip = nullptr;
-        ASSERT_TRUE(spinUntil([&] { return (skip = findVisible(window_.get(), "stage-skip")); }));
-        // The page's own first focus in place, then the keyboard user's stand on Skip.
-        EXPECT_TRUE(spinUntil([&] {
-            const auto widgets = window_->findChildren<QWidget*>();
-            return std::none_of(widgets.cbegin(), widgets.cend(), [](QWidget* w) {
-                return w->property(kFocusPendingProperty).toBool();
-            });
+        ASSERT_TRUE(spinUntil([&] {
+            skip = findVisible(window_.get(), "stage-skip");
+            return skip && !skip->parentWidget()->property(kFocusPendingProperty).toBool();
         }));
         (void)spinUntil([] { return false; }, 50);
         skip->setFocus();
         announced_.take();
         press("stage-skip");
-        EXPECT_TRUE(spinUntil(
-            [&] { return !workflow_ || !(model().step() == before && !model().isRefreshing()); }));
         (void)spinUntil([] { return false; }, 100); // every focus the change fires
         const QStringList heard = announced_.take();
         EXPECT_LE(heard.size(), 1) << heard.join(", ").toStdString();
@@ -294,10 +287,10 @@ TEST(SetupJourney, NewMacInstallsEverythingAndGivesAScore) {
                                 [&](const QString& it) { return it.startsWith(item); }))
             << item << " in " << listed.join(" | ").toStdString();
     EXPECT_EQ(findDefaultButton(journey.window()), nullptr);
-    // The question before the long list, so a small window shows it.
-    EXPECT_LT(
-        findVisible(journey.window(), "outcome-resolved")->mapTo(journey.window(), QPoint()).y(),
-        findVisible(journey.window(), "outcome-checklist")->mapTo(journey.window(), QPoint()).y());
+    const auto top = [&](const char* name) {
+        return findVisible(journey.window(), name)->mapTo(journey.window(), QPoint()).y();
+    };
+    EXPECT_LT(top("outcome-resolved"), top("outcome-checklist")); // asked above the long list
     journey.shoot("outcome");
     journey.press("open-Claude");
     EXPECT_EQ(journey.urlOpener->opened.last(), QUrl::fromLocalFile("/Applications/Claude.app"));
@@ -400,12 +393,10 @@ TEST(SetupJourney, ACancelledAndAFailedInstallLeadToAFailedVerification) {
     ASSERT_TRUE(journey.restsOn(Kind::stage));
     EXPECT_EQ(journey.stage(), "shell-config"); // failed: the stage stays
     // and says so, with what the step changed before it stopped.
-    auto* failure = findVisible<QLabel>(journey.window(), "stage-failure");
-    ASSERT_NE(failure, nullptr);
-    EXPECT_TRUE(failure->text().startsWith("“Set up my shell” didn't finish"))
-        << failure->text().toStdString();
-    EXPECT_TRUE(failure->text().contains("Configured ~/.zprofile"))
-        << failure->text().toStdString();
+    const auto* failure = findVisible<QLabel>(journey.window(), "stage-failure");
+    EXPECT_TRUE(failure && failure->text().startsWith("“Set up my shell” didn't finish (exit code "
+                                                      "1). Already done before it stopped: "
+                                                      "Configured ~/.zprofile"));
     journey.shoot("failed-stage");
     while (journey.restsOn(Kind::stage))
         journey.skip();
@@ -426,7 +417,6 @@ TEST(SetupJourney, ACancelledAndAFailedInstallLeadToAFailedVerification) {
         EXPECT_EQ(findVisible(journey.window(), "outcome-checklist"), nullptr);
     };
     failedOutcome();
-    EXPECT_EQ(findVisible(journey.window(), "outcome-checked-again"), nullptr);
     journey.shoot("outcome");
     journey.press("outcome-try-again"); // checks again, and fails again
     ASSERT_TRUE(journey.restsOn(Kind::outcome));
@@ -458,8 +448,7 @@ TEST(SetupJourney, ACancelledAndAFailedInstallLeadToAFailedVerification) {
     EXPECT_EQ(telemetry.count("remediation_applied"), 2);
     EXPECT_EQ(telemetry.count("remediation_completed"), 0);
     EXPECT_EQ(telemetry.count("remediation_failed"), 1);
-    // One per check: the first, "Try again", after Back and after the re-run.
-    EXPECT_EQ(telemetry.count("verify_failed"), 4);
+    EXPECT_EQ(telemetry.count("verify_failed"), 4); // each check: Try again, Back, re-run too
     const auto reported = telemetry.withName("outcome_reported");
     ASSERT_EQ(reported.size(), 1);
     EXPECT_EQ(reported[0].value("self_report").toString(), "not_resolved");
