@@ -231,6 +231,8 @@ DemoReply DemoTools::versionedTool(const QString& name, const QStringList& args)
                                            "\"\n");
             };
         }
+    } else if (name == u"mise" && verb == u"which") {
+        return miseWhich(args.value(1));
     } else if (name == u"uv" && verb == u"python" && args.value(1) == u"install") {
         reply.print(QStringLiteral("Searching for Python installations"), 1);
         reply.print(QStringLiteral("Installed Python 3.13.1 in 3.12s"), 4);
@@ -242,6 +244,40 @@ DemoReply DemoTools::versionedTool(const QString& name, const QStringList& args)
         };
     }
     return reply;
+}
+
+DemoReply DemoTools::miseWhich(const QString& command) const {
+    // The newest installed version of a tool that provides the command.
+    const QString installs = home() + QStringLiteral("/.local/share/mise/installs");
+    QStringList tools;
+    try {
+        tools = fs->contentsOfDirectory(installs);
+    } catch (const Error&) {
+        // Nothing installed through mise.
+    }
+    for (const QString& tool : tools) {
+        QStringList versions;
+        try {
+            versions = fs->contentsOfDirectory(installs + u'/' + tool);
+        } catch (const Error&) {
+            continue;
+        }
+        std::sort(versions.begin(), versions.end(), [](const QString& a, const QString& b) {
+            return QVersionNumber::fromString(a) > QVersionNumber::fromString(b);
+        });
+        for (const QString& version : versions) {
+            const QString path = installs + u'/' + tool + u'/' + version + "/bin/" + command;
+            if (fs->isExecutableFile(path)) {
+                DemoReply reply;
+                reply.print(path);
+                return reply;
+            }
+        }
+    }
+    return DemoReply::failure(QStringLiteral("mise ERROR \"%1\" is not a mise bin. Perhaps you "
+                                             "need to install it first.")
+                                  .arg(command),
+                              1);
 }
 
 DemoReply DemoTools::claudeMCPAdd(const QStringList& args) const {

@@ -148,9 +148,16 @@ QString ZprofileDiffSheetModel::readingText() const {
 }
 
 QString ZprofileDiffSheetModel::explainerText() const {
-    const QString text = QStringLiteral("Review the change before we write it. Your current file "
-                                        "is backed up to `") +
-                         markdownLiteral(shownFile()) + QStringLiteral(".bak`.");
+    // Once the file is read, the backup it will really get: none for a new file, and
+    // another name when a ".bak" that is not ours is in the way.
+    const QString backup = !preview_ ? shownFile() + QStringLiteral(".bak")
+                           : preview_->wasCreated || preview_->backupPath.isEmpty()
+                               ? QString()
+                               : shownFromHome(*fs_, preview_->backupPath);
+    QString text = QStringLiteral("Review the change before we write it.");
+    if (!backup.isEmpty())
+        text += QStringLiteral(" Your current file is backed up to `") + markdownLiteral(backup) +
+                QStringLiteral("`.");
     const QString note = unansweredShellNote(knownLocations(), QStringLiteral("/.zprofile"));
     return note.isEmpty() ? text : text + u' ' + note;
 }

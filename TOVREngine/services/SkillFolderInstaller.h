@@ -61,6 +61,8 @@ struct SkillFolderInstaller {
     // At least one agent is present and each present agent has a skill `slug` with its
     // SKILL.md file.
     bool isInstalled(const QString& slug) const;
+    // Some agent is present to take skills.
+    bool reachesAnAgent() const { return !presentAgents().isEmpty(); }
 
     // The shell command that clones `repoURL` without file contents and checks out `pin`.
     static QString cloneCommand(const QString& repoURL, const QString& folder, const QString& pin);

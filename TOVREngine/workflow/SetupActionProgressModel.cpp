@@ -9,6 +9,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace tovr {
@@ -186,6 +188,25 @@ QString SetupActionProgressModel::outcomeText() const {
         return QStringLiteral("Canceled before every step finished.");
     }
     return QStringLiteral("Done — every step finished.");
+}
+
+QString SetupActionProgressModel::failureReport() const {
+    if (!end_ || end_->kind != StepEnd::Kind::failed)
+        return {};
+    // The writers' own sentences for a change they made.
+    static const QStringList changedWords = {
+        QStringLiteral("Configured "), QStringLiteral("Created "), QStringLiteral("Added "),
+        QStringLiteral("Installed "), QStringLiteral("Updated ")};
+    QStringList changed;
+    for (const QString& line : lines_)
+        if (std::any_of(changedWords.cbegin(), changedWords.cend(),
+                        [&](const QString& word) { return line.startsWith(word); }))
+            changed << line.trimmed();
+    QString report = outcomeText();
+    if (!changed.isEmpty())
+        report +=
+            QStringLiteral(" Already done before it stopped: ") + changed.join(QLatin1Char(' '));
+    return report;
 }
 
 void SetupActionProgressModel::cancel() {

@@ -55,6 +55,9 @@ public:
     // How the run ended, in a sentence, once it has: every fix done, the first that failed
     // with its exit code, or canceled.
     QString outcomeText() const;
+    // After a failed run, for the page it returns to: how it ended, and what the fixes said
+    // they had already changed; empty otherwise.
+    QString failureReport() const;
 
     // Runs the list; a second call does nothing.
     void start();

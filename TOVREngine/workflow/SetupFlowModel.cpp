@@ -22,6 +22,7 @@ struct Probed {
     SystemProfile profile;
     SetupProbeBundle probes;
     QList<WorkflowStep> steps;
+    StartupFileFacts startupFiles;
 };
 
 // Live: profiles the Mac afresh while the prober runs. Fixture: the given profile, none
@@ -45,6 +46,9 @@ std::optional<Probed> probeMac(const AppServices& services, std::optional<System
         result.probes = plugins.prober->probe(shell, services.fs);
     }
     result.steps = plugins.spine(result.profile, result.probes);
+    if (services.fs)
+        result.startupFiles =
+            StartupFileFacts::read(*services.fs, toolLocationsOf(services.toolLocations));
     return result;
 }
 
@@ -103,7 +107,7 @@ QString SetupFlowModel::namingUsersFiles(const QString& text) const {
     if (!fs)
         return text;
     const auto locations = context_.knownLocations();
-    QString named = namingStartupFiles(*fs, locations, text);
+    QString named = namingStartupFiles(*fs, locations, startupFiles_.telling(text));
     if (probes_ && !probes_->gitConfigFile.isEmpty())
         named.replace(QStringLiteral("~/.gitconfig"), shownFromHome(*fs, probes_->gitConfigFile));
     if (const QString note = unansweredShellNote(locations, named); !note.isEmpty())
@@ -133,6 +137,7 @@ void SetupFlowModel::runProbe(std::function<void(bool)> done) {
                 profile_ = std::move(result->profile);
                 probes_ = std::move(result->probes);
                 workflow_ = SetupWorkflow{std::move(result->steps)};
+                startupFiles_ = std::move(result->startupFiles);
             }
             done(found);
         }));
@@ -224,9 +229,11 @@ void SetupFlowModel::showNextReadinessWarning(QList<ReadinessWarning> warnings) 
 bool SetupFlowModel::recordReadinessAction(const ReadinessWarning& shown, const QString& action) {
     if (left_ || step_ != Step::readinessWarning(shown) || (action != kContinue && action != kStop))
         return false;
-    if (const auto* network = shown.asNetwork())
+    // Back shows a warning again; its answer is reported once per run.
+    const bool firstAnswer = !std::exchange(answeredReadiness_[int(shown.value.index())], true);
+    if (const auto* network = shown.asNetwork(); network && firstAnswer)
         sendUsageEvent(networkWarningActionEvent(action, network->verdict));
-    else if (const auto* disk = shown.asDisk())
+    else if (const auto* disk = shown.asDisk(); disk && firstAnswer)
         sendUsageEvent(diskWarningActionEvent(action, disk->verdict));
     if (action == kContinue) {
         showNextReadinessWarning(pendingReadiness_);
@@ -337,11 +344,18 @@ bool SetupFlowModel::requestInstall(PendingInstall install) {
     return true;
 }
 
-void SetupFlowModel::finishStageAfterInstall(SetupActionOutcome outcome) {
+void SetupFlowModel::finishStageAfterInstall(SetupActionOutcome outcome,
+                                             const QString& failureReport) {
     if (!pendingInstall_)
         return;
     const QString domainID = pendingInstall_->domainID;
     pendingInstall_.reset();
+    if (outcome == SetupActionOutcome::success)
+        stageFailures_.remove(domainID);
+    else if (outcome == SetupActionOutcome::failure)
+        stageFailures_.insert(domainID, failureReport.isEmpty()
+                                            ? QStringLiteral("The last install didn't finish.")
+                                            : failureReport);
     Q_EMIT changed();
     if (left_ || outcome == SetupActionOutcome::canceled)
         return;

@@ -18,12 +18,15 @@
 #include "ui/ScreenContext.h"
 #include "workflow/SetupActionOutcome.h"
 #include "workflow/SetupActionProgressModel.h"
+#include "workflow/StartupFileFacts.h"
 
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -130,7 +133,8 @@ public:
     // The first workflow step of that domain.
     std::optional<WorkflowStep> workflowStep(const QString& domainID) const;
     // A stage's text naming the files this Mac's login shell uses: zsh's start-up files
-    // where ZDOTDIR moved them, and Git's global file where git writes it.
+    // where ZDOTDIR moved them, and Git's global file where git writes it. Its promises of
+    // a backup say what the step will do to each file as the latest probe found it.
     QString namingUsersFiles(const QString& text) const;
 
     // Whether the score card already reported a submission or dismissal. Not published.
@@ -163,8 +167,13 @@ public:
     // The sheet's report: clears the pending install; success re-probes and then leaves the
     // install's stage while it is on screen, as does a failure in a domain that advances
     // after a partial failure; any other failure, and a cancel, leaves the stage as it is.
-    // A second report finds nothing pending and does nothing.
-    void finishStageAfterInstall(SetupActionOutcome outcome);
+    // A second report finds nothing pending and does nothing. A failure that leaves the stage
+    // keeps `failureReport` for the stage's page until an install there succeeds.
+    void finishStageAfterInstall(SetupActionOutcome outcome, const QString& failureReport = {});
+    // What the last failed install of the stage did before it stopped; empty: none failed.
+    QString stageFailure(const QString& domainID) const { return stageFailures_.value(domainID); }
+    // How many verifications have ended in this run of the flow.
+    int verificationsDone() const { return verificationsDone_; }
 
     // The first pending stage of `placement`, else `fallback`.
     void advance(DomainPlacement placement, const Step& fallback);
@@ -253,11 +262,15 @@ private:
     std::optional<SetupVerificationResult> verifyResult_;
     QList<OutcomeAuditSection> outcomeAudit_;
     std::optional<PendingInstall> pendingInstall_;
+    StartupFileFacts startupFiles_;        // as the latest probe found them
+    QMap<QString, QString> stageFailures_; // by domain
+    int verificationsDone_ = 0;
 
     QSet<QString> emittedBlockedDomains_;
     bool didEmitDiagnosis_ = false;
-    bool didEmitVerify_ = false;
+    bool didEmitVerify_ = false; // reset by each verification run
     bool didReportOutcome_ = false;
+    std::array<bool, 2> answeredReadiness_{}; // network, disk: answered in this run
     QSet<QString> emittedOfferDomains_;
     QSet<QString> actedOfferDomains_;
     bool npsResolved_ = false;

@@ -88,6 +88,8 @@ void SetupFlowModel::verify() {
     if (left_ || step_.kind != Step::Kind::verifying || verifying_)
         return;
     verifying_ = true;
+    // Each run is reported: a check that passes after a failed one must be heard too.
+    didEmitVerify_ = false;
     keep(runInBackground(
         this,
         [verifier = plugins_.verifier, profile = profile_,
@@ -96,6 +98,7 @@ void SetupFlowModel::verify() {
         },
         [this](SetupVerificationResult result) {
             verifying_ = false;
+            ++verificationsDone_;
             verifyResult_ = result;
             emitVerifyIfNeeded(result);
             if (left_ || step_.kind != Step::Kind::verifying) {
@@ -119,6 +122,9 @@ void SetupFlowModel::rerun() {
         return;
     verifyResult_.reset();
     outcomeAudit_.clear();
+    answeredReadiness_ = {};
+    verificationsDone_ = 0;
+    stageFailures_.clear();
     changeStep(Step::loading());
     visited_.clear();
     start();

@@ -48,8 +48,10 @@ QString windowTitle(const SetupFlowModel& model) {
             return interstitial->windowTitle;
         return config.displayName;
     case Kind::verifying:
-    case Kind::outcome:
         return copy.doneLabel();
+    case Kind::outcome:
+        // A failed check is not "Done": the window says what the page's heading says.
+        return verificationPassed(model) ? copy.doneLabel() : copy.notReadyTitle();
     case Kind::keepGoingGate:
         return copy.keepGoingTitle();
     case Kind::nps:

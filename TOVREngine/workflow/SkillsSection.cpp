@@ -18,15 +18,25 @@ DiskRead SkillsSection::diskRead() {
             slugs.append(skill.slug);
     return [this, fs = fs_, locations = locations_, slugs]() -> DiskApply {
         QSet<QString> installed;
+        bool hasAgent = true;
         if (fs) {
             SkillFolderInstaller installer{fs};
             installer.locations = toolLocationsOf(locations);
             for (const QString& slug : slugs)
                 if (installer.isInstalled(slug))
                     installed.insert(slug);
+            hasAgent = installer.reachesAnAgent();
         }
-        return [this, installed] { installed_ = installed; };
+        return [this, installed, hasAgent] {
+            installed_ = installed;
+            hasAgent_ = hasAgent;
+        };
     };
+}
+
+QString SkillsSection::noAgentNote() {
+    return QString::fromUtf8("No AI agent is set up yet — nothing to add skills to. Install "
+                             "Claude or Codex first, then come back to this step.");
 }
 
 QList<AgentSkill> SkillsSection::listed() const {
@@ -50,7 +60,7 @@ QList<SkillsSection::Row> SkillsSection::rows() const {
     QList<Row> rows;
     for (const auto& skill : listed()) {
         const bool installed = installed_.contains(skill.slug);
-        const bool ticked = installed || (scope_.selections &&
+        const bool ticked = installed || (hasAgent_ && scope_.selections &&
                                           scope_.selections->selectedSkills.contains(skill.slug));
         rows.append({skill.slug, skill.displayName,
                      installed ? QStringLiteral("Already installed") : skill.badge, installed,
@@ -70,7 +80,7 @@ void SkillsSection::setTicked(const QString& slug, bool ticked) {
 
 QList<AgentSkill> SkillsSection::toAdd() const {
     QList<AgentSkill> skills;
-    if (!scope_.selections)
+    if (!scope_.selections || !hasAgent_)
         return skills;
     for (const auto& skill : listed())
         if (scope_.selections->selectedSkills.contains(skill.slug) &&

@@ -16,7 +16,8 @@ namespace tovr {
 
 // The agent-skills stage: the catalogue's skills (the developer-only ones only on a Mac
 // that looks like a developer's), those already in the agents' folders ticked and disabled,
-// the recommended ones ticked once per workflow, and one install for the ticked ones.
+// the recommended ones ticked once per workflow, and one install for the ticked ones. With
+// no agent to take them, nothing is ticked and nothing can be added.
 class SkillsSection {
 public:
     struct Row {
@@ -35,6 +36,11 @@ public:
     // Looks in the agents' skill folders; when the section is built and after each re-probe.
     DiskRead diskRead();
     void readDisk() { diskRead()()(); }
+
+    // Some agent takes skills (as last read); none: nothing can be ticked or added.
+    bool hasAgent() const { return hasAgent_; }
+    // What the page says instead of taking ticks, with no agent.
+    static QString noAgentNote();
 
     QList<AgentSkill> listed() const;
     // Ticks the recommended skills not installed yet, once for the workflow's life.
@@ -55,6 +61,7 @@ private:
     std::shared_ptr<FileSystemOperating> fs_;
     std::shared_ptr<ToolLocationsSource> locations_;
     QSet<QString> installed_;
+    bool hasAgent_ = true; // until the disk says otherwise
 };
 
 } // namespace tovr

@@ -126,6 +126,13 @@ TEST(DemoMac, HomebrewFixStreamsThenTheMacHasHomebrew) {
     EXPECT_EQ(added.stdout_, "Added HTTP MCP server exa with URL: https://mcp.exa.ai/mcp to user "
                              "config\nFile modified: /Users/dev/.claude.json\n");
     EXPECT_TRUE(MCPConfigWriter{services.fs}.isConfigured("exa"));
+
+    // mise answers where each command it installed is, as the outcome checklist asks.
+    ASSERT_EQ(shell.runInLoginShell("brew install mise").exitCode, 0);
+    ASSERT_EQ(shell.runInLoginShell("mise use -g node@lts rust@latest").exitCode, 0);
+    EXPECT_EQ(shell.runInLoginShell("mise which cargo").stdout_,
+              "/Users/dev/.local/share/mise/installs/rust/1.83.0/bin/cargo\n");
+    EXPECT_NE(shell.runInLoginShell("mise which ruby 2>/dev/null").exitCode, 0);
 }
 
 // The bundled example projects are copied from the application's own resources.

@@ -62,6 +62,7 @@ TEST_F(ZprofileDiffSheetModelTest, AMissingFileIsCreatedWithTheBlockAndAnEmptyBa
         EXPECT_EQ(model->titleText(), "Set `JAVA_HOME` in `" + shown + "`");
         EXPECT_EQ(model->windowTitle(), "Set JAVA_HOME in " + shown);
         EXPECT_EQ(model->createdText(), "Creating `" + shown + "` (didn't exist before).");
+        EXPECT_EQ(model->explainerText(), "Review the change before we write it.");
         const auto rows = model->listing();
         ASSERT_EQ(rows.size(), 3);
         EXPECT_TRUE(rows[0].added && rows[0].text.startsWith("+ # "));
@@ -82,7 +83,10 @@ TEST_F(ZprofileDiffSheetModelTest, AMissingFileIsCreatedWithTheBlockAndAnEmptyBa
 
 TEST_F(ZprofileDiffSheetModelTest, TheFullFileMarksOnlyNewTextAsAdded) {
     fs->createFile(kZprofile, ("export A=1\n\n" + kPath).toUtf8());
+    fs->createFile(kZprofile + ".bak", "the user's own copy\n");
     auto model = loaded();
+    EXPECT_EQ(model->explainerText(), "Review the change before we write it. Your current file "
+                                      "is backed up to `~/.zprofile.bak.1`.");
     EXPECT_EQ(model->listing().size(), 3); // the added lines, the copy of the PATH line too
     model->setShowFullFile(true);
     const auto rows = model->listing();
@@ -94,7 +98,7 @@ TEST_F(ZprofileDiffSheetModelTest, TheFullFileMarksOnlyNewTextAsAdded) {
     EXPECT_EQ(rows[4], (Row{"  " + kPath, false}));
 
     applied(*model);
-    EXPECT_EQ(fs->contents(kZprofile + ".bak"), ("export A=1\n\n" + kPath).toUtf8());
+    EXPECT_EQ(fs->contents(kZprofile + ".bak.1"), ("export A=1\n\n" + kPath).toUtf8());
 }
 
 TEST_F(ZprofileDiffSheetModelTest, AStalePreviewFailsToApplyAndLeavesTheFileAsTheUserLeftIt) {

@@ -301,6 +301,9 @@ TEST(SetupFlowReadiness, WarningsInTurn) {
     EXPECT_TRUE(model.goBack());
     EXPECT_EQ(model.step(), Step::readinessWarning(network));
     EXPECT_EQ(model.pendingReadiness(), QList<Warning>{disk});
+    // Answered again: each warning's answer was already reported.
+    EXPECT_TRUE(model.recordReadinessAction(network, "continue"));
+    EXPECT_TRUE(model.recordReadinessAction(disk, "continue"));
 
     EXPECT_EQ(flow.telemetry.names(),
               (QStringList{"diagnosis_reached", "network_check", "disk_space_check",

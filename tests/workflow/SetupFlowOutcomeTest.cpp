@@ -4,9 +4,9 @@ using namespace tovr;
 using namespace tovr::test;
 using namespace tovr::test::setupflow;
 
-// The diagnosis and verification events go out once per model, however often their steps
-// are reached.
-TEST(SetupFlowModel, DiagnosisAndVerificationEventsOncePerModel) {
+// The diagnosis event goes out once per model, however often its step is reached; the
+// verification event once per verification run, so a retried check that passes is heard.
+TEST(SetupFlowModel, DiagnosisOncePerModelAndVerificationOncePerRun) {
     Flow flow;
     auto& model = flow.make(
         flow.scripted({{"p1", P, C::blocked}, {"p2", P, C::fixable}, {"x1", X, C::fixable}}));
@@ -20,13 +20,20 @@ TEST(SetupFlowModel, DiagnosisAndVerificationEventsOncePerModel) {
     EXPECT_EQ(diagnosis[0]["blocked_count"], 1);
     EXPECT_EQ(diagnosis[0]["terminals"], (QJsonArray{"ghostty", "iterm2", "warp"}));
 
-    for (int i = 0; i < 2; ++i) {
-        model.setStep(Step::verifying());
-        model.verify();
-        model.verify(); // the screen's task again while one runs
-        ASSERT_TRUE(flow.reach(Step::keepGoingGate()));
+    flow.script->verification = {"no", false, 1, {}};
+    model.setStep(Step::verifying());
+    model.verify();
+    model.verify(); // the screen's task again while one runs
+    ASSERT_TRUE(flow.reach(Step::outcome()));
+    {
+        std::lock_guard guard(flow.script->lock);
+        flow.script->verification = {"ok", true, 0, QString("fixed")};
     }
+    model.verifyAgain();
+    model.verify();
+    ASSERT_TRUE(flow.reach(Step::keepGoingGate()));
     EXPECT_EQ(flow.script->verifications, 2);
+    EXPECT_EQ(flow.telemetry.count("verify_failed"), 1);
     EXPECT_EQ(flow.telemetry.count("verify_passed"), 1);
 }
 
@@ -127,6 +134,7 @@ TEST(SetupFlowModel, TheOutcomeAfterAFailedVerificationIsNotTitledReady) {
         model.verify();
         ASSERT_TRUE(flow.reach(Step::outcome()));
         EXPECT_EQ(SetupWorkflowCopy::outcomeTitle(model), title);
+        EXPECT_EQ(SetupWorkflowCopy::windowTitle(model), title);
     }
 }
 

@@ -107,11 +107,32 @@ TEST(StageBodyPresenter, CaptionIsThePolicysEvenWhenEmptyElseTheFixDetail) {
                                                      {"GIT_CONFIG_GLOBAL", "/Users/dev/d/git"}}}));
     f.show("shell-config");
     const StageBodyPresenter shell(f.scope("shell-config"), f.mac.fs());
-    const auto rows = shell.fixRows({SetupRemediation::configureShell()});
-    ASSERT_EQ(rows.size(), 1);
+    const auto fixes =
+        QList{SetupRemediation::configureShell(), SetupRemediation::repairHomebrewPath()};
+    auto rows = shell.fixRows(fixes);
+    ASSERT_EQ(rows.size(), 2);
     EXPECT_TRUE(rows[0].caption.startsWith("We'll set up `~/zsh/.zprofile` (PATH), "
                                            "`~/zsh/.zshrc` (aliases and completions)"))
         << rows[0].caption.toStdString();
+    // No start-up file yet: the captions say they are created, not backed up.
+    EXPECT_TRUE(rows[0].caption.endsWith(
+        "(API keys). `~/zsh/.zprofile`, `~/zsh/.zshrc` and `~/.env` are new; nothing is "
+        "overwritten."))
+        << rows[0].caption.toStdString();
+    EXPECT_TRUE(rows[1].caption.contains("`~/zsh/.zprofile` (creating it, as there is none) so"));
+    // A backup that is not ours stays: the caption names the one the step makes.
+    f.mac.fs()->createFile("/Users/dev/zsh/.zprofile", "export A=1\n");
+    f.mac.fs()->createFile("/Users/dev/zsh/.zprofile.bak", "mine\n");
+    f.mac.fs()->createFile(f.home() + "/.env", "");
+    f.model->start();
+    ASSERT_TRUE(f.waitFor([&] { return shell.fixRows(fixes)[1].caption != rows[1].caption; }));
+    rows = shell.fixRows(fixes);
+    EXPECT_TRUE(rows[0].caption.endsWith(
+        "(API keys). `~/zsh/.zshrc` is new; `~/zsh/.zprofile` is backed up first, and nothing "
+        "is overwritten."))
+        << rows[0].caption.toStdString();
+    EXPECT_TRUE(rows[1].caption.contains(
+        "`~/zsh/.zprofile` (after backing it up to `~/zsh/.zprofile.bak.1`) so"));
     EXPECT_EQ(f.model->namingUsersFiles("saved to ~/.gitconfig; backed up to ~/.zprofile.bak"),
               "saved to ~/d/git; backed up to ~/zsh/.zprofile.bak");
 

@@ -5,7 +5,7 @@
 #include "ui/views/Typography.h"
 
 #include <QDialog>
-#include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -124,15 +124,17 @@ void DemoFolderPicker::pickFolder(const QString& message, const QString& startPa
     applySecondaryStyle(note);
     layout->addWidget(note);
 
-    auto* buttons = new QDialogButtonBox(dialog);
+    // As a Mac's panel has them, whatever this desktop's order: the default on the right.
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
     auto* cancel = makeButton(QStringLiteral("Cancel"), ButtonRole::bordered,
-                              QStringLiteral("folder-panel-cancel"));
-    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+                              QStringLiteral("folder-panel-cancel"), dialog);
+    buttons->addWidget(cancel);
     auto* choose = makeButton(QStringLiteral("Choose"), ButtonRole::prominent,
-                              QStringLiteral("folder-panel-choose"));
-    buttons->addButton(choose, QDialogButtonBox::AcceptRole);
+                              QStringLiteral("folder-panel-choose"), dialog);
+    buttons->addWidget(choose);
     choose->setDefault(true);
-    layout->addWidget(buttons);
+    layout->addLayout(buttons);
 
     const std::shared_ptr<const FileSystemOperating> fs = fs_;
     const QIcon icon = dialog->style()->standardIcon(QStyle::SP_DirIcon);
@@ -151,14 +153,14 @@ void DemoFolderPicker::pickFolder(const QString& message, const QString& startPa
             return;
         done(std::move(path));
     };
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, tree, answer] {
+    QObject::connect(choose, &QPushButton::clicked, dialog, [dialog, tree, answer] {
         const QTreeWidgetItem* item = tree->currentItem();
         if (!item)
             return;
         answer(item->data(0, kPathRole).toString());
         dialog->accept();
     });
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(dialog, &QDialog::rejected, dialog, [answer] { answer(std::nullopt); });
     dialog->open();
 }

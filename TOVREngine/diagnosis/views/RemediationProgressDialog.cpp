@@ -211,7 +211,8 @@ public:
         stack->setContentsMargins(24, 24, 24, 24);
         stack->setSpacing(16);
         shownTitle_ = model->titleText();
-        header_ = makeHeader(shownTitle_, model->explainerText(), opener, this);
+        shownExplainer_ = model->explainerText();
+        header_ = makeHeader(shownTitle_, shownExplainer_, opener, this);
         stack->addWidget(header_);
 
         spinner_ = makeSpinner(this, model->readingText());
@@ -372,9 +373,10 @@ private:
 
     // The texts that name the file, once the model knows where it is.
     void renamed() {
-        if (model_->titleText() == shownTitle_)
+        if (model_->titleText() == shownTitle_ && model_->explainerText() == shownExplainer_)
             return;
         shownTitle_ = model_->titleText();
+        shownExplainer_ = model_->explainerText();
         auto* header = makeHeader(shownTitle_, model_->explainerText(), opener_, this);
         delete layout()->replaceWidget(header_, header);
         delete header_;
@@ -387,6 +389,7 @@ private:
     std::shared_ptr<URLOpening> opener_;
     QWidget* header_ = nullptr;
     QString shownTitle_;
+    QString shownExplainer_;
     std::optional<State> shownState_;
     QProgressBar* spinner_ = nullptr;
     QLabel* loadError_ = nullptr;

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
@@ -40,12 +42,19 @@ bool isTabStop(const QWidget* widget, const QWidget* window) {
 QList<QWidget*> inReadingOrder(const QList<QWidget*>& widgets) {
     struct Place {
         QWidget* widget;
-        QRect rect; // in the window's coordinates
+        QRect rect; // in the window's coordinates, as if nothing were scrolled
     };
     QList<Place> places;
-    for (QWidget* widget : widgets)
-        places.append(
-            {widget, QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size())});
+    for (QWidget* widget : widgets) {
+        // Where the page puts it, however far it is scrolled: a control scrolled out above
+        // still reads after the window's own bar.
+        QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
+        for (QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(parent))
+                at += QPoint(area->horizontalScrollBar()->value(),
+                             area->verticalScrollBar()->value());
+        places.append({widget, QRect(at, widget->size())});
+    }
     std::stable_sort(places.begin(), places.end(),
                      [](const Place& a, const Place& b) { return a.rect.top() < b.rect.top(); });
     QList<QWidget*> order;
@@ -62,6 +71,20 @@ QList<QWidget*> inReadingOrder(const QList<QWidget*>& widgets) {
         first = end;
     }
     return order;
+}
+
+void scrollIntoView(QWidget* target) {
+    for (QWidget* parent = target->parentWidget(); parent; parent = parent->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(parent))
+            area->ensureWidgetVisible(target);
+}
+
+// Some control of `page` is still to be built; whoever builds it focuses the page then.
+bool focusPending(const QWidget* page) {
+    const QList<QWidget*> inside = page->findChildren<QWidget*>();
+    return std::any_of(inside.cbegin(), inside.cend(), [](const QWidget* widget) {
+        return widget->property(kFocusPendingProperty).toBool();
+    });
 }
 
 } // namespace
@@ -105,9 +128,7 @@ bool moveFocusInReadingOrder(QWidget* scope, bool next) {
     if (target == focus)
         return true; // the only stop
     target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    for (QWidget* parent = target->parentWidget(); parent; parent = parent->parentWidget())
-        if (auto* area = qobject_cast<QScrollArea*>(parent))
-            area->ensureWidgetVisible(target);
+    scrollIntoView(target);
     return true;
 }
 
@@ -125,13 +146,30 @@ void focusFirstControl(QWidget* page, QWidget* fallback) {
     if (!page)
         return;
     QTimer::singleShot(0, page, [page, fallback = QPointer<QWidget>(fallback)] {
-        if (!page->isVisible())
+        if (!page->isVisible() || focusPending(page))
             return;
         QWidget* first = firstFocus(page);
         QWidget* target = first ? first : fallback.data();
-        if (target && target->isVisible() && target->isEnabled())
+        if (target && target->isVisible() && target->isEnabled()) {
             target->setFocus(Qt::OtherFocusReason);
+            scrollIntoView(target);
+        }
     });
+}
+
+void showPageFocusingOnce(QStackedWidget* stack, QWidget* next) {
+    QWidget* old = stack->currentWidget();
+    QWidget* focus = QApplication::focusWidget();
+    if (old && old != next && focus && old->isAncestorOf(focus) && stack->isVisible()) {
+        // Laid out beside the old page for a moment, before anything is painted.
+        next->setGeometry(old->geometry());
+        next->show();
+        if (QWidget* first = focusPending(next) ? nullptr : firstFocus(next))
+            first->setFocus(Qt::OtherFocusReason);
+        else
+            focus->clearFocus();
+    }
+    stack->setCurrentWidget(next);
 }
 
 } // namespace tovr

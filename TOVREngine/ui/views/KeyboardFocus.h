@@ -2,6 +2,7 @@
 
 #include <QList>
 
+class QStackedWidget;
 class QWidget;
 
 namespace tovr {
@@ -22,6 +23,17 @@ QWidget* firstFocus(QWidget* page);
 
 // Once the event loop has laid out `page`: focuses its first focus, or `fallback` when it
 // has no stop (a page whose only control is outside it, "‹ Back").
+// The control that takes it is scrolled into view.
 void focusFirstControl(QWidget* page, QWidget* fallback = nullptr);
+
+// Set (true) on a widget whose controls are not built yet: the page's first focus waits for
+// them rather than landing on whatever is there now.
+inline constexpr const char* kFocusPendingProperty = "tovrFocusPending";
+
+// Makes `next` the current page of `stack`, and when the focus was on the page it replaces,
+// gives it to `next`'s first focus in one move: a screen reader then hears one focus change,
+// not every control the focus would pass on its way off the old page. A page whose first
+// focus is not there yet gets it later; until then no control has it.
+void showPageFocusingOnce(QStackedWidget* stack, QWidget* next);
 
 } // namespace tovr

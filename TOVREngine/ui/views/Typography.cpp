@@ -75,7 +75,8 @@ QString prominentSheet(const QPalette& palette, const ButtonInk& ink) {
     const QColor onFill = palette.color(QPalette::HighlightedText);
     const QColor fill = prominentFill(palette);
     const QColor pressed = mixColors(fill, onFill, 0.2);
-    const QString look = QStringLiteral("padding: 4px 16px; border-radius: 6px;"
+    // The ring is the border; no second dotted one on the letters.
+    const QString look = QStringLiteral("padding: 4px 16px; border-radius: 6px; outline: none;"
                                         " border: 2px solid %1; background: %1; color: %2;")
                              .arg(cssColor(fill), cssColor(onFill));
     return QStringLiteral("QPushButton { %1 }"
@@ -92,7 +93,7 @@ QString prominentSheet(const QPalette& palette, const ButtonInk& ink) {
 QString borderedSheet(const QPalette& palette, const ButtonInk& ink) {
     return QStringLiteral(
                "QPushButton { padding: 4px 12px; border-radius: 6px; border: 1px solid %1;"
-               " background: %2; margin: 1px; }"
+               " background: %2; margin: 1px; outline: none; }"
                "QPushButton:focus { border: 2px solid %3; margin: 0px; }"
                "QPushButton:pressed { background: %4; }"
                "QPushButton:disabled { color: %5; }")

@@ -50,7 +50,7 @@ GitSectionView::GitSectionView(StageScope scope, std::shared_ptr<URLOpening> url
     fieldsLayout->addWidget(email_);
     layout->addWidget(fields_);
 
-    note_ = makePlainLabel(section_.identityNote(), TextStyle::caption, this);
+    note_ = makePlainLabel(section_.identityNote(), TextStyle::footnote, this);
     applySecondaryStyle(note_);
     layout->addWidget(note_);
 

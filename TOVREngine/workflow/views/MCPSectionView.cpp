@@ -61,8 +61,7 @@ MCPSectionView::MCPSectionView(StageScope scope, std::shared_ptr<FileSystemOpera
         widgets.box = makeCheckBox(server.displayName, row);
         widgets.box->setObjectName(QStringLiteral("mcp-") + server.slug);
         widgets.caption = stagerows::makeCaption(server.summary, row);
-        widgets.disclosure = stagerows::makeCaption(server.disclosure.value_or(QString()), row,
-                                                    /*small=*/true);
+        widgets.disclosure = stagerows::makeCaption(server.disclosure.value_or(QString()), row);
         stagerows::applyWarningStyle(widgets.disclosure);
         rowLayout->addWidget(widgets.box);
         rowLayout->addWidget(widgets.caption);

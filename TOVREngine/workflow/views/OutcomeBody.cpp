@@ -76,6 +76,10 @@ OutcomeBody::OutcomeBody(const ScreenContext& context, SetupFlowModel* model, QW
 
     // After a failed check, what the explainer says the user can do, as buttons.
     layout->addWidget(makeFailedActions());
+    // "Try again" may end in the same page a moment later: say that it did check again.
+    checkedAgain_ = makePlainLabel(QString());
+    checkedAgain_->setObjectName(QStringLiteral("outcome-checked-again"));
+    layout->addWidget(checkedAgain_);
 
     // Command output: plain text, exactly as the verifier printed it, after a sentence that
     // says what it is.
@@ -105,25 +109,32 @@ OutcomeBody::OutcomeBody(const ScreenContext& context, SetupFlowModel* model, QW
     openLayout_->addWidget(showProjects_);
     layout->addWidget(openRow_);
 
+    // The question and its answers: first after a passed check, so that a small window shows
+    // them above the long checklist; last after a failed one, below what to do about it.
+    ask_ = new QWidget(this);
+    auto* askLayout = new QVBoxLayout(ask_);
+    askLayout->setContentsMargins(0, 0, 0, 0);
+    askLayout->setSpacing(16);
     auto* question = makePlainLabel(copy ? copy->outcomeQuestion() : QString());
     question->setContentsMargins(0, 4, 0, 0);
-    layout->addWidget(question);
+    askLayout->addWidget(question);
 
     // The two answers weigh the same and neither is the default: Return never answers for the
     // user.
     auto* answers = new QHBoxLayout;
     answers->setSpacing(12);
     resolved_ = makeButton(tr("Yes, all set"), ButtonRole::bordered,
-                           QStringLiteral("outcome-resolved"), this);
+                           QStringLiteral("outcome-resolved"), ask_);
     blocked_ =
-        makeButton(tr("Not quite"), ButtonRole::bordered, QStringLiteral("outcome-blocked"), this);
+        makeButton(tr("Not quite"), ButtonRole::bordered, QStringLiteral("outcome-blocked"), ask_);
     connect(resolved_, &QPushButton::clicked, this, [this] { answer(QStringLiteral("resolved")); });
     connect(blocked_, &QPushButton::clicked, this,
             [this] { answer(QStringLiteral("not_resolved")); });
     answers->addWidget(resolved_, 0, Qt::AlignVCenter);
     answers->addWidget(blocked_, 0, Qt::AlignVCenter);
     answers->addStretch(1);
-    layout->addLayout(answers);
+    askLayout->addLayout(answers);
+    layout->addWidget(ask_);
     layout->addStretch(1);
 
     if (model)
@@ -160,11 +171,22 @@ void OutcomeBody::setVerification(bool passed, QList<SpineRenderPolicy::Openable
 }
 
 void OutcomeBody::render() {
+    auto* stack = static_cast<QVBoxLayout*>(layout());
+    const int askAt = passed_ ? 0 : stack->count() - 2; // before the closing stretch
+    if (stack->indexOf(ask_) != askAt) {
+        stack->removeWidget(ask_);
+        stack->insertWidget(askAt, ask_);
+    }
     checklist_->setVisible(passed_);
     if (passed_ && model_)
         renderSections(model_->outcomeAudit());
 
     failedActions_->setVisible(!passed_);
+    const int checks = model_ ? model_->verificationsDone() : 0;
+    checkedAgain_->setVisible(!passed_ && checks > 1);
+    if (checks > 1)
+        checkedAgain_->setText(
+            tr("Checked again just now (check %1): it still didn't pass.").arg(checks));
     const auto result = model_ ? model_->verifyResult() : std::nullopt;
     const bool showOutput = !passed_ && result && !result->rawOutput.trimmed().isEmpty();
     if (showOutput && output_->text() != result->rawOutput)

@@ -53,12 +53,14 @@ private:
     QPushButton* rerun_ = nullptr;
     QPushButton* tryAgain_ = nullptr;
     QLabel* report_ = nullptr;
+    QLabel* checkedAgain_ = nullptr;
     QLabel* output_ = nullptr;
     QWidget* openRow_ = nullptr;
     WrappingRowLayout* openLayout_ = nullptr;
     QList<QPushButton*> appButtons_;
     QList<SpineRenderPolicy::OpenableApp> shownApps_;
     QPushButton* showProjects_ = nullptr;
+    QWidget* ask_ = nullptr; // the question and its answers
     QPushButton* resolved_ = nullptr;
     QPushButton* blocked_ = nullptr;
 };

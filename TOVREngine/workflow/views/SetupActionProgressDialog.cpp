@@ -119,7 +119,7 @@ void SetupActionProgressDialog::finishWith(SetupActionOutcome outcome) {
         guardAgainstSecondClick(owner->window());
     closeSheet();
     if (finish)
-        finish(outcome);
+        finish(outcome, model_->failureReport());
 }
 
 void SetupActionProgressDialog::cancelForQuit() {

@@ -25,7 +25,8 @@ class SetupActionProgressDialog : public SheetDialog {
     Q_OBJECT
 
 public:
-    using OnFinish = std::function<void(SetupActionOutcome)>;
+    // The outcome, and after a failure what the run did before it stopped.
+    using OnFinish = std::function<void(SetupActionOutcome, const QString& failureReport)>;
 
     // Opens the sheet over `parent`'s window and starts the run, each fix through `starter`.
     // `onFinish` gets the one outcome; the sheet has closed itself (deleted later) by then.

@@ -168,11 +168,21 @@ public:
         auto footer = screen ? screen->footer : std::nullopt;
         if (footer)
             footer = model_->namingUsersFiles(*footer);
-        if (classification_ == diagnosis.classification && footer == footer_)
+        const QString failure = model_->stageFailure(domainID_);
+        if (classification_ == diagnosis.classification && footer == footer_ && failure == failure_)
             return;
         classification_ = diagnosis.classification;
         footer_ = footer;
+        failure_ = failure;
         auto* content = column(nullptr, 16);
+        // A failed install leaves the page as it was: say so, and what it already changed.
+        if (!failure.isEmpty()) {
+            auto* note =
+                makePlainLabel(model_->namingUsersFiles(failure), TextStyle::body, content);
+            note->setObjectName(QStringLiteral("stage-failure"));
+            applyTone(note, Tone::failure);
+            content->layout()->addWidget(note);
+        }
         switch (diagnosis.classification) {
         case SetupDiagnosisClassification::ready:
             break;
@@ -215,6 +225,7 @@ private:
     bool hasStage_ = false;
     std::optional<SetupDiagnosisClassification> classification_;
     std::optional<QString> footer_;
+    QString failure_;
 };
 
 class FramedPage : public StepPage {
@@ -305,7 +316,7 @@ void SetupWorkflowView::render() {
         shownStep_ = step;
         QWidget* next = makePage(step);
         stack_->addWidget(next);
-        stack_->setCurrentWidget(next);
+        showPageFocusingOnce(stack_, next);
         if (page_) {
             // Replaced from inside one of its own buttons' signals: deleted later.
             stack_->removeWidget(page_);
@@ -408,9 +419,9 @@ void SetupWorkflowView::presentInstallSheet(const SetupFlowModel::PendingInstall
     QPointer<SetupFlowModel> model = model_;
     SetupActionProgressDialog::present(
         this, context_, {install.title, install.remediations, install.continuesPastFailure},
-        makeRunner(), [model](SetupActionOutcome outcome) {
+        makeRunner(), [model](SetupActionOutcome outcome, const QString& report) {
             if (model)
-                model->finishStageAfterInstall(outcome);
+                model->finishStageAfterInstall(outcome, report);
         });
 }
 

@@ -18,6 +18,10 @@ SkillsSectionView::SkillsSectionView(StageScope scope, std::shared_ptr<FileSyste
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
+    noAgent_ = makePlainLabel(SkillsSection::noAgentNote(), TextStyle::callout, this);
+    noAgent_->setObjectName(QStringLiteral("skills-no-agent"));
+    applySecondaryStyle(noAgent_);
+    layout->addWidget(noAgent_);
     // A row for every skill the catalogue has; those the Mac does not list stay hidden.
     const auto catalogue =
         scope.model ? scope.model->plugins().stageCatalog->skills(true) : QList<AgentSkill>{};
@@ -69,12 +73,13 @@ void SkillsSectionView::renderRows() {
             continue;
         shown.insert(row.slug);
         stagerows::setCheckedQuietly(it->box, row.ticked);
-        it->box->setEnabled(!row.installed);
+        it->box->setEnabled(!row.installed && section_.hasAgent());
         stagerows::setTextQuietly(it->caption, row.caption);
         stagerows::describe(it->box, {row.caption});
     }
     for (auto it = rows_.cbegin(); it != rows_.cend(); ++it)
         it->row->setVisible(shown.contains(it.key()));
+    noAgent_->setVisible(!section_.hasAgent());
     add_->setEnabled(canAct_ && section_.canAdd());
 }
 

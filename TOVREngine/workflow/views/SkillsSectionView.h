@@ -35,6 +35,7 @@ private:
 
     SkillsSection section_;
     QMap<QString, RowWidgets> rows_; // by slug, every skill of the catalogue
+    QLabel* noAgent_ = nullptr;
     QPushButton* add_ = nullptr;
     bool canAct_ = false;
 };

@@ -84,6 +84,7 @@ StageBodyView::StageBodyView(const ScreenContext& context, SetupFlowModel* model
         readProbes_ = model_->probes();
         wasRefreshing_ = model_->isRefreshing();
     }
+    setProperty(kFocusPendingProperty, true); // until the first disk read shows the body
     readDisk();
     refresh();
 }
@@ -110,6 +111,7 @@ void StageBodyView::readDisk() {
                 apply();
             const bool firstShown = !diskRead_;
             diskRead_ = true;
+            setProperty(kFocusPendingProperty, false);
             refresh();
             // The page came on screen without its body; now the body leads the reading order.
             if (firstShown)

@@ -17,13 +17,8 @@ constexpr int kCaptionIndent = 20;
 
 } // namespace
 
-QLabel* makeCaption(const QString& text, QWidget* parent, bool small) {
-    auto* label = makePlainLabel(text, TextStyle::caption, parent);
-    if (small) {
-        QFont font = label->font();
-        font.setPointSizeF(font.pointSizeF() * 0.92);
-        label->setFont(font);
-    }
+QLabel* makeCaption(const QString& text, QWidget* parent) {
+    auto* label = makePlainLabel(text, TextStyle::footnote, parent);
     applySecondaryStyle(label);
     label->setContentsMargins(kCaptionIndent, 0, 0, 0);
     return label;

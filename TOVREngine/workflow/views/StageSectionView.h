@@ -32,8 +32,9 @@ public:
 // Small pieces the sections share.
 namespace stagerows {
 
-// A caption under a checkbox: plain, secondary, indented like the checkbox's text.
-QLabel* makeCaption(const QString& text, QWidget* parent, bool small = false);
+// A caption under a checkbox: plain, secondary, indented like the checkbox's text, at the
+// system's small size and no smaller, since it may say what is sent to whom.
+QLabel* makeCaption(const QString& text, QWidget* parent);
 // Orange, for a warning under a row.
 void applyWarningStyle(QWidget* widget);
 void setCheckedQuietly(QAbstractButton* box, bool checked);

@@ -133,6 +133,9 @@ TEST(DemoFolderPicker, ShowsTheMacsHomeAndAnswersWithAMacPath) {
     EXPECT_EQ(findVisible<QLabel>(dialog, "folder-panel-message")->text(),
               "Choose a folder to work in");
     EXPECT_EQ(findVisible<QPushButton>(dialog, "folder-panel-choose")->text(), "Choose");
+    // A Mac's order: the default on the right of Cancel.
+    EXPECT_GT(findVisible(dialog, "folder-panel-choose")->mapTo(dialog, QPoint()).x(),
+              findVisible(dialog, "folder-panel-cancel")->mapTo(dialog, QPoint()).x());
     auto* tree = findVisible<QTreeWidget>(dialog, "demo-folder-tree");
     ASSERT_EQ(tree->topLevelItemCount(), 1);
     QStringList shown;

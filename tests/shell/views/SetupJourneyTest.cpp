@@ -3,6 +3,7 @@
 #include "support/RecordedTelemetry.h"
 #include "support/ScopedProductConfig.h"
 #include "support/TestDemoMac.h"
+#include "support/ui/AccessibilityCheck.h"
 #include "support/ui/Screenshots.h"
 #include "support/ui/WidgetDriver.h"
 
@@ -10,6 +11,7 @@
 #include "products/cli/CliProductConfig.h"
 #include "services/SetupRemediationRunner.h"
 #include "shell/views/TOVRRootView.h"
+#include "ui/views/KeyboardFocus.h"
 #include "ui/views/LiveLogView.h"
 #include "ui/views/Typography.h"
 #include "workflow/views/SetupWorkflowView.h"
@@ -154,7 +156,21 @@ public:
     void installFix(const QString& fixID, bool cancel = false) {
         install("stage-fix-" + fixID, cancel);
     }
-    void skip() { press("stage-skip"); }
+    // Skip by keys once the page's own focus is in place; the next page announces one focus.
+    void skip() {
+        QWidget* skip = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            skip = findVisible(window_.get(), "stage-skip");
+            return skip && !skip->parentWidget()->property(kFocusPendingProperty).toBool();
+        }));
+        (void)spinUntil([] { return false; }, 50);
+        skip->setFocus();
+        announced_.take();
+        press("stage-skip");
+        (void)spinUntil([] { return false; }, 100); // every focus the change fires
+        const QStringList heard = announced_.take();
+        EXPECT_LE(heard.size(), 1) << heard.join(", ").toStdString();
+    }
     void type(const QString& field, const QString& text) {
         QLineEdit* edit = nullptr;
         ASSERT_TRUE(spinUntil([&] {
@@ -195,6 +211,7 @@ public:
 
     QStringList stages;
     qreal summaryTitleSize = 0;
+    FocusAnnouncements announced_;
     std::shared_ptr<FakeURLOpener> urlOpener = std::make_shared<FakeURLOpener>();
     std::shared_ptr<FakeFileRevealer> fileRevealer = std::make_shared<FakeFileRevealer>();
 
@@ -270,6 +287,10 @@ TEST(SetupJourney, NewMacInstallsEverythingAndGivesAScore) {
                                 [&](const QString& it) { return it.startsWith(item); }))
             << item << " in " << listed.join(" | ").toStdString();
     EXPECT_EQ(findDefaultButton(journey.window()), nullptr);
+    const auto top = [&](const char* name) {
+        return findVisible(journey.window(), name)->mapTo(journey.window(), QPoint()).y();
+    };
+    EXPECT_LT(top("outcome-resolved"), top("outcome-checklist")); // asked above the long list
     journey.shoot("outcome");
     journey.press("open-Claude");
     EXPECT_EQ(journey.urlOpener->opened.last(), QUrl::fromLocalFile("/Applications/Claude.app"));
@@ -371,6 +392,11 @@ TEST(SetupJourney, ACancelledAndAFailedInstallLeadToAFailedVerification) {
     journey.installFix("shell-config");
     ASSERT_TRUE(journey.restsOn(Kind::stage));
     EXPECT_EQ(journey.stage(), "shell-config"); // failed: the stage stays
+    // and says so, with what the step changed before it stopped.
+    const auto* failure = findVisible<QLabel>(journey.window(), "stage-failure");
+    EXPECT_TRUE(failure && failure->text().startsWith("“Set up my shell” didn't finish (exit code "
+                                                      "1). Already done before it stopped: "
+                                                      "Configured ~/.zprofile"));
     journey.shoot("failed-stage");
     while (journey.restsOn(Kind::stage))
         journey.skip();
@@ -395,6 +421,7 @@ TEST(SetupJourney, ACancelledAndAFailedInstallLeadToAFailedVerification) {
     journey.press("outcome-try-again"); // checks again, and fails again
     ASSERT_TRUE(journey.restsOn(Kind::outcome));
     failedOutcome();
+    EXPECT_NE(findVisible(journey.window(), "outcome-checked-again"), nullptr); // it shows it did
     journey.press("navigation-back"); // the last stage, past the checks
     ASSERT_TRUE(journey.restsOn(Kind::stage));
     EXPECT_EQ(journey.stage(), "warp");
@@ -421,7 +448,7 @@ TEST(SetupJourney, ACancelledAndAFailedInstallLeadToAFailedVerification) {
     EXPECT_EQ(telemetry.count("remediation_applied"), 2);
     EXPECT_EQ(telemetry.count("remediation_completed"), 0);
     EXPECT_EQ(telemetry.count("remediation_failed"), 1);
-    EXPECT_EQ(telemetry.count("verify_failed"), 1);
+    EXPECT_EQ(telemetry.count("verify_failed"), 4); // each check: Try again, Back, re-run too
     const auto reported = telemetry.withName("outcome_reported");
     ASSERT_EQ(reported.size(), 1);
     EXPECT_EQ(reported[0].value("self_report").toString(), "not_resolved");

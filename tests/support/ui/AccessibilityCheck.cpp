@@ -450,4 +450,30 @@ void checkAccessibility(QWidget* root, const QString& screen) {
     withDarkPalette([&] { report(QStringLiteral("dark")); });
 }
 
+// A screen reader hears of every widget that takes the focus.
+class FocusAnnouncements::Listener : public QObject {
+public:
+    explicit Listener(QStringList& heard) : heard_(heard) {}
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn && object->isWidgetType())
+            heard_ << (object->objectName().isEmpty()
+                           ? QString::fromLatin1(object->metaObject()->className())
+                           : object->objectName());
+        return false;
+    }
+
+private:
+    QStringList& heard_;
+};
+
+FocusAnnouncements::FocusAnnouncements() : listener_(std::make_unique<Listener>(heard_)) {
+    qApp->installEventFilter(listener_.get());
+}
+
+FocusAnnouncements::~FocusAnnouncements() = default;
+
+QStringList FocusAnnouncements::take() {
+    return std::exchange(heard_, {});
+}
+
 } // namespace tovr::test

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QWidget;
 
 namespace tovr::test {
@@ -12,6 +14,22 @@ namespace tovr::test {
 // every text under 4.5:1 (3:1 for large titles) against the colour painted behind it, and a
 // finished sheet that does not say how it ended. Each finding names the control.
 QStringList accessibilityFindings(QWidget* root);
+
+// Records what a screen reader is told has the focus, while it lives: one name (the control's
+// objectName, else its class) per widget that takes the focus.
+class FocusAnnouncements {
+public:
+    FocusAnnouncements();
+    ~FocusAnnouncements();
+    FocusAnnouncements(const FocusAnnouncements&) = delete;
+    FocusAnnouncements& operator=(const FocusAnnouncements&) = delete;
+    QStringList take();
+
+private:
+    class Listener;
+    QStringList heard_;
+    std::unique_ptr<Listener> listener_;
+};
 
 // Fails the current test for every finding on `screen`, in the light palette and in a dark one.
 void checkAccessibility(QWidget* root, const QString& screen);

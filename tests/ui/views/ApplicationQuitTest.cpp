@@ -60,7 +60,9 @@ TEST_P(ApplicationQuitBy, CancelsTheRunsAndNoSheetRefusesIt) {
     fixes.script(brew.id(), {{Event::output("==> Downloading and installing Homebrew...")}, false});
     ScriptedFixStarter finishedFixes;
     QList<SetupActionOutcome> outcomes;
-    const auto record = [&](SetupActionOutcome outcome) { outcomes.append(outcome); };
+    const auto record = [&](SetupActionOutcome outcome, const QString&) {
+        outcomes.append(outcome);
+    };
     QPointer<SetupActionProgressDialog> running = SetupActionProgressDialog::present(
         &installing, screen.context, {"Install Homebrew", {brew}, false}, fixes.starter(), record);
     QPointer<SetupActionProgressDialog> finished = SetupActionProgressDialog::present(

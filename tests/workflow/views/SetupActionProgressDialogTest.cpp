@@ -51,7 +51,8 @@ struct Window {
     SetupActionProgressDialog* present(QList<SetupRemediation> fixes) {
         return SetupActionProgressDialog::present(
             &window, context.context, {"Install Homebrew", std::move(fixes), false},
-            fixes_.starter(), [this](SetupActionOutcome outcome) { outcomes.append(outcome); });
+            fixes_.starter(),
+            [this](SetupActionOutcome outcome, const QString&) { outcomes.append(outcome); });
     }
     QWidget window;
     TestScreenContext context;

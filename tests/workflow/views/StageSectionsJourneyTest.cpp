@@ -13,8 +13,10 @@
 #include "workflow/views/StageBodyView.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -92,7 +94,24 @@ TEST(StageSectionsJourney, ChoicesChangedThroughTheAccessibilityTreeAreWhatIsIns
     ASSERT_TRUE(spinUntil(
         [&] { return window.currentPage() && findVisible(window.currentPage(), "mcp-no-agent"); }));
     EXPECT_FALSE(findVisible<QCheckBox>(window.currentPage(), "mcp-exa")->isEnabled());
+    // What is sent to whom is read at the system's small size at least.
+    for (QLabel* label : window.currentPage()->findChildren<QLabel*>()) {
+        if (label->isVisible() && !label->text().isEmpty()) {
+            EXPECT_GE(label->font().pointSizeF(), QApplication::font().pointSizeF() * 0.84)
+                << label->text().toStdString();
+        }
+    }
     saveScreenshot(&window, "stage-mcp-no-agent");
+    // The skills page alike: nothing ticked, nothing to add, and a sentence that says why.
+    model->setStep(Step::stage("skills"));
+    ASSERT_TRUE(spinUntil([&] {
+        return window.currentPage() && findVisible(window.currentPage(), "skills-no-agent");
+    }));
+    EXPECT_FALSE(
+        findVisible<QCheckBox>(window.currentPage(), "skill-avoid-ai-writing")->isEnabled());
+    EXPECT_FALSE(
+        findVisible<QCheckBox>(window.currentPage(), "skill-avoid-ai-writing")->isChecked());
+    EXPECT_FALSE(findVisible<QPushButton>(window.currentPage(), "add-skills")->isEnabled());
     demo.fs()->createFolder(demo.fs()->homeDirectory() + "/.codex");
 
     struct Section {
