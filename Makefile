@@ -68,9 +68,9 @@ test-tsan:
 # Every source the build compiles (engine, views, application, tests, benchmarks) parsed once
 # more by clang with libc++ and no experimental features, as a Mac's toolchain has them. Qt here
 # is built against libstdc++, so nothing is linked: the commands are the build's own, syntax only.
-# MAC_SYSROOT=<folder of macOS headers> compiles them for both Macs instead, against that folder,
-# with clang 19 and with clang 15 over LLVM 15's libc++ (MAC_COMPILERS sets others; on a Mac,
-# `make check-libcxx MAC_SYSROOT=$(xcrun --show-sdk-path) MAC_COMPILERS=clang++`).
+# MAC_SYSROOT=<folder of macOS headers> compiles them for the Mac instead, against that folder:
+# clang 19 for both chips, clang 15 over LLVM 15's libc++ for Apple silicon (MAC_COMPILERS sets
+# others, see scripts/check-libcxx.py).
 LIBCXX_CXX ?= clang++-19
 MAC_SYSROOT ?=
 check-libcxx: deps

@@ -11,9 +11,12 @@ Without MAC_SYSROOT each file is parsed once against this machine's C library (a
 preprocessed text and command passed before is not parsed again). With MAC_SYSROOT, a folder of
 macOS headers (C library, POSIX, Mach, libc++ under usr/include/c++/v1; an SDK on a Mac), each
 file is compiled for arm64-apple-macos13 and x86_64-apple-macos13 by every compiler of
-MAC_COMPILERS (default "clang++-19 clang++-15"). A compiler named *-15 gets LLVM 15's libc++
-(the Command Line Tools of macOS 13 are built on it) in a copy of the sysroot made under the
-build folder, from Debian's libc++-15-dev package (downloaded, not installed: it cannot stand
+MAC_COMPILERS, or for the one chip a compiler names after a colon. The default,
+"clang++-19 clang++-15:arm64": what the chips differ in, clang 19 sees; the oldest toolchain's
+language and library are the same on both, and one more pass over every source would cost CI
+minutes for nothing new ("clang++-15" alone compiles for both). A compiler named *-15 gets
+LLVM 15's libc++ (the Command Line Tools of macOS 13 are built on it) in a copy of the sysroot
+made under the build folder, from Debian's libc++-15-dev package (downloaded, not installed: it cannot stand
 beside libc++-19-dev).
 CHECK_ONLY=<regex> checks only the files whose path it matches.
 Usage: check-libcxx.py <build folder> [jobs]
@@ -109,14 +112,16 @@ def libcxx15_sysroot(sysroot, build):
 
 def mac_variants(sysroot, build):
     variants = []
-    for compiler in os.environ.get("MAC_COMPILERS", "clang++-19 clang++-15").split():
+    for spec in os.environ.get("MAC_COMPILERS", "clang++-19 clang++-15:arm64").split():
+        compiler, _, only = spec.partition(":")
         root = libcxx15_sysroot(sysroot, build) if compiler.endswith("-15") else sysroot
         flags = ["-isysroot", str(root)]
         if (root / "usr/include/c++/v1").is_dir():
             flags += ["-nostdinc++", "-isystem", str(root / "usr/include/c++/v1")]
         flags += ["-isystem", str(root / "opt/homebrew/include"), "-ferror-limit=20"]
         for target in MAC_TARGETS:
-            variants.append((compiler, target, ["-target", target, *flags]))
+            if not only or target.startswith(only + "-"):
+                variants.append((compiler, target, ["-target", target, *flags]))
     return variants
 
 
