@@ -65,9 +65,13 @@ SystemProfile SystemProfiler::profile() const {
 }
 
 Architecture SystemProfiler::detectArchitecture() const {
-    const auto printed = [this](const QString& program, const QStringList& arguments) {
+    return machineArchitecture(*shell.process);
+}
+
+Architecture machineArchitecture(ProcessRunning& process) {
+    const auto printed = [&process](const QString& program, const QStringList& arguments) {
         try {
-            return shell.process->run(program, arguments).stdout_.trimmed();
+            return process.run(program, arguments).stdout_.trimmed();
         } catch (const Error&) {
             return QString();
         }
