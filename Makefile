@@ -4,6 +4,11 @@ BUILD      ?= build
 JOBS       ?= $(shell nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 4)
 CMAKE_ARGS ?=
 
+ifeq ($(shell uname -s),Darwin)
+# Homebrew's folders, for a shell that was never told of them (Homebrew's "Next steps" not done).
+export PATH := $(PATH):/opt/homebrew/bin:/usr/local/bin
+endif
+
 .PHONY: all deps configure build app run bundle test test-asan test-tsan check-libcxx bench format clean
 
 all: build
@@ -31,9 +36,13 @@ else
 	TOVR_DEMO=1 $(BUILD)/Tovrin_for_the_Command_Line/Tovrin_for_the_Command_Line
 endif
 
-# On macOS, a bundle that runs without Homebrew's Qt, signed ad hoc: $(BUILD)/bundle/.
+# On macOS, a bundle that runs without Homebrew's Qt: $(BUILD)/bundle/. Signed ad hoc, or with
+# CODESIGN_IDENTITY="Developer ID Application: …" (hardened runtime, secure timestamp); with
+# NOTARY_PROFILE=<notarytool keychain profile> as well, notarized and stapled.
+export CODESIGN_IDENTITY NOTARY_PROFILE
 ifeq ($(shell uname -s),Darwin)
 bundle: configure
+	@scripts/install-deps.sh bundle
 	cmake --build $(BUILD) -j $(JOBS) --target bundle
 else
 bundle:
@@ -59,12 +68,16 @@ test-tsan:
 # Every source the build compiles (engine, views, application, tests, benchmarks) parsed once
 # more by clang with libc++ and no experimental features, as a Mac's toolchain has them. Qt here
 # is built against libstdc++, so nothing is linked: the commands are the build's own, syntax only.
+# MAC_SYSROOT=<folder of macOS headers> compiles them for the Mac instead, against that folder:
+# clang 19 for both chips, clang 15 over LLVM 15's libc++ for Apple silicon (MAC_COMPILERS sets
+# others, see scripts/check-libcxx.py).
 LIBCXX_CXX ?= clang++-19
+MAC_SYSROOT ?=
 check-libcxx: deps
 	cmake -S . -B build-libcxx -DCMAKE_CXX_COMPILER=$(LIBCXX_CXX) -DCMAKE_CXX_FLAGS=-stdlib=libc++ \
 		-DTOVR_BUILD_BENCH=ON -DCMAKE_PROJECT_INCLUDE=$(CURDIR)/scripts/check-libcxx.cmake
 	cmake --build build-libcxx -j $(JOBS) --target autogen
-	LIBCXX_CXX=$(LIBCXX_CXX) scripts/check-libcxx.py build-libcxx $(JOBS)
+	LIBCXX_CXX=$(LIBCXX_CXX) MAC_SYSROOT=$(MAC_SYSROOT) scripts/check-libcxx.py build-libcxx $(JOBS)
 
 bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTOVR_BUILD_BENCH=ON -DTOVR_BUILD_TESTS=OFF

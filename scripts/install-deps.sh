@@ -3,22 +3,51 @@
 set -euo pipefail
 
 if [[ "$(uname -s)" == "Darwin" ]]; then
-  command -v brew >/dev/null || { echo "Homebrew is needed: https://brew.sh" >&2; exit 1; }
-  for formula in cmake qt googletest google-benchmark tomlplusplus git curl python3 clang-format; do
-    brew list --formula "$formula" >/dev/null 2>&1 || brew install "$formula"
+  # TOVR_DEPS_ROOT stands for / in the script's own test.
+  root="${TOVR_DEPS_ROOT:-}"
+  major=$(sw_vers -productVersion | cut -d. -f1)
+  if ((major < 13)); then
+    echo "macOS 13 or later is needed; this Mac has $(sw_vers -productVersion)" >&2
+    exit 1
+  fi
+  if ! xcode-select -p >/dev/null 2>&1; then
+    echo "Apple's Command Line Tools are needed: xcode-select --install" >&2
+    exit 1
+  fi
+  # Where Homebrew puts itself, also when the shell was never told (its "Next steps" not done).
+  brew=$(command -v brew || true)
+  for candidate in "$root/opt/homebrew/bin/brew" "$root/usr/local/bin/brew"; do
+    [[ -z "$brew" && -x "$candidate" ]] && brew="$candidate"
+  done
+  if [[ -z "$brew" ]]; then
+    echo "Homebrew is needed: https://brew.sh" >&2
+    exit 1
+  fi
+  # Qt's base alone (the build uses Core, Network, Widgets); macdeployqt, for `make bundle`
+  # only, is in qttools. git and curl come with the Command Line Tools and macOS, and so does
+  # a python3 new enough for the suite's layering test.
+  formulae=(cmake qtbase googletest google-benchmark tomlplusplus clang-format)
+  [[ "${1:-}" == bundle ]] && formulae+=(qttools)
+  "$root/usr/bin/python3" -c 'import sys; sys.exit(sys.version_info < (3, 8))' 2>/dev/null ||
+    formulae+=(python3)
+  for formula in "${formulae[@]}"; do
+    "$brew" list --formula "$formula" >/dev/null 2>&1 || "$brew" install "$formula"
   done
   exit 0
 fi
 
 # xvfb, xauth and dbus-x11: the demo's test on a display without a session bus.
-# fish, tmux: the login-shell read meets them in users' start-up files.
+# fish, tmux: the login-shell read meets them in users' start-up files; gh: the sign-in checked
+# against the real GitHub CLI.
 # clang-format: `make format` and the formatting check before the suite.
 # fonts-noto-color-emoji: the demo's Homebrew shows its 🍺.
 # clang-19, libc++-19-dev, libc++abi-19-dev: `make check-libcxx` parses every source with clang
-# and libc++, the compiler and standard library a Mac builds with.
+# and libc++, the compiler and standard library a Mac builds with; clang-15 compiles them as the
+# oldest Command Line Tools do (LLVM 15's libc++ is unpacked by the check: it conflicts with 19's).
 packages=(build-essential cmake qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libtomlplusplus-dev zsh fish tmux git curl python3 fonts-dejavu-core fonts-noto-color-emoji
-          xvfb xauth dbus-x11 clang-format clang-19 libc++-19-dev libc++abi-19-dev)
+          libtomlplusplus-dev zsh fish tmux gh git curl python3 fonts-dejavu-core
+          fonts-noto-color-emoji xvfb xauth dbus-x11 clang-format clang-19 libc++-19-dev
+          libc++abi-19-dev clang-15)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -99,22 +99,24 @@ DemoProcessRunner::stream(const QString& executable, const QStringList& argument
     // The consumer leaving ends the program, as it would a real child.
     continuation.onTermination([cancellation](StreamTermination) { cancellation->cancel(); });
 
-    ChildProcessRegistry::shared().start(
-        child, [child, continuation, reply = std::move(reply), pace = pace_, lock = effectsLock_] {
-            for (const auto& line : reply.lines) {
-                if (child->isTerminated() || !child->pause(pace.lineDelay * line.pause))
-                    break;
-                continuation.yield(ProcessStreamEvent::line(line.text));
-            }
-            qint32 code = SIGTERM; // what a terminated child reports
-            if (!child->isTerminated()) {
-                apply(reply, *lock);
-                code = reply.exitCode;
-            }
-            child->ended();
-            continuation.yield(ProcessStreamEvent::exited(code));
-            continuation.finish();
-        });
+    // An init-capture: clang before 16 cannot capture a structured binding by name.
+    ChildProcessRegistry::shared().start(child, [child, continuation = continuation,
+                                                 reply = std::move(reply), pace = pace_,
+                                                 lock = effectsLock_] {
+        for (const auto& line : reply.lines) {
+            if (child->isTerminated() || !child->pause(pace.lineDelay * line.pause))
+                break;
+            continuation.yield(ProcessStreamEvent::line(line.text));
+        }
+        qint32 code = SIGTERM; // what a terminated child reports
+        if (!child->isTerminated()) {
+            apply(reply, *lock);
+            code = reply.exitCode;
+        }
+        child->ended();
+        continuation.yield(ProcessStreamEvent::exited(code));
+        continuation.finish();
+    });
     return std::move(events);
 }
 

@@ -171,7 +171,8 @@ LiveProcessRunner::stream(const QString& executable, const QStringList& argument
     // is terminated.
     continuation.onTermination([cancellation](StreamTermination) { cancellation->cancel(); });
 
-    ChildProcessRegistry::shared().start(child, [child, continuation] {
+    // An init-capture: clang before 16 cannot capture a structured binding by name.
+    ChildProcessRegistry::shared().start(child, [child, continuation = continuation] {
         LineSplitter splitter;
         // Stateless: each line decodes as QString::fromUtf8 would decode it alone.
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

@@ -2,6 +2,7 @@
 
 #include "platform/LiveProcessRunner.h"
 #include "platform/ShellQuote.h"
+#include "platform/TerminalLocale.h"
 #include "platform/TimeLimitedRun.h"
 #include "platform/WorkerTask.h"
 
@@ -261,7 +262,11 @@ std::shared_ptr<ToolLocationsSource> LoginShellRead::source(std::shared_ptr<Proc
                                                             const SystemEnvironment& environment) {
     const LoginShellRead read{userLoginShell(environment)};
     return std::make_shared<ToolLocationsSource>(
-        [read, runner = std::move(runner)](WorkerTask& task) { return read.run(*runner, &task); });
+        [read, runner = std::move(runner)](WorkerTask& task) {
+            ToolLocations locations = read.run(*runner, &task);
+            giveTerminalLocale(locations.environment, *runner, isMacLocaleInstalled);
+            return locations;
+        });
 }
 
 QString LoginShellRead::userLoginShell(const SystemEnvironment& environment) {

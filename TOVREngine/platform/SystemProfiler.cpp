@@ -66,17 +66,28 @@ SystemProfile SystemProfiler::profile() const {
 }
 
 Architecture SystemProfiler::detectArchitecture() const {
-    QString printed;
-    try {
-        printed = shell.process->run(QStringLiteral("/usr/bin/uname"), {"-m"}).stdout_;
-    } catch (const Error&) {
-    }
-    printed = printed.trimmed();
-    if (printed == u"arm64")
+    return machineArchitecture(*shell.process);
+}
+
+Architecture machineArchitecture(ProcessRunning& process) {
+    const auto printed = [&process](const QString& program, const QStringList& arguments) {
+        try {
+            return process.run(program, arguments).stdout_.trimmed();
+        } catch (const Error&) {
+            return QString();
+        }
+    };
+    const QString machine = printed(QStringLiteral("/usr/bin/uname"), {QStringLiteral("-m")});
+    if (machine == u"arm64")
         return Architecture::appleSilicon;
-    if (printed == u"x86_64")
-        return Architecture::intel;
-    return Architecture::unknown;
+    if (machine != u"x86_64")
+        return Architecture::unknown;
+    // An Intel build under Rosetta is told x86_64; the Mac itself has Apple silicon, and
+    // Homebrew and a JDK must be the ones for it.
+    const QString translated =
+        printed(QStringLiteral("/usr/sbin/sysctl"),
+                {QStringLiteral("-n"), QStringLiteral("sysctl.proc_translated")});
+    return translated == u"1" ? Architecture::appleSilicon : Architecture::intel;
 }
 
 Shell SystemProfiler::detectShell() const {

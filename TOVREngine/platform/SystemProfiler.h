@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileSystemOperating.h"
+#include "platform/ProcessRunning.h"
 #include "platform/ShellRunner.h"
 #include "platform/SystemEnvironment.h"
 #include "platform/SystemProfile.h"
@@ -8,6 +9,10 @@
 #include <memory>
 
 namespace tovr {
+
+// The Mac's processor, as the profile has it: `uname -m`, and Apple silicon also where that
+// says x86_64 because this program runs translated (Rosetta). Blocks on the two programs.
+Architecture machineArchitecture(ProcessRunning& process);
 
 // Takes a snapshot of the Mac. Every probe runs at once, none can fail, and nothing on the
 // Mac changes: it reads the environment, tests paths and runs read-only commands.

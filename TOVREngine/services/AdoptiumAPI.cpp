@@ -27,6 +27,22 @@ QUrl AdoptiumAPI::defaultBaseURL() {
     return QUrl(QStringLiteral("https://api.adoptium.net"));
 }
 
+QString AdoptiumAPI::architecture() const {
+    return machine ? architectureName(machine()) : buildArchitecture();
+}
+
+QString AdoptiumAPI::architectureName(Architecture machine) {
+    switch (machine) {
+    case Architecture::appleSilicon:
+        return QStringLiteral("aarch64");
+    case Architecture::intel:
+        return QStringLiteral("x64");
+    case Architecture::unknown:
+        break;
+    }
+    return buildArchitecture();
+}
+
 QString AdoptiumAPI::buildArchitecture() {
 #if defined(__aarch64__) || defined(__arm64__)
     return QStringLiteral("aarch64");

@@ -2,10 +2,12 @@
 
 #include "platform/Error.h"
 #include "platform/HTTPFetching.h"
+#include "platform/SystemProfile.h"
 
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 namespace tovr {
@@ -16,6 +18,9 @@ struct AdoptiumAPI {
     std::shared_ptr<HTTPFetching> http;
     // The service's root; the assets path is appended to it.
     QUrl baseURL = defaultBaseURL();
+    // The Mac's processor, asked when a package is chosen; null: the one this program was
+    // built for.
+    std::function<Architecture()> machine = {};
 
     struct AssetMetadata {
         QUrl downloadURL;
@@ -35,6 +40,11 @@ struct AdoptiumAPI {
     // or DomainError of domain "AdoptiumAPI": 1 no installer, 2 bad link, 3 bad checksum.
     AssetMetadata latestInstaller(qint64 majorVersion, const QString& architecture,
                                   std::shared_ptr<HTTPCancellation> cancellation = {}) const;
+
+    // The service's name for the Mac's processor: an Intel build running translated on Apple
+    // silicon still wants the Apple silicon JDK.
+    QString architecture() const;
+    static QString architectureName(Architecture machine);
 
     static QUrl defaultBaseURL();
     // The service's name for the processor this program was built for.

@@ -204,7 +204,7 @@ void BrewRunner::runPKGFallback(const CaskRecoveryPolicy::PKGFallback& fallback,
                                 const QString& version, const QString& prompt,
                                 CancellableProcess& latch, const Sink& sink,
                                 WorkerTask& task) const {
-    const QString architecture = AdoptiumAPI::buildArchitecture();
+    const QString architecture = adoptium.architecture();
     auto transfer = task.transfer();
     try {
         sink(output(fallback.lookupMessage(version, architecture)));

@@ -110,9 +110,13 @@ Event installerEnding(const BrewRunner::InstallerOutcome& outcome) {
 } // namespace
 
 QString PKGInstaller::packagePath(qint64 majorVersion) const {
-    return fs->cachesDirectory() + u'/' + ProductConfig::current().cacheDirName +
-           QStringLiteral("/temurin-") + QString::number(majorVersion) + u'-' +
-           AdoptiumAPI::buildArchitecture() + QStringLiteral(".pkg");
+    return packagePath(fs->cachesDirectory(), majorVersion, adoptium.architecture());
+}
+
+QString PKGInstaller::packagePath(const QString& caches, qint64 majorVersion,
+                                  const QString& architecture) {
+    return caches + u'/' + ProductConfig::current().cacheDirName + QStringLiteral("/temurin-") +
+           QString::number(majorVersion) + u'-' + architecture + QStringLiteral(".pkg");
 }
 
 void PKGInstaller::install(qint64 majorVersion, const QString& prompt, const Sink& sink,
@@ -126,13 +130,13 @@ void PKGInstaller::install(qint64 majorVersion, const QString& prompt, const Sin
     try {
         sink(Event::fetching());
         watchdog.start(kLookupAllowance);
-        const auto asset =
-            adoptium.latestInstaller(majorVersion, AdoptiumAPI::buildArchitecture(), transfer);
+        const QString architecture = adoptium.architecture();
+        const auto asset = adoptium.latestInstaller(majorVersion, architecture, transfer);
         watchdog.end();
         throwIfCanceled(task);
 
         watchdog.start(kDownloadAllowance);
-        const QString destination = packagePath(majorVersion);
+        const QString destination = packagePath(fs->cachesDirectory(), majorVersion, architecture);
         fs->createDirectory(destination.left(destination.lastIndexOf(u'/')), true);
         // An earlier run's package is replaced, never reused.
         removeQuietly(*fs, destination);

@@ -86,9 +86,11 @@ struct PKGInstaller {
     void install(qint64 majorVersion, const QString& prompt, const Sink& sink,
                  WorkerTask& task) const;
 
-    // Where the package of `majorVersion` for this build's processor is kept while it is
+    // Where the package of `majorVersion` for the Mac's processor is kept while it is
     // installed.
     QString packagePath(qint64 majorVersion) const;
+    static QString packagePath(const QString& caches, qint64 majorVersion,
+                               const QString& architecture);
 
     static constexpr const char* kErrorDomain = "PKGInstaller";
     // How long the lookup and the download may take before the user is told.

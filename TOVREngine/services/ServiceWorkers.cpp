@@ -1,8 +1,20 @@
 #include "services/ServiceWorkers.h"
 
+#include "platform/SystemProfiler.h"
 #include "services/PrivilegedExecutor.h"
 
 namespace tovr {
+
+namespace {
+
+// Adoptium's packages for the Mac's own processor, as the profile tells it.
+AdoptiumAPI adoptiumOf(const AppServices& services, const QUrl& baseURL) {
+    return AdoptiumAPI{services.http, baseURL, [process = services.processRunner] {
+                           return machineArchitecture(*process);
+                       }};
+}
+
+} // namespace
 
 BrewRunner ServiceWorkers::brewRunner(const QString& brewPath) const {
     return BrewRunner{brewPath,
@@ -10,7 +22,7 @@ BrewRunner ServiceWorkers::brewRunner(const QString& brewPath) const {
                       services.http,
                       services.fs,
                       PrivilegedExecutor{services.fs, nullptr},
-                      AdoptiumAPI{services.http, adoptiumBaseURL},
+                      adoptiumOf(services, adoptiumBaseURL),
                       sleeper};
 }
 
@@ -25,7 +37,7 @@ HomebrewInstaller ServiceWorkers::homebrewInstaller() const {
 
 PKGInstaller ServiceWorkers::pkgInstaller() const {
     return PKGInstaller{services.processRunner, services.http, services.fs,
-                        AdoptiumAPI{services.http, adoptiumBaseURL}, sleeper};
+                        adoptiumOf(services, adoptiumBaseURL), sleeper};
 }
 
 } // namespace tovr

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/StreamEvent.h"
+#include "platform/UserActivity.h"
 #include "platform/WorkerTask.h"
 
 #include <QElapsedTimer>
@@ -43,7 +44,8 @@ struct StepEnd {
 // told. A step that ends canceled, or cancel(), cancels the step being run, skips the rest and
 // ends the run canceled. What the steps send reaches the GUI thread in batches, one queued call
 // per burst, and a batch holds the GUI thread at most a frame's slice before the rest waits
-// for the next turn of the event loop.
+// for the next turn of the event loop. While it runs, the Mac neither naps the application nor
+// sleeps when idle.
 template <class Item> class StepRun final : public QObject {
     struct Channel;
 
@@ -137,6 +139,7 @@ public:
                 this, [this] { finish(canceledEnd()); }, Qt::QueuedConnection);
             return;
         }
+        activity_ = std::make_unique<UserActivity>(QStringLiteral("Running a setup step"));
         next();
     }
 
@@ -304,6 +307,7 @@ private:
     void finish(const End& how) {
         if (std::exchange(ended_, true))
             return;
+        activity_.reset();
         if (handlers_.ended)
             handlers_.ended(how);
     }
@@ -322,6 +326,7 @@ private:
     // Taken from the channel, not yet handed on; GUI thread only.
     std::vector<Item> taken_;
     std::size_t takenNext_ = 0;
+    std::unique_ptr<UserActivity> activity_;
 };
 
 } // namespace tovr

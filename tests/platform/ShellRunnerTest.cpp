@@ -3,6 +3,7 @@
 #include "platform/LiveProcessRunner.h"
 #include "platform/LoginShellRead.h"
 #include "platform/StreamedChild.h"
+#include "platform/TerminalLocale.h"
 #include "platform/WorkerTask.h"
 #include "services/LiveHome.h"
 #include "support/FakeProcessRunner.h"
@@ -394,4 +395,38 @@ TEST(LoginShellRead, TakesWhatTheShellExportsAndNothingItsFilesPrintOrHold) {
     const auto calls = recorded.calls();
     ASSERT_GE(calls.size(), 2);
     EXPECT_NE(calls.first().arguments, calls.last().arguments);
+}
+
+// A login shell that names no locale gives its children the one a Terminal window would.
+TEST(TerminalLocale, TheUsersRegionAsTerminalSetsItWhereTheShellNamesNone) {
+    const struct {
+        ProcessEnvironment shell;
+        std::optional<QString> region; // what AppleLocale reads; none: not set
+        QString lang;                  // LANG after; empty: unset
+    } cases[] = {
+        {{{"PATH", "/bin"}}, "en_GB\n", "en_GB.UTF-8"},
+        {{{"PATH", "/bin"}}, "de_DE@currency=EUR\n", "de_DE.UTF-8"},
+        {{{"PATH", "/bin"}}, "zh-Hans_CN\n", "zh_CN.UTF-8"},
+        {{{"PATH", "/bin"}}, "en_DE\n", "en_US.UTF-8"}, // no such locale on the Mac
+        {{{"PATH", "/bin"}}, "en\n", "en_US.UTF-8"},
+        {{{"PATH", "/bin"}}, std::nullopt, "en_US.UTF-8"},
+        {{{"PATH", "/bin"}, {"LANG", ""}}, "fr_FR\n", "fr_FR.UTF-8"},
+        {{{"LANG", "sv_SE.UTF-8"}}, "fr_FR\n", "sv_SE.UTF-8"},
+        {{{"LC_ALL", "C"}}, "fr_FR\n", ""},
+        {{{"LC_CTYPE", "UTF-8"}}, "fr_FR\n", ""},
+        {{}, "fr_FR\n", ""}, // the shell did not answer: the application's own
+    };
+    for (const auto& c : cases) {
+        test::FakeProcessRunner runner;
+        if (c.region)
+            runner.answerOutput("/usr/bin/defaults", {"read", "-g", "AppleLocale"}, *c.region);
+        else
+            runner.answerOutput("/usr/bin/defaults", {"read", "-g", "AppleLocale"}, {}, 1,
+                                "The domain/default pair of (kCFPreferencesAnyApplication, "
+                                "AppleLocale) does not exist\n");
+        ProcessEnvironment environment = c.shell;
+        giveTerminalLocale(environment, runner,
+                           [](const QString& locale) { return locale != u"en_DE.UTF-8"; });
+        EXPECT_EQ(environment.value("LANG"), c.lang) << c.region.value_or("none").toStdString();
+    }
 }

@@ -84,14 +84,22 @@ TEST(SystemProfiler, ProfilesDifferingOnlyDeepDownAreUnequal) {
 TEST(SystemProfiler, ReadsTheMachineAsItIsPrinted) {
     FixtureMac mac(FixtureMac::Kind::newAppleSilicon);
     auto& run = *mac.runner();
+    // `translated` is what sysctl.proc_translated prints: 1 under Rosetta, 0 natively, and
+    // nothing on an Intel Mac, which does not know the name.
     const struct {
         std::optional<QString> printed;
         qint32 exit;
         Architecture expected;
-    } cases[] = {
-        {"arm64\n", 0, Architecture::appleSilicon}, {"x86_64", 0, Architecture::intel},
-        {"ARM64\n", 0, Architecture::unknown},      {"", 0, Architecture::unknown},
-        {"arm64\n", 1, Architecture::appleSilicon}, {std::nullopt, 0, Architecture::unknown}};
+        std::optional<QString> translated = std::nullopt;
+    } cases[] = {{"arm64\n", 0, Architecture::appleSilicon},
+                 {"x86_64", 0, Architecture::intel},
+                 {"ARM64\n", 0, Architecture::unknown},
+                 {"", 0, Architecture::unknown},
+                 {"arm64\n", 1, Architecture::appleSilicon},
+                 {std::nullopt, 0, Architecture::unknown},
+                 {"x86_64\n", 0, Architecture::appleSilicon, "1\n"},
+                 {"x86_64\n", 0, Architecture::intel, "0\n"},
+                 {"x86_64\n", 0, Architecture::intel, ""}};
     for (const auto& c : cases) {
         FakeProcessRunner::Answer a;
         if (c.printed)
@@ -99,8 +107,15 @@ TEST(SystemProfiler, ReadsTheMachineAsItIsPrinted) {
         else
             a.launchError = "No such file or directory";
         run.answer("/usr/bin/uname", {"-m"}, a);
+        FakeProcessRunner::Answer sysctl;
+        if (c.translated)
+            sysctl.result = ProcessResult{c.translated->isEmpty() ? 1 : 0, *c.translated, {}};
+        else
+            sysctl.launchError = "No such file or directory";
+        run.answer("/usr/sbin/sysctl", {"-n", "sysctl.proc_translated"}, sysctl);
         EXPECT_EQ(mac.profiler().profile().architecture, c.expected)
-            << (c.printed ? c.printed->toStdString() : "no uname");
+            << (c.printed ? c.printed->toStdString() : "no uname") << " translated "
+            << c.translated.value_or("none").toStdString();
     }
 }
 

@@ -176,6 +176,21 @@ TEST_F(PKGInstallerTest, DownloadsChecksInstallsAndRemovesThePackage) {
     EXPECT_EQ(server.requests(kAssetsPath)[0].target,
               kAssetsPath + "?architecture=" + AdoptiumAPI::buildArchitecture().toUtf8() +
                   "&image_type=jdk&os=mac");
+
+    // The Mac's processor picks the package, not the build's: an Intel build running under
+    // Rosetta installs the Apple silicon JDK.
+    const bool builtForIntel = AdoptiumAPI::buildArchitecture() == "x64";
+    PKGInstaller onOtherChip = installer();
+    onOtherChip.adoptium.machine = [builtForIntel] {
+        return builtForIntel ? Architecture::appleSilicon : Architecture::intel;
+    };
+    const QString otherName = builtForIntel ? "aarch64" : "x64";
+    EXPECT_EQ(InstallRun(onOtherChip, 21).wait().last(), Event::completed());
+    EXPECT_TRUE(server.requests(kAssetsPath)
+                    .last()
+                    .target.contains("?architecture=" + otherName.toUtf8() + "&"));
+    EXPECT_TRUE(
+        fake->calls().last().arguments.last().contains("/temurin-21-" + otherName + ".pkg"));
 }
 
 TEST_F(PKGInstallerTest, SlowLookupAndSlowDownloadAreEachNoticedOnce) {

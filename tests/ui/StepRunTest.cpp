@@ -47,6 +47,7 @@ Told runToEnd(std::vector<Flow::Step> steps, Flow::OnFailure onFailure, QSet<qsi
     run.start();
     EXPECT_TRUE(spinUntil([&] { return !told.ends.isEmpty(); }));
     EXPECT_FALSE(run.isRunning());
+    EXPECT_EQ(UserActivity::held(), 0);
     return told;
 }
 
@@ -118,6 +119,8 @@ TEST(StepRun, CancelEndsTheStepBeingRunDropsItsLastWordsAndEndsOnceAfterItReturn
     Flow run({calling(call), exits("never", 0)}, Flow::OnFailure::goOn, recording(told));
     run.start();
     ASSERT_TRUE(spinUntil([&] { return told.items == QStringList{"working"}; }));
+    // The Mac's user activity is held while the run runs, and let go at its end.
+    EXPECT_EQ(UserActivity::held(), 1);
     run.cancel();
     run.cancel();
     EXPECT_TRUE(told.ends.isEmpty()) << "the end waits for the step to return";
@@ -127,6 +130,7 @@ TEST(StepRun, CancelEndsTheStepBeingRunDropsItsLastWordsAndEndsOnceAfterItReturn
     EXPECT_EQ(told.items, QStringList{"working"});
     EXPECT_TRUE(told.steps.isEmpty());
     EXPECT_EQ(told.ends, QList<Flow::End>{kCanceled});
+    EXPECT_EQ(UserActivity::held(), 0);
 
     // Canceled before it began, or as its second step was about to start: the same one end, on a
     // later turn, and no step starts after the cancel (the held one would never end).
@@ -151,7 +155,9 @@ TEST(StepRun, CancelEndsTheStepBeingRunDropsItsLastWordsAndEndsOnceAfterItReturn
     auto owner = std::make_unique<Flow>(std::vector<Flow::Step>{calling(abandoned)},
                                         Flow::OnFailure::stop, recording(gone));
     owner->start();
+    EXPECT_EQ(UserActivity::held(), 1);
     owner.reset();
+    EXPECT_EQ(UserActivity::held(), 0);
     ASSERT_TRUE(spinUntil([&] { return abandoned->wasCanceled() && noWorkerRunning(); }));
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(gone.items.isEmpty() && gone.ends.isEmpty());

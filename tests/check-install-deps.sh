@@ -1,0 +1,44 @@
+#!/bin/bash
+# scripts/install-deps.sh on a Mac, with stand-ins for the Mac's programs: a Homebrew that is
+# only where its installer puts it (not on PATH) is found and asked for Qt's base, not the whole
+# of Qt nor a python3 the system has; a Mac with no Homebrew is told where to get it.
+script="$1/scripts/install-deps.sh"
+work=$(mktemp -d) || exit 1
+trap 'rm -rf "$work"' EXIT
+status=0
+fail() { echo "FAILED: $*"; status=1; }
+
+mac() { # <name>: a Mac at $work/<name>, its programs in bin/, its / in root/
+    local dir="$work/$1"
+    mkdir -p "$dir/bin" "$dir/root/usr/bin"
+    printf '#!/bin/sh\necho Darwin\n' >"$dir/bin/uname"
+    printf '#!/bin/sh\necho 13.6.1\n' >"$dir/bin/sw_vers"
+    printf '#!/bin/sh\necho /Library/Developer/CommandLineTools\n' >"$dir/bin/xcode-select"
+    printf '#!/bin/sh\nexit 0\n' >"$dir/root/usr/bin/python3"
+    chmod +x "$dir/bin/"* "$dir/root/usr/bin/python3"
+}
+run() { # <name>: runs the script on that Mac, output in <name>.out
+    TOVR_DEPS_ROOT="$work/$1/root" PATH="$work/$1/bin:/usr/bin:/bin" \
+        bash "$script" >"$work/$1.out" 2>&1
+}
+
+mac unlinked
+mkdir -p "$work/unlinked/root/opt/homebrew/bin"
+brew="$work/unlinked/root/opt/homebrew/bin/brew"
+# Knows cmake already; records every install.
+printf '#!/bin/sh\n[ "$1" = list ] && { [ "$3" = cmake ]; exit; }\necho "$*" >>"%s"\n' \
+    "$work/installed" >"$brew"
+chmod +x "$brew"
+: >"$work/installed"
+run unlinked || fail "brew at /opt/homebrew/bin only: $(cat "$work/unlinked.out")"
+for formula in qtbase googletest google-benchmark tomlplusplus clang-format; do
+    grep -qx "install $formula" "$work/installed" || fail "$formula was not installed"
+done
+for formula in cmake qt python3; do
+    grep -qx "install $formula" "$work/installed" && fail "$formula was installed"
+done
+
+mac nobrew
+run nobrew && fail "no Homebrew, yet it succeeded"
+grep -q "Homebrew is needed" "$work/nobrew.out" || fail "no Homebrew: $(cat "$work/nobrew.out")"
+exit $status
