@@ -199,67 +199,78 @@ MCPConfigWriter::CodexResult MCPConfigWriter::addToCodex(const QString& slug,
     const QString unread = QStringLiteral("Couldn't read your Codex config: ");
     const QString unwritten = QStringLiteral("Couldn't write your Codex config: ");
 
-    // Codex refuses to start on a config it cannot parse, so one we cannot read is left
-    // exactly as it is.
-    QByteArray data;
-    try {
-        if (fs->fileExists(path))
-            data = fs->readData(path);
-    } catch (const Error& e) {
-        return failure(unread, e.description());
+    for (int attempt = 1;; ++attempt) {
+        // Codex refuses to start on a config it cannot parse, so one we cannot read is left
+        // exactly as it is.
+        std::optional<QByteArray> read; // absent: no config yet
+        try {
+            if (fs->fileExists(path))
+                read = fs->readData(path);
+        } catch (const Error& e) {
+            return failure(unread, e.description());
+        }
+        const QByteArray data = read.value_or(QByteArray());
+        const CodexConfig config = CodexConfig::parse(data);
+        if (!config.isValid())
+            return failure(unread, config.error());
+        if (config.hasServer(slug))
+            return {{slug + QStringLiteral(" is already in your Codex config — left as is.")},
+                    true,
+                    true};
+        // A table for it with no address (only its env, say) Codex refuses already; ours would
+        // merge into it and still not load, so it is left for the user to finish.
+        if (config.hasTable(slug))
+            return failure(unwritten, QStringLiteral("it has a table for ") + slug +
+                                          QStringLiteral(" without an address."));
+
+        // Appended, so the user's comments and layout stay as they are.
+        const QString old = utf8Text(data);
+        const QString separator = old.isEmpty()         ? QString()
+                                  : old.endsWith(u'\n') ? QStringLiteral("\n")
+                                                        : QStringLiteral("\n\n");
+        const QString text = old + separator + codexTable(slug, address);
+
+        // A value already under that name (a string, an array) would make the new table a
+        // duplicate key, and Codex would not start: what replaces the file must read back.
+        const CodexConfig result = CodexConfig::parse(text.toUtf8());
+        if (!result.isValid())
+            return failure(unwritten, QStringLiteral("with ") + slug +
+                                          QStringLiteral(" added it would not be valid: ") +
+                                          result.error());
+        if (result.serverURL(slug) != address)
+            return failure(unwritten, QStringLiteral("with ") + slug +
+                                          QStringLiteral(" added it would not hold its address."));
+
+        // The config holds keys. Where another user can change the folder, they can read what we
+        // write or plant a link that leads the write into one of the user's own files.
+        if (const auto shared = fs->folderOthersCanChange(path))
+            return failure(unwritten,
+                           QStringLiteral("other users of this Mac can change ") + *shared +
+                               QStringLiteral(", so a file holding your keys is not "
+                                              "written there. Use a folder that only you "
+                                              "can change."));
+
+        try {
+            fs->createDirectory(dir, true);
+            // No config changes without its backup. The new table may carry an API key in its
+            // address. Another program's change made since the read is kept: the next attempt
+            // starts from it.
+            if (data.isEmpty())
+                replaceIfUnchanged(*fs, path, text.toUtf8(), 0600, read);
+            else
+                writeWithBackup(*fs, path, text.toUtf8(), 0600, backupPathFor(*fs, path, data),
+                                data, backupModeOf(*fs, path));
+        } catch (const SystemError& e) {
+            if (attempt < kWriteAttempts && ChangedMeanwhile::is(e))
+                continue;
+            return failure(unwritten, e.description());
+        } catch (const Error& e) {
+            return failure(unwritten, e.description());
+        }
+        return {{QStringLiteral("Added ") + slug + QStringLiteral(" to your Codex config.")},
+                true,
+                true};
     }
-    const CodexConfig config = CodexConfig::parse(data);
-    if (!config.isValid())
-        return failure(unread, config.error());
-    if (config.hasServer(slug))
-        return {
-            {slug + QStringLiteral(" is already in your Codex config — left as is.")}, true, true};
-    // A table for it with no address (only its env, say) Codex refuses already; ours would
-    // merge into it and still not load, so it is left for the user to finish.
-    if (config.hasTable(slug))
-        return failure(unwritten, QStringLiteral("it has a table for ") + slug +
-                                      QStringLiteral(" without an address."));
-
-    // Appended, so the user's comments and layout stay as they are.
-    const QString old = utf8Text(data);
-    const QString separator = old.isEmpty()         ? QString()
-                              : old.endsWith(u'\n') ? QStringLiteral("\n")
-                                                    : QStringLiteral("\n\n");
-    const QString text = old + separator + codexTable(slug, address);
-
-    // A value already under that name (a string, an array) would make the new table a
-    // duplicate key, and Codex would not start: what replaces the file must read back.
-    const CodexConfig result = CodexConfig::parse(text.toUtf8());
-    if (!result.isValid())
-        return failure(unwritten, QStringLiteral("with ") + slug +
-                                      QStringLiteral(" added it would not be valid: ") +
-                                      result.error());
-    if (result.serverURL(slug) != address)
-        return failure(unwritten, QStringLiteral("with ") + slug +
-                                      QStringLiteral(" added it would not hold its address."));
-
-    // The config holds keys. Where another user can change the folder, they can read what we
-    // write or plant a link that leads the write into one of the user's own files.
-    if (const auto shared = fs->folderOthersCanChange(path))
-        return failure(unwritten, QStringLiteral("other users of this Mac can change ") + *shared +
-                                      QStringLiteral(", so a file holding your keys is not "
-                                                     "written there. Use a folder that only you "
-                                                     "can change."));
-
-    try {
-        fs->createDirectory(dir, true);
-        // No config changes without its backup. The new table may carry an API key in its
-        // address.
-        if (data.isEmpty())
-            writePrivateText(*fs, text, path);
-        else
-            writeWithBackup(*fs, path, text.toUtf8(), 0600, backupPathFor(*fs, path, data), data,
-                            backupModeOf(*fs, path));
-    } catch (const Error& e) {
-        return failure(unwritten, e.description());
-    }
-    return {
-        {QStringLiteral("Added ") + slug + QStringLiteral(" to your Codex config.")}, true, true};
 }
 
 bool MCPConfigWriter::isConfigured(const QString& slug) const {

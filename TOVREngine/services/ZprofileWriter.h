@@ -13,6 +13,8 @@ struct ZprofileWriter {
     // Throws the read error of a ~/.zprofile that exists but is not UTF-8 text; a missing
     // file reads as empty. Writes nothing.
     FileAppendWriter::DiffPreview previewJavaHome(bool includePathLine) const;
+    // The same block, written now (FileAppendWriter::write()); returns what was done.
+    FileAppendWriter::DiffPreview writeJavaHome(bool includePathLine) const;
 
     // Some active line, trimmed, begins with "export JAVA_HOME=" (any value).
     static bool javaHomeAlreadyExported(QStringView text);
