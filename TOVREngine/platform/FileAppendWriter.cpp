@@ -169,9 +169,11 @@ void FileAppendWriter::apply(const DiffPreview& preview) const {
         unchanged = decodeText(originalBytes) == preview.originalContents;
     }
     if (!unchanged)
-        throw WriteError(WriteError::Kind::writeFailed,
-                         SystemError(ESTALE, shownFromHome(*fs_, preview.path) +
-                                                 QStringLiteral(" changed since it was shown")));
+        throw WriteError(
+            WriteError::Kind::writeFailed,
+            SystemError(ESTALE, shownFromHome(*fs_, preview.path) +
+                                    QStringLiteral(" changed since it was shown, so nothing "
+                                                   "was written to it.")));
 
     const bool hasByteOrderMark = originalBytes.startsWith(kByteOrderMark);
     const QString text =
