@@ -91,9 +91,14 @@ QString MCPConfigWriter::codexTable(const QString& slug, const QString& address)
            tomlString(address) + u'\n';
 }
 
-QString MCPConfigWriter::claudeAddCommand(const QString& slug, const QString& address) {
-    return QStringLiteral("claude mcp add --transport http ") + shellQuote(slug) + u' ' +
-           shellQuote(address) + QStringLiteral(" -s user");
+QString MCPConfigWriter::claudeAddCommand(const QString& slug) {
+    return QStringLiteral("claude mcp add-json -s user ") + shellQuote(slug) + QStringLiteral(" -");
+}
+
+QByteArray MCPConfigWriter::claudeServerJSON(const QString& address) {
+    return QJsonDocument(QJsonObject{{QStringLiteral("type"), QStringLiteral("http")},
+                                     {QStringLiteral("url"), address}})
+        .toJson(QJsonDocument::Compact);
 }
 
 QString MCPConfigWriter::effectiveAddress(const MCPServer& server,
@@ -330,8 +335,8 @@ WriterReport MCPConfigWriter::addServer(const MCPServer& server,
     } else if (tool) {
         log.add(QStringLiteral("Adding ") + name + QStringLiteral(" to Claude Code…"));
         toolExit = runStreamedLoginShell(
-            process, claudeAddCommand(server.slug, address),
-            [&](const QString& line) { log.add(line); }, latch);
+            process, claudeAddCommand(server.slug), [&](const QString& line) { log.add(line); },
+            latch, claudeServerJSON(address));
         // The tool can say it added the server and still have written nothing (its file a
         // folder, say): only its file tells.
         const auto lacking = toolExit == 0 ? whyClaudeCodeLacks(server.slug) : std::nullopt;
