@@ -20,8 +20,7 @@ SingleInstance::SingleInstance(const QString& folder, QObject* parent) : QObject
     // A socket path is short (104 bytes on a Mac): in the temporary folder, named after the
     // lock, which is the user's own.
     const QString address =
-        QStringLiteral("tovr-") +
-        QString::number(qHash(lock_->fileName()) & 0xffffffffu, 36);
+        QStringLiteral("tovr-") + QString::number(qHash(lock_->fileName()) & 0xffffffffu, 36);
     first_ = lock_->tryLock(0);
     if (!first_) {
         // A local socket answers at once or not at all: this waits on no one.

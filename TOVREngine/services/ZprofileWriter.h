@@ -5,8 +5,8 @@
 namespace tovr {
 
 // Prepares the "Java configuration" block that makes login shells export JAVA_HOME. The
-// block asks /usr/libexec/java_home at each start-up, so it never names a JDK path. Only
-// builds the change; the caller shows it or applies it with FileAppendWriter::apply.
+// block asks /usr/libexec/java_home at each start-up, so it never names a JDK path. Builds
+// the change for a caller to show and apply with FileAppendWriter::apply, or writes it.
 struct ZprofileWriter {
     FileAppendWriter writer; // targets ~/.zprofile
 
