@@ -2,6 +2,7 @@
 
 #include "platform/EventStream.h"
 
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 #include <QStringList>

@@ -3,6 +3,8 @@
 #include "platform/CancellableProcess.h"
 #include "platform/ProcessRunning.h"
 
+#include <QByteArray>
+
 #include <functional>
 #include <optional>
 

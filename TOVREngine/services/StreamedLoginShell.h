@@ -3,7 +3,10 @@
 #include "platform/CancellableProcess.h"
 #include "platform/ProcessRunning.h"
 
+#include <QByteArray>
+
 #include <functional>
+#include <optional>
 
 namespace tovr {
 
