@@ -6,6 +6,7 @@
 #include "platform/AppServices.h"
 #include "platform/ChildProcessRegistry.h"
 #include "platform/LiveKeyValueStore.h"
+#include "platform/SingleInstance.h"
 #include "platform/TemporaryFolder.h"
 #include "telemetry/TelemetryService.h"
 #include "ui/views/ApplicationMenu.h"
@@ -13,6 +14,7 @@
 #include "ui/views/LiveDesktopServices.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 #include <QWidget>
 
 #include <cstdio>
@@ -95,6 +97,15 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tovrin for the Command Line"));
     QApplication::setApplicationVersion(QStringLiteral(TOVR_VERSION));
     const TovrinCliApp application;
+    // Two copies on one home would write the same files at once. The demo Mac is each run's
+    // own, and writes nothing into the home.
+    std::unique_ptr<SingleInstance> single;
+    if (!demoMode) {
+        single = std::make_unique<SingleInstance>(
+            QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+        if (!single->isFirst())
+            return 0; // the running copy comes to the front instead
+    }
 
     std::unique_ptr<DemoSession> demo;
     const auto picker = std::make_shared<LiveFolderPicker>();
@@ -119,6 +130,14 @@ int main(int argc, char** argv) {
     else
         picker->setWindow(window.get());
     window->show();
+    if (single)
+        QObject::connect(single.get(), &SingleInstance::raiseRequested, window.get(),
+                         [w = window.get()] {
+                             w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+                             w->show();
+                             w->raise();
+                             w->activateWindow();
+                         });
 
     const int rc = app.exec();
     window.reset();

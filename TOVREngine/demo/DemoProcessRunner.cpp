@@ -85,8 +85,21 @@ EventStream<ProcessStreamEvent>
 DemoProcessRunner::stream(const QString& executable, const QStringList& arguments,
                           const std::optional<ProcessEnvironment>&,
                           std::shared_ptr<LiveProcessCancellation> cancellation) {
+    return streamReply(shell_.run(executable, arguments), std::move(cancellation));
+}
+
+EventStream<ProcessStreamEvent>
+DemoProcessRunner::streamWithInput(const QString& executable, const QStringList& arguments,
+                                   const std::optional<ProcessEnvironment>&,
+                                   std::shared_ptr<LiveProcessCancellation> cancellation,
+                                   const QByteArray& input) {
+    return streamReply(shell_.run(executable, arguments, input), std::move(cancellation));
+}
+
+EventStream<ProcessStreamEvent>
+DemoProcessRunner::streamReply(DemoReply reply,
+                               std::shared_ptr<LiveProcessCancellation> cancellation) {
     auto [events, continuation] = EventStream<ProcessStreamEvent>::make();
-    DemoReply reply = shell_.run(executable, arguments);
     if (reply.launchError) {
         continuation.yield(ProcessStreamEvent::failedToStart(*reply.launchError));
         continuation.finish();

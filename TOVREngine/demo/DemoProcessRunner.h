@@ -30,8 +30,15 @@ public:
     stream(const QString& executable, const QStringList& arguments,
            const std::optional<ProcessEnvironment>& environment,
            std::shared_ptr<LiveProcessCancellation> cancellation) override;
+    EventStream<ProcessStreamEvent>
+    streamWithInput(const QString& executable, const QStringList& arguments,
+                    const std::optional<ProcessEnvironment>& environment,
+                    std::shared_ptr<LiveProcessCancellation> cancellation,
+                    const QByteArray& input) override;
 
 private:
+    EventStream<ProcessStreamEvent>
+    streamReply(DemoReply reply, std::shared_ptr<LiveProcessCancellation> cancellation);
     // Applies a completed command's changes, one command at a time.
     static void apply(const DemoReply& reply, std::mutex& lock);
 

@@ -171,13 +171,16 @@ void redirectLines(DemoReply& reply, const QList<Redirect>& redirects) {
 
 } // namespace
 
-DemoReply DemoShell::run(const QString& executable, const QStringList& arguments) const {
+DemoReply DemoShell::run(const QString& executable, const QStringList& arguments,
+                         const QByteArray& input) const {
     if (!executable.startsWith(u'/') || find(executable, {}, false).isEmpty()) {
         DemoReply reply;
         reply.launchError = QStringLiteral("No such file or directory");
         return reply;
     }
-    return program(executable, arguments, applicationContext());
+    Context context = applicationContext();
+    context.input = input;
+    return program(executable, arguments, context);
 }
 
 DemoShell::Context DemoShell::applicationContext() const {
@@ -324,7 +327,7 @@ DemoReply DemoShell::command(QStringList argv, const Context& context) const {
     return program(found.first(), argv, context);
 }
 
-DemoReply DemoShell::shellProgram(const QStringList& args) const {
+DemoReply DemoShell::shellProgram(const QStringList& args, const QByteArray& input) const {
     const bool login =
         args.contains(QStringLiteral("-l")) ||
         std::any_of(args.cbegin(), args.cend(), [](const QString& a) {
@@ -346,7 +349,9 @@ DemoReply DemoShell::shellProgram(const QStringList& args) const {
         return tools_.installCommandLineTools();
     if (text == DemoHTTPFetcher::homebrewInstallScript())
         return tools_.installHomebrew();
-    return script(text, login ? loginContext() : applicationContext());
+    Context context = login ? loginContext() : applicationContext();
+    context.input = input; // the script's commands share the shell's standard input
+    return script(text, context);
 }
 
 DemoReply DemoShell::program(const QString& path, const QStringList& args,
@@ -354,7 +359,7 @@ DemoReply DemoShell::program(const QString& path, const QStringList& args,
     const QString name = QFileInfo(path).fileName();
     DemoReply reply;
     if (name == u"zsh" || name == u"bash" || name == u"sh")
-        return shellProgram(args);
+        return shellProgram(args, context.input);
     if (name == u"sudo") {
         QStringList rest = args;
         while (!rest.isEmpty() && rest.first().startsWith(u'-'))
@@ -396,7 +401,7 @@ DemoReply DemoShell::program(const QString& path, const QStringList& args,
     }
     if (name == u"java_home")
         return tools_.javaHome(args);
-    if (auto answer = tools_.answer(path, args))
+    if (auto answer = tools_.answer(path, args, context.input))
         return *answer;
     return reply; // a program this Mac has but the app never asks anything of
 }

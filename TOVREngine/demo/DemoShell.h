@@ -14,8 +14,9 @@ public:
     explicit DemoShell(std::shared_ptr<SandboxFileSystem> fs) : fs_(fs), tools_{std::move(fs)} {}
 
     // The reply of `executable` with `arguments`, as the application launches it (with the
-    // PATH a Mac gives an application).
-    DemoReply run(const QString& executable, const QStringList& arguments) const;
+    // PATH a Mac gives an application), `input` on its standard input.
+    DemoReply run(const QString& executable, const QStringList& arguments,
+                  const QByteArray& input = {}) const;
 
     // The home folders, system programs and stubs of a new Mac.
     static void buildNewMac(SandboxFileSystem& fs);
@@ -26,6 +27,7 @@ private:
     struct Context {
         QStringList path;
         QMap<QString, QString> variables;
+        QByteArray input; // the standard input
     };
     Context applicationContext() const;
     Context loginContext() const;
@@ -33,7 +35,7 @@ private:
     DemoReply script(const QString& text, const Context& context) const;
     DemoReply command(QStringList argv, const Context& context) const;
     DemoReply program(const QString& path, const QStringList& args, const Context& context) const;
-    DemoReply shellProgram(const QStringList& args) const;
+    DemoReply shellProgram(const QStringList& args, const QByteArray& input) const;
     QStringList find(const QString& name, const QStringList& path, bool all) const;
     QString home() const { return fs_->homeDirectory(); }
 

@@ -76,7 +76,7 @@ MCPAdd readMCPAdd(const QStringList& args) {
         } else if (listed.contains(option)) {
             while (i + 1 < args.size() && !args[i + 1].startsWith(u'-'))
                 ++i;
-        } else if (!arg.startsWith(u'-')) {
+        } else if (!arg.startsWith(u'-') || arg == u"-") { // "-": the standard input
             add.operands << arg;
         }
     }
@@ -119,7 +119,8 @@ bool DemoTools::hasCommandLineTools() const {
     return fs->fileExists(DemoTools::commandLineToolsFolder);
 }
 
-std::optional<DemoReply> DemoTools::answer(const QString& path, const QStringList& args) const {
+std::optional<DemoReply> DemoTools::answer(const QString& path, const QStringList& args,
+                                           const QByteArray& input) const {
     const QString name = QFileInfo(path).fileName();
     if (name == u"java") {
         if (javaHome({}).exitCode != 0)
@@ -149,7 +150,7 @@ std::optional<DemoReply> DemoTools::answer(const QString& path, const QStringLis
     static const QStringList tools{"claude", "codex", "mise", "uv",      "uvx",   "rustup", "cargo",
                                    "rustc",  "node",  "ruby", "python3", "clang", "make"};
     if (tools.contains(name))
-        return versionedTool(name, args);
+        return versionedTool(name, args, input);
     return std::nullopt;
 }
 
@@ -197,13 +198,16 @@ DemoReply DemoTools::javaHome(const QStringList& args) const {
     return reply;
 }
 
-DemoReply DemoTools::versionedTool(const QString& name, const QStringList& args) const {
+DemoReply DemoTools::versionedTool(const QString& name, const QStringList& args,
+                                   const QByteArray& input) const {
     DemoReply reply;
     const QString verb = args.value(0);
     if (verb == u"--version" || verb == u"-V" || verb == u"version") {
         reply.print(versionLine(name));
     } else if (name == u"claude" && verb == u"mcp" && args.value(1) == u"add") {
         return claudeMCPAdd(args.mid(2));
+    } else if (name == u"claude" && verb == u"mcp" && args.value(1) == u"add-json") {
+        return claudeMCPAddJSON(args.mid(2), input);
     } else if (name == u"mise" && verb == u"use") {
         for (const QString& request : operands(args.mid(1))) {
             const MiseTool tool = miseTool(request);
@@ -297,19 +301,45 @@ DemoReply DemoTools::claudeMCPAdd(const QStringList& args) const {
     } else {
         server.insert(QStringLiteral("url"), add.operands[1]);
     }
-    const QString config = home() + QStringLiteral("/.claude.json");
-    QJsonObject root = QJsonDocument::fromJson(fs->contents(config)).object();
-    QJsonObject servers = root.value(QStringLiteral("mcpServers")).toObject();
-    if (add.scope == u"user" && servers.contains(name))
-        return DemoReply::failure(
-            QStringLiteral("MCP server %1 already exists in user config").arg(name), 1);
-
     DemoReply reply;
     reply.print(QStringLiteral("Added %1 MCP server %2 with %3: %4 to %5 config")
                     .arg(stdio ? add.transport : add.transport.toUpper(), name,
                          stdio ? QStringLiteral("command") : QStringLiteral("URL"),
                          add.operands.mid(1).join(u' '), add.scope));
-    if (add.scope != u"user")
+    return addClaudeServer(name, server, add.scope, reply);
+}
+
+DemoReply DemoTools::claudeMCPAddJSON(const QStringList& args, const QByteArray& input) const {
+    const MCPAdd add = readMCPAdd(args);
+    if (add.operands.size() < 2)
+        return DemoReply::failure(add.operands.isEmpty()
+                                      ? QStringLiteral("error: missing required argument 'name'")
+                                      : QStringLiteral("error: missing required argument 'json'"),
+                                  1);
+    const QString name = add.operands[0];
+    const QJsonDocument json =
+        QJsonDocument::fromJson(add.operands[1] == u"-" ? input : add.operands[1].toUtf8());
+    if (!json.isObject())
+        return DemoReply::failure(QStringLiteral("Invalid configuration: not a JSON object. Check "
+                                                 "its quotes, commas and braces."),
+                                  1);
+    const QJsonObject server = json.object();
+    DemoReply reply;
+    reply.print(QStringLiteral("Added %1 MCP server %2 to %3 config")
+                    .arg(server.value(QStringLiteral("type")).toString(QStringLiteral("stdio")),
+                         name, add.scope));
+    return addClaudeServer(name, server, add.scope, reply);
+}
+
+DemoReply DemoTools::addClaudeServer(const QString& name, const QJsonObject& server,
+                                     const QString& scope, DemoReply reply) const {
+    const QString config = home() + QStringLiteral("/.claude.json");
+    QJsonObject root = QJsonDocument::fromJson(fs->contents(config)).object();
+    QJsonObject servers = root.value(QStringLiteral("mcpServers")).toObject();
+    if (scope == u"user" && servers.contains(name))
+        return DemoReply::failure(
+            QStringLiteral("MCP server %1 already exists in user config").arg(name), 1);
+    if (scope != u"user")
         return reply; // the project's own settings play no part in the demo
     reply.print(QStringLiteral("File modified: ") + config);
     servers.insert(name, server);

@@ -3,6 +3,8 @@
 #include "demo/DemoReply.h"
 #include "platform/SandboxFileSystem.h"
 
+#include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -26,7 +28,8 @@ struct DemoTools {
     inline static const QString homebrewPrefix = QStringLiteral("/opt/homebrew");
 
     // The reply of a developer tool (or of its stub in /usr/bin); absent for other programs.
-    std::optional<DemoReply> answer(const QString& path, const QStringList& args) const;
+    std::optional<DemoReply> answer(const QString& path, const QStringList& args,
+                                    const QByteArray& input = {}) const;
     // `/usr/libexec/java_home`: the newest JDK's home; with -V, every JDK on standard error.
     DemoReply javaHome(const QStringList& args) const;
     // `curl <installer> | sh`: the uv and rustup installers.
@@ -42,11 +45,17 @@ struct DemoTools {
     static QString versionLine(const QString& tool);
 
 private:
-    DemoReply versionedTool(const QString& name, const QStringList& args) const;
+    DemoReply versionedTool(const QString& name, const QStringList& args,
+                            const QByteArray& input) const;
     // `mise which <command>`: the path of the installed tool's command, or mise's error.
     DemoReply miseWhich(const QString& command) const;
     // `claude mcp add`: in the user's scope, the server goes into ~/.claude.json.
     DemoReply claudeMCPAdd(const QStringList& args) const;
+    // `claude mcp add-json <name> <json>`, the JSON from the standard input when it is "-".
+    DemoReply claudeMCPAddJSON(const QStringList& args, const QByteArray& input) const;
+    // Puts `server` into ~/.claude.json under `name`, as the user's scope does.
+    DemoReply addClaudeServer(const QString& name, const QJsonObject& server, const QString& scope,
+                              DemoReply reply) const;
     QString home() const { return fs->homeDirectory(); }
 };
 

@@ -1,5 +1,6 @@
 #include "platform/FileAppendWriter.h"
 
+#include "platform/FileChecks.h"
 #include "platform/LineSplitter.h"
 #include "platform/PrivateFiles.h"
 
@@ -100,11 +101,24 @@ bool FileAppendWriter::containsActiveLine(QStringView text, const QStringList& n
 FileAppendWriter::DiffPreview FileAppendWriter::append(const QString& line, const QString& label,
                                                        const QString& needle,
                                                        bool activeLineOnly) const {
-    DiffPreview result = preview(line.split(u'\n'), label, [&](const QString& old) {
+    return write(line.split(u'\n'), label, [&](const QString& old) {
         return activeLineOnly ? containsActiveLine(old, QStringList{needle}) : old.contains(needle);
     });
-    apply(result);
-    return result;
+}
+
+FileAppendWriter::DiffPreview
+FileAppendWriter::write(const QStringList& lines, const QString& label,
+                        const std::function<bool(const QString&)>& isPresent) const {
+    for (int attempt = 1;; ++attempt) {
+        DiffPreview result = preview(lines, label, isPresent);
+        try {
+            apply(result);
+            return result;
+        } catch (const WriteError& error) {
+            if (attempt == kWriteAttempts || !ChangedMeanwhile::is(error.underlying()))
+                throw;
+        }
+    }
 }
 
 FileAppendWriter::DiffPreview
@@ -157,14 +171,16 @@ void FileAppendWriter::apply(const DiffPreview& preview) const {
     if (!unchanged)
         throw WriteError(
             WriteError::Kind::writeFailed,
-            SystemError(ESTALE, preview.path + QStringLiteral(" changed since it was shown")));
+            SystemError(ESTALE, shownFromHome(*fs_, preview.path) +
+                                    QStringLiteral(" changed since it was shown, so nothing "
+                                                   "was written to it.")));
 
     const bool hasByteOrderMark = originalBytes.startsWith(kByteOrderMark);
     const QString text =
         hasByteOrderMark ? QChar(0xFEFF) + preview.proposedContents : preview.proposedContents;
     try {
         if (preview.wasCreated)
-            fs_->writeData(text.toUtf8(), preview.path);
+            replaceIfUnchanged(*fs_, preview.path, text.toUtf8(), std::nullopt, std::nullopt);
         else
             writeWithBackup(*fs_, preview.path, text.toUtf8(), std::nullopt, preview.backupPath,
                             originalBytes, originalMode);

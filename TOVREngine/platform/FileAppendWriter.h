@@ -82,6 +82,12 @@ public:
     DiffPreview append(const QString& line, const QString& label, const QString& needle,
                        bool activeLineOnly) const;
 
+    // Appends `lines` under a marker labelled `label` unless `isPresent` accepts the current
+    // text, as append() does: where another program writes the file meanwhile, it starts
+    // again from what is there now, a few times, before it gives up and changes nothing.
+    DiffPreview write(const QStringList& lines, const QString& label,
+                      const std::function<bool(const QString&)>& isPresent) const;
+
     // The change append() would make, built but not written: `lines` under a marker
     // labelled `label`, unless `isPresent` accepts the current text. A missing file reads
     // as empty; an existing file that cannot be read as UTF-8 text throws its read error.
@@ -89,7 +95,8 @@ public:
                         const std::function<bool(const QString&)>& isPresent) const;
 
     // Writes a preview: the backup first, then the file. Nothing is written when the file
-    // no longer is what the preview was made from, so an edit made since is never lost.
+    // no longer is what the preview was made from, up to the rename, so an edit made since
+    // is never lost.
     // The backup holds the file's bytes and permission mode exactly, and a byte-order mark
     // at the file's start stays there.
     void apply(const DiffPreview& preview) const;

@@ -155,10 +155,26 @@ EventStream<ProcessStreamEvent>
 LiveProcessRunner::stream(const QString& executable, const QStringList& arguments,
                           const std::optional<ProcessEnvironment>& environment,
                           std::shared_ptr<LiveProcessCancellation> cancellation) {
+    return streamChild(executable, arguments, environment, std::move(cancellation), nullptr);
+}
+
+EventStream<ProcessStreamEvent>
+LiveProcessRunner::streamWithInput(const QString& executable, const QStringList& arguments,
+                                   const std::optional<ProcessEnvironment>& environment,
+                                   std::shared_ptr<LiveProcessCancellation> cancellation,
+                                   const QByteArray& input) {
+    return streamChild(executable, arguments, environment, std::move(cancellation), &input);
+}
+
+EventStream<ProcessStreamEvent>
+LiveProcessRunner::streamChild(const QString& executable, const QStringList& arguments,
+                               const std::optional<ProcessEnvironment>& environment,
+                               std::shared_ptr<LiveProcessCancellation> cancellation,
+                               const QByteArray* input) {
     auto [events, continuation] = EventStream<ProcessStreamEvent>::make();
     std::shared_ptr<PosixChild> child;
     try {
-        child = PosixChild::spawn(executable, arguments, environment, true, timings_);
+        child = PosixChild::spawn(executable, arguments, environment, true, timings_, input);
     } catch (const Error& e) {
         continuation.yield(ProcessStreamEvent::failedToStart(e.description()));
         continuation.finish();

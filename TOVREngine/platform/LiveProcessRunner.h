@@ -28,7 +28,18 @@ public:
            const std::optional<ProcessEnvironment>& environment,
            std::shared_ptr<LiveProcessCancellation> cancellation) override;
 
+    EventStream<ProcessStreamEvent>
+    streamWithInput(const QString& executable, const QStringList& arguments,
+                    const std::optional<ProcessEnvironment>& environment,
+                    std::shared_ptr<LiveProcessCancellation> cancellation,
+                    const QByteArray& input) override;
+
 private:
+    EventStream<ProcessStreamEvent>
+    streamChild(const QString& executable, const QStringList& arguments,
+                const std::optional<ProcessEnvironment>& environment,
+                std::shared_ptr<LiveProcessCancellation> cancellation, const QByteArray* input);
+
     ChildTimings timings_;
 };
 

@@ -39,6 +39,15 @@ LoginEnvironmentRunner::stream(const QString& executable, const QStringList& arg
                           std::move(cancellation));
 }
 
+EventStream<ProcessStreamEvent>
+LoginEnvironmentRunner::streamWithInput(const QString& executable, const QStringList& arguments,
+                                        const std::optional<ProcessEnvironment>& environment,
+                                        std::shared_ptr<LiveProcessCancellation> cancellation,
+                                        const QByteArray& input) {
+    return inner_->streamWithInput(executable, arguments, environmentFor(environment),
+                                   std::move(cancellation), input);
+}
+
 ProcessEnvironment LoginEnvironmentRunner::baseEnvironment() const {
     const auto login = environmentFor(std::nullopt);
     return login ? *login : inner_->baseEnvironment();

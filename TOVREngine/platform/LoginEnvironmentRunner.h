@@ -29,6 +29,11 @@ public:
     stream(const QString& executable, const QStringList& arguments,
            const std::optional<ProcessEnvironment>& environment,
            std::shared_ptr<LiveProcessCancellation> cancellation) override;
+    EventStream<ProcessStreamEvent>
+    streamWithInput(const QString& executable, const QStringList& arguments,
+                    const std::optional<ProcessEnvironment>& environment,
+                    std::shared_ptr<LiveProcessCancellation> cancellation,
+                    const QByteArray& input) override;
     // Blocks while the login shell is first asked.
     ProcessEnvironment baseEnvironment() const override;
 

@@ -110,14 +110,46 @@ PosixChild::~PosixChild() {
 std::shared_ptr<PosixChild> PosixChild::spawn(const QString& executable,
                                               const QStringList& arguments,
                                               const std::optional<ProcessEnvironment>& environment,
-                                              bool mergeOutput, ChildTimings timings) {
+                                              bool mergeOutput, ChildTimings timings,
+                                              const QByteArray* input) {
+    // The input is in the pipe, and its end written, before the child starts: nothing
+    // waits on the child to read it, and no write can meet a reader that has gone.
+    int in[2] = {-1, -1};
+    if (input) {
+        if (input->size() > kMaxInput)
+            throw SystemError(E2BIG, QStringLiteral("The input for ") + executable +
+                                         QStringLiteral(" is too long"));
+        makePipe(in);
+        const char* p = input->constData();
+        qsizetype left = input->size();
+        while (left > 0) {
+            const ssize_t n = ::write(in[1], p, static_cast<size_t>(left));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                const int error = errno;
+                closeFd(in[0]);
+                closeFd(in[1]);
+                throw SystemError::fromErrno(error);
+            }
+            p += n;
+            left -= n;
+        }
+        closeFd(in[1]);
+    }
     int out[2] = {-1, -1};
     int err[2] = {-1, -1};
-    makePipe(out);
+    try {
+        makePipe(out);
+    } catch (...) {
+        closeFd(in[0]);
+        throw;
+    }
     if (!mergeOutput) {
         try {
             makePipe(err);
         } catch (...) {
+            closeFd(in[0]);
             closeFd(out[0]);
             closeFd(out[1]);
             throw;
@@ -125,7 +157,10 @@ std::shared_ptr<PosixChild> PosixChild::spawn(const QString& executable,
     }
 
     SpawnSetup setup;
-    posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+    if (in[0] >= 0)
+        posix_spawn_file_actions_adddup2(&setup.actions, in[0], 0);
+    else
+        posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&setup.actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&setup.actions, mergeOutput ? out[1] : err[1], 2);
 
@@ -167,6 +202,7 @@ std::shared_ptr<PosixChild> PosixChild::spawn(const QString& executable,
     pid_t pid = -1;
     const int rc =
         ::posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attr, argv.data(), envArg);
+    closeFd(in[0]);
     closeFd(out[1]);
     closeFd(err[1]);
     if (rc != 0) {

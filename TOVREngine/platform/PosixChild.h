@@ -23,8 +23,8 @@ struct ChildTimings {
 };
 
 // One child started with posix_spawn in a process group of its own, standard input from
-// /dev/null and every descriptor of ours closed. Its process id is signalled only until
-// it is reaped, so a reused id is never mistaken for it.
+// /dev/null (or the bytes it is given) and every descriptor of ours closed. Its process id is
+// signalled only until it is reaped, so a reused id is never mistaken for it.
 class PosixChild final : public ChildProcess {
 public:
     // Which pipe a chunk of output came from.
@@ -32,11 +32,15 @@ public:
     using ChunkHandler = std::function<void(Channel, const char*, qsizetype)>;
 
     // Launches the child. With `mergeOutput` standard error shares standard output's pipe.
-    // Throws SystemError when the launch fails.
+    // With `input` its standard input is a pipe that holds those bytes and then ends (at
+    // most kMaxInput of them). Throws SystemError when the launch fails.
     static std::shared_ptr<PosixChild> spawn(const QString& executable,
                                              const QStringList& arguments,
                                              const std::optional<ProcessEnvironment>& environment,
-                                             bool mergeOutput, ChildTimings timings);
+                                             bool mergeOutput, ChildTimings timings,
+                                             const QByteArray* input = nullptr);
+    // What a pipe takes whole before anyone reads it, on every system we run on.
+    static constexpr qsizetype kMaxInput = 8192;
     ~PosixChild() override;
 
     bool isRunning() const override;

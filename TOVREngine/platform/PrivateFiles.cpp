@@ -4,6 +4,7 @@
 #include "platform/FileChecks.h"
 
 #include <cerrno>
+#include <mutex>
 
 namespace tovr {
 
@@ -14,7 +15,33 @@ int backupModeOf(const FileSystemOperating& fs, const QString& path) {
     return *attributes.posixPermissions & ~022;
 }
 
+ChangedMeanwhile::ChangedMeanwhile(const FileSystemOperating& fs, const QString& path)
+    : SystemError(ESTALE, shownFromHome(fs, path) +
+                              QStringLiteral(" changed while it was being updated, so nothing "
+                                             "was written to it. Try again.")) {}
+
+bool ChangedMeanwhile::is(const SystemError& error) {
+    return error.code() == ESTALE;
+}
+
 namespace {
+
+// The file holds `expected` (is missing, when that is absent): no one wrote it since we read
+// it. Read afresh, not judged by size and time, which a quick second write can keep.
+bool stillHolds(const FileSystemOperating& fs, const QString& path,
+                const std::optional<QByteArray>& expected) {
+    if (!expected)
+        return !fs.fileExists(path);
+    try {
+        return fs.readData(path) == *expected;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+// Held from the last look at a file to its rename: two writers of this process never both
+// see the file unchanged and then both replace it. Other programs are caught by the look.
+std::mutex renames;
 
 bool mayReplace(const FileSystemOperating& fs, const QString& backupPath,
                 const QByteArray& original) {
@@ -72,11 +99,28 @@ void writeWithBackup(FileSystemOperating& fs, const QString& path, const QByteAr
         removeQuietly(fs, stagedBackup);
         throw;
     }
+    std::lock_guard guard(renames);
+    if (!stillHolds(fs, path, original)) {
+        removeQuietly(fs, staged);
+        removeQuietly(fs, stagedBackup);
+        throw ChangedMeanwhile(fs, path);
+    }
     try {
         fs.commitStaged(stagedBackup, backupPath);
     } catch (const SystemError& error) {
         removeQuietly(fs, staged);
         throw BackupError(error);
+    }
+    fs.commitStaged(staged, path);
+}
+
+void replaceIfUnchanged(FileSystemOperating& fs, const QString& path, const QByteArray& data,
+                        std::optional<int> mode, const std::optional<QByteArray>& expected) {
+    const QString staged = fs.stageData(data, path, mode);
+    std::lock_guard guard(renames);
+    if (!stillHolds(fs, path, expected)) {
+        removeQuietly(fs, staged);
+        throw ChangedMeanwhile(fs, path);
     }
     fs.commitStaged(staged, path);
 }

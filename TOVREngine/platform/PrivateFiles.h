@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace tovr {
 
 // Files that may hold a key or a token (a start-up file, an agent's configuration, their
@@ -23,6 +25,18 @@ public:
     explicit BackupError(const SystemError& cause) : SystemError(cause) {}
 };
 
+// Another program changed the file between our read and our rename; nothing was changed.
+// The sentence names the file as the user reads it.
+class ChangedMeanwhile : public SystemError {
+public:
+    ChangedMeanwhile(const FileSystemOperating& fs, const QString& path);
+    // The error is one of these, whatever type it was caught as.
+    static bool is(const SystemError& error);
+};
+
+// How often a writer that met another writer starts again from what is there now.
+inline constexpr int kWriteAttempts = 3;
+
 // Where the backup of `path`, which holds `original`, goes: "<path>.bak", or when something
 // there may not be replaced, the first of "<path>.bak.1" to "<path>.bak.99" that may be. A
 // backup is replaced only when it is a file whose every byte is still at the start of
@@ -35,12 +49,19 @@ QString backupPathFor(const FileSystemOperating& fs, const QString& path,
 // Replaces `path` with `data` (at `mode` when given, else as writeData() would) after
 // saving `original` as `backupPath` at `backupMode`, and changes nothing unless both files
 // could be written whole: each is written beside its place first, and only then is each
-// renamed into place, the backup first. What is at `backupPath` is replaced only as
-// backupPathFor() allows. Throws BackupError when the backup cannot be made, SystemError
-// when the file cannot be written.
+// renamed into place, the backup first, provided `path` still holds `original` just before:
+// else ChangedMeanwhile. What is at `backupPath` is replaced only as backupPathFor() allows.
+// Throws BackupError when the backup cannot be made, SystemError when the file cannot be
+// written.
 void writeWithBackup(FileSystemOperating& fs, const QString& path, const QByteArray& data,
                      std::optional<int> mode, const QString& backupPath, const QByteArray& original,
                      int backupMode);
+
+// Replaces `path` with `data` in one rename (at `mode` when given, else as writeData() would),
+// provided it still holds `expected` just before, or is still missing when `expected` is
+// absent; else throws ChangedMeanwhile and changes nothing. Throws SystemError.
+void replaceIfUnchanged(FileSystemOperating& fs, const QString& path, const QByteArray& data,
+                        std::optional<int> mode, const std::optional<QByteArray>& expected);
 
 // Writes `text` to `path` atomically at 0600, the mode it is created with. A write that
 // fails leaves `path` as it was (missing, if it was). Throws SystemError.

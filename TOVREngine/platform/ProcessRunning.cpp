@@ -15,6 +15,17 @@ ProcessEnvironment ProcessRunning::baseEnvironment() const {
     return environment;
 }
 
+EventStream<ProcessStreamEvent>
+ProcessRunning::streamWithInput(const QString& executable, const QStringList&,
+                                const std::optional<ProcessEnvironment>&,
+                                std::shared_ptr<LiveProcessCancellation>, const QByteArray&) {
+    auto [events, continuation] = EventStream<ProcessStreamEvent>::make();
+    continuation.yield(ProcessStreamEvent::failedToStart(
+        executable + QStringLiteral(" cannot be given input here")));
+    continuation.finish();
+    return std::move(events);
+}
+
 std::optional<QString> successfulOutput(ProcessRunning& runner, const QString& executable,
                                         const QStringList& arguments, CancellableProcess* latch) {
     try {

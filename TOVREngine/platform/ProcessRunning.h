@@ -2,6 +2,7 @@
 
 #include "platform/EventStream.h"
 
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -107,6 +108,14 @@ public:
     stream(const QString& executable, const QStringList& arguments,
            const std::optional<ProcessEnvironment>& environment,
            std::shared_ptr<LiveProcessCancellation> cancellation) = 0;
+
+    // Like stream(), with `input` on the program's standard input, then its end: a secret
+    // handed over there never stands among its arguments, which other users can see. A
+    // runner that cannot hand input over yields failedToStart.
+    virtual EventStream<ProcessStreamEvent>
+    streamWithInput(const QString& executable, const QStringList& arguments,
+                    const std::optional<ProcessEnvironment>& environment,
+                    std::shared_ptr<LiveProcessCancellation> cancellation, const QByteArray& input);
 };
 
 // The trimmed standard output of a program that started, exited 0 and printed something;

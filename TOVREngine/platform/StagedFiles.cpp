@@ -39,6 +39,10 @@ QString stagedFileName(const QString& name) {
            QString::number(QRandomGenerator::global()->generate64(), 36).rightJustified(13, u'0');
 }
 
+bool processHasEnded(qint64 pid) {
+    return pid > 0 && pid <= INT_MAX && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
 void removeStaleStagedFiles(const QString& dir, const QString& name) {
     DIR* folder = ::opendir(QFile::encodeName(dir).constData());
     if (!folder)
@@ -50,7 +54,7 @@ void removeStaleStagedFiles(const QString& dir, const QString& name) {
         if (!found.startsWith(prefix))
             continue;
         const auto pid = stagingProcess(QStringView(found).mid(prefix.size()));
-        if (pid && *pid != ::getpid() && ::kill(*pid, 0) != 0 && errno == ESRCH)
+        if (pid && *pid != ::getpid() && processHasEnded(*pid))
             stale << found;
     }
     ::closedir(folder);

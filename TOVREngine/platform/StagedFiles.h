@@ -11,6 +11,9 @@ namespace tovr {
 // random base-36 digits, so that no one else's file has it.
 QString stagedFileName(const QString& name);
 
+// No process of id `pid` runs any more: what it staged and left is no one's.
+bool processHasEnded(qint64 pid);
+
 // Removes the files staged for `name` in `dir` by a process that has ended (killed between
 // its staging and its rename): each may be a whole copy of a private file. What a running
 // process staged, this one's included, is left to it.

@@ -34,14 +34,18 @@ StreamedChild::Outcome StreamedChild::read(EventStream<ProcessStreamEvent> event
 StreamedChild::Outcome StreamedChild::run(ProcessRunning& process, const QString& executable,
                                           const QStringList& arguments,
                                           const std::optional<ProcessEnvironment>& environment,
-                                          CancellableProcess* latch, const LineHandler& onLine) {
+                                          CancellableProcess* latch, const LineHandler& onLine,
+                                          const std::optional<QByteArray>& input) {
     auto cancellation = std::make_shared<LiveProcessCancellation>();
     if (latch) {
         if (latch->isCanceled())
             return {};
         latch->registerHandle(cancellation);
     }
-    return read(process.stream(executable, arguments, environment, cancellation), onLine);
+    return read(
+        input ? process.streamWithInput(executable, arguments, environment, cancellation, *input)
+              : process.stream(executable, arguments, environment, cancellation),
+        onLine);
 }
 
 } // namespace tovr

@@ -3,6 +3,8 @@
 #include "platform/CancellableProcess.h"
 #include "platform/ProcessRunning.h"
 
+#include <QByteArray>
+
 #include <functional>
 #include <optional>
 
@@ -32,11 +34,13 @@ public:
     static Outcome read(EventStream<ProcessStreamEvent> events, const LineHandler& onLine);
 
     // Starts `executable` as the current child of `latch` (when there is one) and reads it
-    // to its end; a canceled latch starts nothing. Blocks.
+    // to its end; a canceled latch starts nothing. With `input` the child reads it on its
+    // standard input. Blocks.
     static Outcome run(ProcessRunning& process, const QString& executable,
                        const QStringList& arguments,
                        const std::optional<ProcessEnvironment>& environment,
-                       CancellableProcess* latch, const LineHandler& onLine);
+                       CancellableProcess* latch, const LineHandler& onLine,
+                       const std::optional<QByteArray>& input = std::nullopt);
 
 private:
     LineHandler onLine_;

@@ -5,6 +5,11 @@
 #include "platform/PrivateFiles.h"
 #include "platform/StartupFile.h"
 
+#include <QStringDecoder>
+
+#include <cerrno>
+#include <optional>
+
 namespace tovr {
 
 QString AgentEnvDoc::readOrEmpty(const QString& path) const {
@@ -102,47 +107,53 @@ void AgentEnvDoc::writeSection(const QString& path, const QString& section, cons
         report.ok = false;
     };
 
-    QString old;
-    try {
-        old = fs->readText(path);
-    } catch (const Error& e) {
-        // Missing is empty. A file that is there but unreadable is the user's and stays as
-        // it is: writing our note would replace everything in it.
-        bool exists = fs->fileExists(path);
-        if (!exists) {
-            try {
-                fs->attributesOfItem(path);
-                exists = true;
-            } catch (const Error&) {
-            }
+    for (int attempt = 1;; ++attempt) {
+        // One read gives the text, the backup and what the file must still hold at the
+        // rename: another program's change in between is never lost.
+        std::optional<QByteArray> original;
+        try {
+            original = fs->readData(path);
+        } catch (const Error& e) {
+            // Missing is empty. A file that is there but unreadable is the user's and stays
+            // as it is: writing our note would replace everything in it.
+            if (entryExists(*fs, path))
+                return failed(e);
         }
-        if (exists)
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString old = original ? utf8(*original) : QString();
+        if (utf8.hasError())
+            return failed(SystemError(EILSEQ, shownFromHome(*fs, path) +
+                                                  QStringLiteral(" is not UTF-8 text")));
+        if (old.contains(QString::fromUtf8(kMarkerPhrase))) {
+            report.lines << label + QStringLiteral(" already documents the setup — nothing to do.");
+            return;
+        }
+
+        try {
+            fs->createDirectory(path.left(path.lastIndexOf(u'/')), true);
+        } catch (const Error&) {
+            // The write below fails and says why.
+        }
+        try {
+            if (old.isEmpty()) {
+                replaceIfUnchanged(*fs, path, (section + u'\n').toUtf8(), std::nullopt, original);
+            } else {
+                const QString separator =
+                    old.endsWith(u'\n') ? QStringLiteral("\n") : QStringLiteral("\n\n");
+                writeWithBackup(*fs, path, *original + (separator + section + u'\n').toUtf8(),
+                                std::nullopt, backupPathFor(*fs, path, *original), *original,
+                                backupModeOf(*fs, path));
+            }
+        } catch (const SystemError& e) {
+            if (attempt < kWriteAttempts && ChangedMeanwhile::is(e))
+                continue;
             return failed(e);
-    }
-    if (old.contains(QString::fromUtf8(kMarkerPhrase))) {
-        report.lines << label + QStringLiteral(" already documents the setup — nothing to do.");
+        } catch (const Error& e) {
+            return failed(e);
+        }
+        report.lines << QStringLiteral("Documented your setup for ") + label + u'.';
         return;
     }
-
-    try {
-        fs->createDirectory(path.left(path.lastIndexOf(u'/')), true);
-    } catch (const Error&) {
-        // The write below fails and says why.
-    }
-    try {
-        if (old.isEmpty()) {
-            fs->write(section + u'\n', path, true);
-        } else {
-            const QString separator =
-                old.endsWith(u'\n') ? QStringLiteral("\n") : QStringLiteral("\n\n");
-            const QByteArray original = fs->readData(path);
-            writeWithBackup(*fs, path, (old + separator + section + u'\n').toUtf8(), std::nullopt,
-                            backupPathFor(*fs, path, original), original, backupModeOf(*fs, path));
-        }
-    } catch (const Error& e) {
-        return failed(e);
-    }
-    report.lines << QStringLiteral("Documented your setup for ") + label + u'.';
 }
 
 WriterReport AgentEnvDoc::document() const {

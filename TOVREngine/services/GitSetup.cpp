@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/FileChecks.h"
+#include "platform/PrivateFiles.h"
 #include "platform/ShellQuote.h"
 #include "platform/ShellRunner.h"
 #include "services/StreamedLoginShell.h"
@@ -73,18 +74,41 @@ IdentityLayout identityLayout(const QList<QByteArray>& lines) {
 // would already: git sets a key where the file has it, else at the end of the last [user]
 // section, else in a new one at the end, after an [includeIf] whose identity (at work, say)
 // it would then override. Empty entries before the first one give git the place to set.
-std::optional<QByteArray> identityBeforeIncludes(const QByteArray& text) {
+struct PlacedIdentity {
+    QByteArray text;
+    QList<QByteArray> section; // the lines inserted: "[user]", then "\tname =" and the like
+};
+
+std::optional<PlacedIdentity> identityBeforeIncludes(const QByteArray& text) {
     QList<QByteArray> lines = text.split('\n');
     const IdentityLayout layout = identityLayout(lines);
     if (layout.firstIncludeIf < 0 || layout.keys.size() == 2 ||
         (layout.lastUser >= 0 && layout.lastUser < layout.firstIncludeIf))
         return std::nullopt;
-    QByteArray section = "[user]";
+    QList<QByteArray> section{"[user]"};
     for (const char* key : {"name", "email"})
         if (!layout.keys.contains(key))
-            section += QByteArray("\n\t") + key + " =";
-    lines.insert(layout.firstIncludeIf, section);
-    return lines.join('\n');
+            section << QByteArray("\t") + key + " =";
+    for (qsizetype i = 0; i < section.size(); ++i)
+        lines.insert(layout.firstIncludeIf + i, section[i]);
+    return PlacedIdentity{lines.join('\n'), section};
+}
+
+// `text` without the section identityBeforeIncludes() inserted, whatever git has set in its
+// entries since; absent when it is no longer there whole.
+std::optional<QByteArray> withoutPlacedIdentity(const QByteArray& text,
+                                                const QList<QByteArray>& section) {
+    QList<QByteArray> lines = text.split('\n');
+    for (qsizetype at = 0; at + section.size() <= lines.size(); ++at) {
+        bool found = lines[at] == section.front();
+        for (qsizetype k = 1; found && k < section.size(); ++k)
+            found = lines[at + k].startsWith(section[k]);
+        if (found) {
+            lines.remove(at, section.size());
+            return lines.join('\n');
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -194,32 +218,54 @@ void GitSetup::configureGit(const QString& name, const QString& email, const Sin
     const QString file = globalConfigFile(); // before git creates ~/.gitconfig
     // Where the file includes others on a condition (a work identity under [includeIf]), the
     // identity goes before them, so that theirs still wins where they apply.
-    std::optional<QByteArray> original;
-    try {
-        if (isFile(*fs, file)) {
+    std::optional<QList<QByteArray>> placed;
+    for (int attempt = 1; !placed; ++attempt) {
+        try {
+            if (!isFile(*fs, file))
+                break;
             const QByteArray data = fs->readData(file);
-            if (const auto placed = identityBeforeIncludes(data)) {
-                fs->writeData(*placed, file);
-                original = data;
-            }
+            const auto identity = identityBeforeIncludes(data);
+            if (!identity)
+                break;
+            replaceIfUnchanged(*fs, file, identity->text, std::nullopt, data);
+            placed = identity->section;
+        } catch (const SystemError& e) {
+            if (attempt < kWriteAttempts && ChangedMeanwhile::is(e))
+                continue;
+            emit(QStringLiteral("Couldn't update ") + shownFromHome(*fs, file) +
+                 QStringLiteral(": ") + e.description());
+            sink(StreamEvent::completed(1));
+            return;
+        } catch (const Error& e) {
+            emit(QStringLiteral("Couldn't update ") + shownFromHome(*fs, file) +
+                 QStringLiteral(": ") + e.description());
+            sink(StreamEvent::completed(1));
+            return;
         }
-    } catch (const Error& e) {
-        emit(QStringLiteral("Couldn't update ") + shownFromHome(*fs, file) + QStringLiteral(": ") +
-             e.description());
-        sink(StreamEvent::completed(1));
-        return;
     }
     const qint32 code =
         runStreamedLoginShell(*process, gitConfigCommands(name, email), emit, task.latch().get());
-    if (code == 0) {
+    if (code == 0)
         emit(QStringLiteral("Saved to ") + shownFromHome(*fs, file) + u'.');
-    } else if (original) {
-        try { // the empty entries would read as a name and e-mail that are set
-            fs->writeData(*original, file);
+    else if (placed)
+        removePlacedIdentity(file, *placed);
+    sink(StreamEvent::completed(code));
+}
+
+void GitSetup::removePlacedIdentity(const QString& file, const QList<QByteArray>& section) const {
+    // The empty entries would read as a name and e-mail that are set. Only they go: what
+    // another program wrote meanwhile (whose lock may be why git failed) stays.
+    for (int attempt = 1; attempt <= kWriteAttempts; ++attempt) {
+        try {
+            const QByteArray now = fs->readData(file);
+            const auto undone = withoutPlacedIdentity(now, section);
+            if (!undone)
+                return;
+            replaceIfUnchanged(*fs, file, *undone, std::nullopt, now);
+            return;
         } catch (const Error&) {
         }
     }
-    sink(StreamEvent::completed(code));
 }
 
 void GitSetup::githubAuth(const Sink& sink, WorkerTask& task) const {

@@ -6,6 +6,8 @@
 #include "platform/ToolLocations.h"
 #include "platform/WorkerTask.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QRegularExpression>
 
 #include <functional>
@@ -91,6 +93,9 @@ struct GitSetup {
 private:
     // The browser sign-in and its check; false when it ended the fix (completed or canceled).
     bool signIn(const Sink& sink, CancellableProcess& latch) const;
+    // Takes the identity section that configureGit placed out of `file` again, as the file
+    // is now.
+    void removePlacedIdentity(const QString& file, const QList<QByteArray>& section) const;
 };
 
 } // namespace tovr

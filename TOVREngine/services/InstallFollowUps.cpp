@@ -42,8 +42,7 @@ QString InstallFollowUps::setJavaHome() const {
     try {
         const FileAppendWriter writer(*zprofile.path, fs, ProductConfig::current().shellMarker(),
                                       clock);
-        const auto preview = ZprofileWriter{writer}.previewJavaHome(/*includePathLine=*/false);
-        writer.apply(preview);
+        const auto preview = ZprofileWriter{writer}.writeJavaHome(/*includePathLine=*/false);
         if (preview.alreadySet)
             return QStringLiteral("JAVA_HOME is already set in ") + shown + u'.';
         return QStringLiteral("Set JAVA_HOME in ") + shown +

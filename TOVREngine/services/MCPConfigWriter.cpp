@@ -92,11 +92,16 @@ QString MCPConfigWriter::codexTable(const QString& slug, const QString& address)
            tomlString(address) + u'\n';
 }
 
-QString MCPConfigWriter::claudeAddCommand(const QString& slug, const QString& address,
+QString MCPConfigWriter::claudeAddCommand(const QString& slug,
                                           const std::optional<QString>& executable) {
     return (executable ? shellQuote(*executable) : QStringLiteral("claude")) +
-           QStringLiteral(" mcp add --transport http ") + shellQuote(slug) + u' ' +
-           shellQuote(address) + QStringLiteral(" -s user");
+           QStringLiteral(" mcp add-json -s user ") + shellQuote(slug) + QStringLiteral(" -");
+}
+
+QByteArray MCPConfigWriter::claudeServerJSON(const QString& address) {
+    return QJsonDocument(QJsonObject{{QStringLiteral("type"), QStringLiteral("http")},
+                                     {QStringLiteral("url"), address}})
+        .toJson(QJsonDocument::Compact);
 }
 
 QString MCPConfigWriter::effectiveAddress(const MCPServer& server,
@@ -205,83 +210,95 @@ MCPConfigWriter::CodexResult MCPConfigWriter::addToCodex(const QString& slug,
     const QString unread = QStringLiteral("Couldn't read your Codex config: ");
     const QString unwritten = QStringLiteral("Couldn't write your Codex config: ");
 
-    // Codex refuses to start on a config it cannot parse, so one we cannot read is left
-    // exactly as it is.
-    QByteArray data;
-    try {
-        if (fs->fileExists(path))
-            data = fs->readData(path);
-    } catch (const Error& e) {
-        return failure(unread, e.description());
-    }
-    const CodexConfig config = CodexConfig::parse(data);
-    if (!config.isValid())
-        return failure(unread, config.error());
-    // Turned off, Codex lists it and never starts it: the user picked it, so it is turned on.
-    std::optional<QByteArray> turnedOn;
-    if (config.hasServer(slug) && config.isTurnedOff(slug)) {
-        turnedOn = CodexConfig::withServerTurnedOn(data, slug);
-        if (!turnedOn)
-            return failure(unwritten, slug + QStringLiteral(" is there but turned off, and "
-                                                            "turning it on would change more "
-                                                            "than its enabled setting."));
-    } else if (config.hasServer(slug)) {
-        return {
-            {slug + QStringLiteral(" is already in your Codex config — left as is.")}, true, true};
-    }
-    // A table for it with no address (only its env, say) Codex refuses already; ours would
-    // merge into it and still not load, so it is left for the user to finish.
-    if (!turnedOn && config.hasTable(slug))
-        return failure(unwritten, QStringLiteral("it has a table for ") + slug +
-                                      QStringLiteral(" without an address."));
+    for (int attempt = 1;; ++attempt) {
+        // Codex refuses to start on a config it cannot parse, so one we cannot read is left
+        // exactly as it is.
+        std::optional<QByteArray> read; // absent: no config yet
+        try {
+            if (fs->fileExists(path))
+                read = fs->readData(path);
+        } catch (const Error& e) {
+            return failure(unread, e.description());
+        }
+        const QByteArray data = read.value_or(QByteArray());
+        const CodexConfig config = CodexConfig::parse(data);
+        if (!config.isValid())
+            return failure(unread, config.error());
+        // Turned off, Codex lists it and never starts it: the user picked it, so it is turned on.
+        std::optional<QByteArray> turnedOn;
+        if (config.hasServer(slug) && config.isTurnedOff(slug)) {
+            turnedOn = CodexConfig::withServerTurnedOn(data, slug);
+            if (!turnedOn)
+                return failure(unwritten, slug + QStringLiteral(" is there but turned off, and "
+                                                                "turning it on would change more "
+                                                                "than its enabled setting."));
+        } else if (config.hasServer(slug)) {
+            return {{slug + QStringLiteral(" is already in your Codex config — left as is.")},
+                    true,
+                    true};
+        }
+        // A table for it with no address (only its env, say) Codex refuses already; ours would
+        // merge into it and still not load, so it is left for the user to finish.
+        if (!turnedOn && config.hasTable(slug))
+            return failure(unwritten, QStringLiteral("it has a table for ") + slug +
+                                          QStringLiteral(" without an address."));
 
-    QByteArray bytes;
-    QString done;
-    if (turnedOn) {
-        bytes = *turnedOn;
-        done = slug + QStringLiteral(" was in your Codex config but turned off — turned it on.");
-    } else {
-        // Appended, so the user's comments and layout stay as they are.
-        const QString old = utf8Text(data);
-        const QString separator = old.isEmpty()         ? QString()
-                                  : old.endsWith(u'\n') ? QStringLiteral("\n")
-                                                        : QStringLiteral("\n\n");
-        bytes = (old + separator + codexTable(slug, address)).toUtf8();
-        done = QStringLiteral("Added ") + slug + QStringLiteral(" to your Codex config.");
+        QByteArray bytes;
+        QString done;
+        if (turnedOn) {
+            bytes = *turnedOn;
+            done =
+                slug + QStringLiteral(" was in your Codex config but turned off — turned it on.");
+        } else {
+            // Appended, so the user's comments and layout stay as they are.
+            const QString old = utf8Text(data);
+            const QString separator = old.isEmpty()         ? QString()
+                                      : old.endsWith(u'\n') ? QStringLiteral("\n")
+                                                            : QStringLiteral("\n\n");
+            bytes = (old + separator + codexTable(slug, address)).toUtf8();
+            done = QStringLiteral("Added ") + slug + QStringLiteral(" to your Codex config.");
 
-        // A value already under that name (a string, an array) would make the new table a
-        // duplicate key, and Codex would not start: what replaces the file must read back.
-        const CodexConfig result = CodexConfig::parse(bytes);
-        if (!result.isValid())
-            return failure(unwritten, QStringLiteral("with ") + slug +
-                                          QStringLiteral(" added it would not be valid: ") +
-                                          result.error());
-        if (result.serverURL(slug) != address)
-            return failure(unwritten, QStringLiteral("with ") + slug +
-                                          QStringLiteral(" added it would not hold its address."));
+            // A value already under that name (a string, an array) would make the new table a
+            // duplicate key, and Codex would not start: what replaces the file must read back.
+            const CodexConfig result = CodexConfig::parse(bytes);
+            if (!result.isValid())
+                return failure(unwritten, QStringLiteral("with ") + slug +
+                                              QStringLiteral(" added it would not be valid: ") +
+                                              result.error());
+            if (result.serverURL(slug) != address)
+                return failure(unwritten,
+                               QStringLiteral("with ") + slug +
+                                   QStringLiteral(" added it would not hold its address."));
+        }
+
+        // The config holds keys. Where another user can change the folder, they can read what
+        // we write or plant a link that leads the write into one of the user's own files.
+        if (const auto shared = fs->folderOthersCanChange(path))
+            return failure(unwritten,
+                           QStringLiteral("other users of this Mac can change ") + *shared +
+                               QStringLiteral(", so a file holding your keys is not "
+                                              "written there. Use a folder that only you "
+                                              "can change."));
+
+        try {
+            fs->createDirectory(dir, true);
+            // No config changes without its backup. The new table may carry an API key in its
+            // address. Another program's change made since the read is kept: the next attempt
+            // starts from it.
+            if (data.isEmpty())
+                replaceIfUnchanged(*fs, path, bytes, 0600, read);
+            else
+                writeWithBackup(*fs, path, bytes, 0600, backupPathFor(*fs, path, data), data,
+                                backupModeOf(*fs, path));
+        } catch (const SystemError& e) {
+            if (attempt < kWriteAttempts && ChangedMeanwhile::is(e))
+                continue;
+            return failure(unwritten, e.description());
+        } catch (const Error& e) {
+            return failure(unwritten, e.description());
+        }
+        return {{done}, true, true};
     }
-
-    // The config holds keys. Where another user can change the folder, they can read what we
-    // write or plant a link that leads the write into one of the user's own files.
-    if (const auto shared = fs->folderOthersCanChange(path))
-        return failure(unwritten, QStringLiteral("other users of this Mac can change ") + *shared +
-                                      QStringLiteral(", so a file holding your keys is not "
-                                                     "written there. Use a folder that only you "
-                                                     "can change."));
-
-    try {
-        fs->createDirectory(dir, true);
-        // No config changes without its backup. The new table may carry an API key in its
-        // address.
-        if (data.isEmpty())
-            writePrivateText(*fs, QString::fromUtf8(bytes), path);
-        else
-            writeWithBackup(*fs, path, bytes, 0600, backupPathFor(*fs, path, data), data,
-                            backupModeOf(*fs, path));
-    } catch (const Error& e) {
-        return failure(unwritten, e.description());
-    }
-    return {{done}, true, true};
 }
 
 bool MCPConfigWriter::isConfigured(const QString& slug) const {
@@ -348,8 +365,8 @@ WriterReport MCPConfigWriter::addServer(const MCPServer& server,
     } else if (tool) {
         log.add(QStringLiteral("Adding ") + name + QStringLiteral(" to Claude Code…"));
         toolExit = runStreamedLoginShell(
-            process, claudeAddCommand(server.slug, address, local),
-            [&](const QString& line) { log.add(line); }, latch);
+            process, claudeAddCommand(server.slug, local),
+            [&](const QString& line) { log.add(line); }, latch, claudeServerJSON(address));
         // The tool can say it added the server and still have written nothing (its file a
         // folder, say): only its file tells.
         const auto lacking = toolExit == 0 ? whyClaudeCodeLacks(server.slug) : std::nullopt;

@@ -45,10 +45,14 @@ struct MCPConfigWriter {
     // Claude Desktop's support folder; only its existence is read.
     QString claudeDesktopSupportDir() const;
 
-    // The shell command that registers the server with Claude Code, every value quoted;
-    // `executable` in place of the `claude` the login shell finds.
-    static QString claudeAddCommand(const QString& slug, const QString& address,
+    // The shell command that registers the server `slug` with Claude Code, quoted, reading
+    // the server from its standard input: the address may hold the user's key, and a
+    // command line is there for any user of the Mac to see. `executable` in place of the
+    // `claude` the login shell finds.
+    static QString claudeAddCommand(const QString& slug,
                                     const std::optional<QString>& executable = {});
+    // What that command reads: the server over HTTP at `address`, as JSON.
+    static QByteArray claudeServerJSON(const QString& address);
     // The server's address with the user's key, percent-encoded, put into its template;
     // the plain address without a template or a key.
     static QString effectiveAddress(const MCPServer& server, const std::optional<QString>& apiKey);

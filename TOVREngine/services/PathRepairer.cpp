@@ -80,11 +80,10 @@ WriterReport PathRepairer::repairPath(const QString& directory) const {
         const FileAppendWriter writer(*file.path, fs, ProductConfig::current().shellMarker(),
                                       clock);
         const auto preview =
-            writer.preview({line}, QStringLiteral("Claude Code PATH"), [&](const QString& text) {
+            writer.write({line}, QStringLiteral("Claude Code PATH"), [&](const QString& text) {
                 return FileAppendWriter::anyActiveLine(
                     text, [&](QStringView active) { return holdsPathEntry(active, escaped); });
             });
-        writer.apply(preview);
         if (preview.alreadySet)
             return noted({{u'`' + directory + QStringLiteral("` is already on your PATH in ") +
                            shown + QStringLiteral(" \u2014 nothing to do.")},

@@ -161,17 +161,18 @@ void ShellConfigurator::configureBlock(const QString& fileName, const QString& h
 }
 
 void ShellConfigurator::ensureHeader(const QString& path, const QString& header) const {
-    QString text;
+    std::optional<QByteArray> before;
     try {
         if (fs->fileExists(path))
-            text = fs->readText(path);
+            before = fs->readData(path);
     } catch (const Error&) {
-        return; // not text we can read: leave it for the block step to report
+        return; // not a file we can read: leave it for the block step to report
     }
-    if (!text.trimmed().isEmpty())
+    if (before && !QString::fromUtf8(*before).trimmed().isEmpty())
         return;
     try {
-        fs->write(header + u'\n', path, true);
+        // What another program wrote meanwhile is kept: the block step reads it afresh.
+        replaceIfUnchanged(*fs, path, (header + u'\n').toUtf8(), std::nullopt, before);
     } catch (const Error&) {
         // The block step writes the file anyway and reports its own failure.
     }

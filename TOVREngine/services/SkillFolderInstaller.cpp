@@ -3,11 +3,15 @@
 #include "platform/Error.h"
 #include "platform/FileChecks.h"
 #include "platform/ShellQuote.h"
+#include "platform/StagedFiles.h"
 #include "services/StreamedLoginShell.h"
 
+#include <QCoreApplication>
+#include <QSet>
 #include <QUuid>
 
 #include <algorithm>
+#include <mutex>
 
 namespace tovr {
 
@@ -67,6 +71,36 @@ std::optional<QString> unloadable(const FileSystemOperating& fs, const QString& 
         return QStringLiteral("its files have no SKILL.md.");
     return std::nullopt;
 }
+
+// The copies this process is building now: another install here leaves them alone.
+class InFlight {
+public:
+    explicit InFlight(QString path) : path_(std::move(path)) {
+        std::lock_guard guard(lock());
+        paths().insert(path_);
+    }
+    ~InFlight() {
+        std::lock_guard guard(lock());
+        paths().remove(path_);
+    }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+    static bool holds(const QString& path) {
+        std::lock_guard guard(lock());
+        return paths().contains(path);
+    }
+
+private:
+    static std::mutex& lock() {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static QSet<QString>& paths() {
+        static QSet<QString> set;
+        return set;
+    }
+    QString path_;
+};
 
 QString notInstalled(const QString& name, const QString& why) {
     return QStringLiteral("Couldn't install ") + name + QStringLiteral(": ") + why;
@@ -175,7 +209,9 @@ WriterReport SkillFolderInstaller::install(const QString& source, const QString&
         // and has no SKILL.md of its own, so no agent loads what is in it.
         const QString staging = skills + QStringLiteral("/.") + name +
                                 QLatin1String(kUnfinishedInfix) +
+                                QString::number(QCoreApplication::applicationPid()) + u'-' +
                                 QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        const InFlight building(staging);
         try {
             fs->createDirectory(skills, true);
             fs->createDirectory(staging + u'/' + name, true);
@@ -192,7 +228,12 @@ WriterReport SkillFolderInstaller::install(const QString& source, const QString&
                     fs->removeItem(skills);
             } catch (const Error&) {
             }
-            return {{notInstalled(name, e.description())}, false};
+            // Named as the user knows it: where the skill goes, not where it was built.
+            QString why = e.description();
+            why.replace(staging + u'/' + name, destination).replace(staging, skills);
+            why.replace(destination, shownFromHome(*fs, destination))
+                .replace(skills, shownFromHome(*fs, skills));
+            return {{notInstalled(name, why)}, false};
         }
     }
 
@@ -227,10 +268,19 @@ void SkillFolderInstaller::removeUnfinishedCopies(const QString& agentFolder,
         return; // no folder yet, so nothing of ours in it
     }
     for (const auto& entry : entries) {
-        // Only a name this installer makes: the prefix and a whole UUID.
-        if (!entry.startsWith(prefix) ||
-            QUuid::fromString(QStringView(entry).mid(prefix.size())).isNull() ||
-            entry.size() != prefix.size() + 36)
+        // Only a name this installer makes: the prefix, its builder's id (none before) and a
+        // whole UUID. A copy that a running process builds is its own; one of this process
+        // is no one's once no install here builds it.
+        if (!entry.startsWith(prefix) || entry.size() < prefix.size() + 36 ||
+            QUuid::fromString(QStringView(entry).right(36)).isNull())
+            continue;
+        const QStringView owner = QStringView(entry).mid(prefix.size()).chopped(36);
+        bool tagged = false;
+        const qint64 pid = owner.chopped(owner.isEmpty() ? 0 : 1).toLongLong(&tagged);
+        if (!owner.isEmpty() && (!tagged || !owner.endsWith(u'-')))
+            continue;
+        const bool ours = tagged && pid == QCoreApplication::applicationPid();
+        if (tagged && !(ours ? !InFlight::holds(agentFolder + u'/' + entry) : processHasEnded(pid)))
             continue;
         try {
             fs->removeItem(agentFolder + u'/' + entry);

@@ -70,8 +70,9 @@ struct SkillFolderInstaller {
 private:
     // What stands where a skill belongs.
     enum class CopyState { missing, complete, danglingLink, incomplete };
-    // A copy being built is held in a folder named "." + the skill + this + a UUID, in the
-    // skills folder (in the agent's folder, before).
+    // A copy being built is held in a folder named "." + the skill + this + the id of the
+    // process building it + "-" + a UUID, in the skills folder (in the agent's folder, and
+    // without the id, before).
     static constexpr const char* kUnfinishedInfix = ".tovr-partial-";
 
     QList<Agent> presentAgents() const;

@@ -4,12 +4,25 @@
 
 namespace tovr {
 
-FileAppendWriter::DiffPreview ZprofileWriter::previewJavaHome(bool includePathLine) const {
+namespace {
+
+QStringList javaHomeLines(bool includePathLine) {
     QStringList lines{QStringLiteral("export JAVA_HOME=$(/usr/libexec/java_home)")};
     if (includePathLine)
         lines << QStringLiteral("export PATH=\"$JAVA_HOME/bin:$PATH\"");
-    return writer.preview(lines, QStringLiteral("Java configuration"),
+    return lines;
+}
+
+} // namespace
+
+FileAppendWriter::DiffPreview ZprofileWriter::previewJavaHome(bool includePathLine) const {
+    return writer.preview(javaHomeLines(includePathLine), QStringLiteral("Java configuration"),
                           [](const QString& text) { return javaHomeAlreadyExported(text); });
+}
+
+FileAppendWriter::DiffPreview ZprofileWriter::writeJavaHome(bool includePathLine) const {
+    return writer.write(javaHomeLines(includePathLine), QStringLiteral("Java configuration"),
+                        [](const QString& text) { return javaHomeAlreadyExported(text); });
 }
 
 bool ZprofileWriter::javaHomeAlreadyExported(QStringView text) {

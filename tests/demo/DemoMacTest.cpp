@@ -12,6 +12,7 @@
 #include "services/GitSetup.h"
 #include "services/MCPConfigWriter.h"
 #include "services/SetupRemediationRunner.h"
+#include "services/StreamedLoginShell.h"
 #include "support/FixtureMac.h"
 #include "support/QtPrinting.h"
 #include "support/TestDemoMac.h"
@@ -121,10 +122,14 @@ TEST(DemoMac, HomebrewFixStreamsThenTheMacHasHomebrew) {
     // Claude Code from Homebrew reads a server's options as the real tool does.
     const ShellRunner shell{services.processRunner};
     ASSERT_EQ(shell.runInLoginShell("brew install --cask claude-code").exitCode, 0);
-    const ProcessResult added =
-        shell.runInLoginShell(MCPConfigWriter::claudeAddCommand("exa", "https://mcp.exa.ai/mcp"));
-    EXPECT_EQ(added.stdout_, "Added HTTP MCP server exa with URL: https://mcp.exa.ai/mcp to user "
-                             "config\nFile modified: /Users/dev/.claude.json\n");
+    QStringList added;
+    EXPECT_EQ(runStreamedLoginShell(
+                  *services.processRunner, MCPConfigWriter::claudeAddCommand("exa"),
+                  [&](const QString& line) { added << line; }, nullptr,
+                  MCPConfigWriter::claudeServerJSON("https://mcp.exa.ai/mcp")),
+              0);
+    EXPECT_EQ(added, (QStringList{"Added http MCP server exa to user config",
+                                  "File modified: /Users/dev/.claude.json"}));
     EXPECT_TRUE(MCPConfigWriter{services.fs}.isConfigured("exa"));
 
     // mise answers where each command it installed is, as the outcome checklist asks.

@@ -107,7 +107,9 @@ TEST_F(ZprofileDiffSheetModelTest, AStalePreviewFailsToApplyAndLeavesTheFileAsTh
     fs->createFile(kZprofile, "export A=2\n");
     applied(*model);
     ASSERT_EQ(model->state(), State::applyFailed);
-    EXPECT_TRUE(model->applyError()->startsWith("Couldn't write file: "));
+    // The file is named as every other sentence names it.
+    EXPECT_EQ(*model->applyError(), "Couldn't write file: ~/.zprofile changed since it was shown, "
+                                    "so nothing was written to it.");
     EXPECT_EQ(fs->contents(kZprofile), "export A=2\n");
     EXPECT_FALSE(fs->fileExists("/Users/dev/.zprofile.bak"));
 

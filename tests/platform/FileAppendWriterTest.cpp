@@ -353,7 +353,8 @@ TEST_F(AppendTest, PreviewAppliedAfterTheFileChangedWritesNothing) {
     } catch (const WriteError& error) {
         EXPECT_EQ(error.kind(), WriteError::Kind::writeFailed);
         EXPECT_EQ(error.description(),
-                  u"Couldn't write file: "_s + zprofile() + u" changed since it was shown"_s);
+                  u"Couldn't write file: "_s + zprofile() +
+                      u" changed since it was shown, so nothing was written to it."_s);
     }
     EXPECT_EQ(read(u".zprofile"_s), "old\nedited meanwhile\n");
     EXPECT_FALSE(QFile::exists(path(u".zprofile.bak"_s)));

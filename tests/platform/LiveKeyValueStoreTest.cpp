@@ -4,7 +4,9 @@
 #include "platform/LiveFileSystem.h"
 #include "platform/LiveHTTPFetcher.h"
 #include "platform/LoginEnvironmentRunner.h"
+#include "platform/SingleInstance.h"
 #include "services/LiveHome.h"
+#include "support/SpinUntil.h"
 
 #include <QTemporaryDir>
 
@@ -63,4 +65,21 @@ TEST(AppServices, LiveIsOneBundleOfTheLiveServices) {
     EXPECT_EQ(live.toolLocations->get().codexHome(home.path()), home.file("cx"));
     EXPECT_EQ(live.processRunner->run("/bin/sh", {"-c", "printf %s \"$CODEX_HOME\""}),
               (ProcessResult{0, home.file("cx"), {}}));
+}
+
+// One copy of the application per user: a second start asks the first to come to the front
+// and ends; once the first has gone, the next start runs.
+TEST(SingleInstance, ASecondStartRaisesTheFirstAndEnds) {
+    QTemporaryDir dir;
+    auto first = std::make_unique<SingleInstance>(dir.filePath("app"));
+    ASSERT_TRUE(first->isFirst());
+    int raised = 0;
+    QObject::connect(first.get(), &SingleInstance::raiseRequested, [&] { ++raised; });
+
+    EXPECT_FALSE(SingleInstance(dir.filePath("app")).isFirst());
+    EXPECT_TRUE(test::spinUntil([&] { return raised == 1; }));
+    EXPECT_TRUE(SingleInstance(dir.filePath("other")).isFirst()); // another user's folder
+
+    first.reset();
+    EXPECT_TRUE(SingleInstance(dir.filePath("app")).isFirst());
 }

@@ -216,6 +216,14 @@ TEST(LiveProcessRunnerRun, BothPipesDrainedWhileTheChildWrites) {
 TEST(LiveProcessRunnerRun, StdinIsEmptyAndTheEnvironmentIsWholeWhenGiven) {
     LiveProcessRunner runner;
     EXPECT_EQ(runner.run("/bin/cat", {}).stdout_, "");
+    // Input handed over is read whole and then ends, even by a child that exits unread.
+    EXPECT_EQ(linesOf(drain(runner.streamWithInput("/bin/cat", {}, std::nullopt, nullptr,
+                                                   "{\"url\": \"k\"}\nend"))),
+              (QStringList{"{\"url\": \"k\"}", "end"}));
+    EXPECT_EQ(drain(runner.streamWithInput("/bin/sh", {"-c", "exit 4"}, std::nullopt, nullptr,
+                                           QByteArray(PosixChild::kMaxInput, 'x')))
+                  .last(),
+              Event::exited(4));
     const auto result = runner.run("/usr/bin/env", {}, ProcessEnvironment{{"ONLY", "this one"}});
     EXPECT_EQ(result.stdout_, "ONLY=this one\n");
     qputenv("TOVR_INHERITED", "yes");

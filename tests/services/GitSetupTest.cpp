@@ -85,19 +85,41 @@ TEST(GitConfigLive, ValuesReachGitUnchanged) {
     EXPECT_EQ(liveGit(home, u"push.autoSetupRemote"_s), u"true"_s);
 }
 
+// A failing git leaves the file as it is now, less only the identity placed for it: what
+// another program wrote meanwhile (here while it holds git's lock) stays.
 TEST(GitConfigLive, FailureKeepsGitsWordsAndCode) {
-    LiveHome home;
-    QDir(home.path()).mkdir(u".gitconfig"_s); // git cannot write its file
-    const GitSetup git{std::make_shared<LiveProcessRunner>(), home.fs()};
+    const QByteArray work = "[core]\n\tpager = less\n[includeIf \"gitdir:~/work/\"]\n\tpath = x\n";
+    const QByteArray other = "[credential]\n\thelper = other\n";
+    const struct {
+        QByteArray config;   // ~/.gitconfig; null: a folder there, which git cannot write
+        QByteArray zprofile; // runs before git, as another program would
+        QByteArray after;
+    } homes[] = {
+        {{}, {}, {}},
+        {work, "printf '" + other + "' >> ~/.gitconfig; : > ~/.gitconfig.lock\n", work + other},
+    };
+    for (const auto& setup : homes) {
+        SCOPED_TRACE(setup.config.toStdString());
+        LiveHome home;
+        if (setup.config.isNull())
+            QDir(home.path()).mkdir(u".gitconfig"_s);
+        else
+            home.put(u".gitconfig"_s, setup.config);
+        home.put(u".zprofile"_s, setup.zprofile);
+        const GitSetup git{std::make_shared<LiveProcessRunner>(), home.fs()};
 
-    const auto events = collect(git, &GitSetup::configureGit, u"Ann"_s, u"ann@example.com"_s);
+        const auto events = collect(git, &GitSetup::configureGit, u"Ann"_s, u"ann@example.com"_s);
 
-    ASSERT_GE(events.size(), 3); // the announcement, git's own error, the completion
-    EXPECT_NE(events.back(), StreamEvent::completed(0));
-    EXPECT_TRUE(events.back().as<StreamEvent::Completed>());
-    EXPECT_EQ(
-        std::count(events.begin(), events.end(), StreamEvent::output(u"Saved to ~/.gitconfig."_s)),
-        0);
+        ASSERT_GE(events.size(), 3); // the announcement, git's own error, the completion
+        EXPECT_NE(events.back(), StreamEvent::completed(0));
+        EXPECT_TRUE(events.back().as<StreamEvent::Completed>());
+        EXPECT_EQ(std::count(events.begin(), events.end(),
+                             StreamEvent::output(u"Saved to ~/.gitconfig."_s)),
+                  0);
+        if (!setup.config.isNull()) {
+            EXPECT_EQ(home.read(u".gitconfig"_s), setup.after);
+        }
+    }
 }
 
 // git writes ~/.gitconfig unless only the XDG file is there; the sentence names the file

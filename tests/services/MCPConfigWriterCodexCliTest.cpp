@@ -1,7 +1,9 @@
 #include "platform/LiveProcessRunner.h"
 #include "services/MCPConfigWriter.h"
+#include "services/StreamedLoginShell.h"
 #include "support/SandboxFileSystem.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
@@ -46,4 +48,34 @@ TEST(MCPConfigWriterCodexCli, CodexLoadsWhatTheWriterLeaves) {
         EXPECT_EQ(server["transport"].toObject()["url"].toString(), url) << theirs.constData();
         EXPECT_TRUE(server["enabled"].toBool()) << result.stdout_.toStdString();
     }
+}
+
+// Claude Code itself takes the server from its standard input and saves it with the user's
+// key, which stood on no command line. Runs only where the Claude Code CLI is on the PATH;
+// its settings go to a folder of the test's.
+TEST(MCPConfigWriterCodexCli, ClaudeCodeTakesTheServerFromItsInput) {
+    const QString claude = QStandardPaths::findExecutable("claude");
+    if (claude.isEmpty())
+        GTEST_SKIP() << "the Claude Code CLI is not installed";
+
+    auto fs = std::make_shared<SandboxFileSystem>("/Users/dev");
+    const QString home = fs->hostPath("/Users/dev");
+    const QString address = "https://mcp.exa.ai/mcp?exaApiKey=sk-secret%22%27";
+    const QString command = "export PATH='" + QFileInfo(claude).path() + "':\"$PATH\" HOME='" +
+                            home + "' CLAUDE_CONFIG_DIR='" + home + "/.claude'; " +
+                            MCPConfigWriter::claudeAddCommand("exa");
+    QStringList lines;
+    LiveProcessRunner process;
+    EXPECT_EQ(runStreamedLoginShell(
+                  process, command, [&](const QString& line) { lines << line; }, nullptr,
+                  MCPConfigWriter::claudeServerJSON(address)),
+              0)
+        << lines.join('\n').toStdString();
+    const QJsonObject saved =
+        QJsonDocument::fromJson(fs->contents("/Users/dev/.claude/.claude.json"))
+            .object()["mcpServers"]
+            .toObject()["exa"]
+            .toObject();
+    EXPECT_EQ(saved, (QJsonObject{{"type", "http"}, {"url", address}}));
+    EXPECT_FALSE(command.contains("sk-secret"));
 }

@@ -5,6 +5,8 @@
 #include "support/SandboxFileSystem.h"
 
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -33,13 +35,15 @@ MCPServer oauth() {
 
 TEST(MCPConfigWriterCommand, EveryValueReachesTheToolIntact) {
     const QString slug = "it's";
-    const QString address = "https://x/?a='; rm -rf ~ #&b=$(id)`id`";
-    QString command = MCPConfigWriter::claudeAddCommand(slug, address);
-    ASSERT_TRUE(command.startsWith("claude mcp add --transport http "));
+    const QString address = "https://x/?a='; rm -rf ~ #&b=$(id)`id`\"\\";
+    QString command = MCPConfigWriter::claudeAddCommand(slug);
+    ASSERT_TRUE(command.startsWith("claude mcp add-json "));
     command.replace(0, QString("claude").size(), "printf '%s\\n'");
     const ProcessResult result = LiveProcessRunner().run("/bin/sh", {"-c", command});
-    EXPECT_EQ(result.stdout_,
-              "mcp\nadd\n--transport\nhttp\n" + slug + "\n" + address + "\n-s\nuser\n");
+    EXPECT_EQ(result.stdout_, "mcp\nadd-json\n-s\nuser\n" + slug + "\n-\n");
+    const QJsonObject server =
+        QJsonDocument::fromJson(MCPConfigWriter::claudeServerJSON(address)).object();
+    EXPECT_EQ(server, (QJsonObject{{"type", "http"}, {"url", address}}));
 }
 
 TEST(MCPConfigWriterFix, ReportsEachAgentAndFailsOnlyWhereItWasHandedTheServer) {
@@ -48,7 +52,7 @@ TEST(MCPConfigWriterFix, ReportsEachAgentAndFailsOnlyWhereItWasHandedTheServer) 
     fs->createFolder(kHome + "/Library/Application Support/Claude");
     FakeProcessRunner process;
     const MCPServer server = oauth();
-    process.answerShell(MCPConfigWriter::claudeAddCommand(server.slug, server.url),
+    process.answerShell(MCPConfigWriter::claudeAddCommand(server.slug),
                         "Added HTTP MCP server notes");
 
     QStringList streamed;
@@ -68,7 +72,7 @@ TEST(MCPConfigWriterFix, ReportsEachAgentAndFailsOnlyWhereItWasHandedTheServer) 
     fs->removeItem(kHome + "/.claude.json");
 
     // The tool refuses: the fix fails and the sign-in note is left out.
-    process.answerShell(MCPConfigWriter::claudeAddCommand(server.slug, server.url), "boom", 1);
+    process.answerShell(MCPConfigWriter::claudeAddCommand(server.slug), "boom", 1);
     const auto refused = MCPConfigWriter{fs}.addServer(server, std::nullopt, process);
     EXPECT_FALSE(refused.ok);
     EXPECT_FALSE(refused.lines.last().startsWith("Sign in"));
@@ -77,7 +81,7 @@ TEST(MCPConfigWriterFix, ReportsEachAgentAndFailsOnlyWhereItWasHandedTheServer) 
     // is shown masked, streamed and reported alike.
     const QString key = "sk live/0123456789";
     const QString address = MCPConfigWriter::effectiveAddress(keyed(), key);
-    process.answerShell(MCPConfigWriter::claudeAddCommand("search", address),
+    process.answerShell(MCPConfigWriter::claudeAddCommand("search"),
                         "Added HTTP MCP server search with URL: " + address +
                             "\nwarning: key sk live/0123456789 is not verified",
                         1);
@@ -88,6 +92,11 @@ TEST(MCPConfigWriterFix, ReportsEachAgentAndFailsOnlyWhereItWasHandedTheServer) 
                                                    "https://mcp.example.com/mcp?key=sk l…",
                                                    "warning: key sk l… is not verified"}));
     EXPECT_EQ(streamed, echoed.lines);
+    // The key stands on no command line, which any user can see; the tool reads it.
+    for (const auto& call : process.calls())
+        for (const QString& argument : call.arguments)
+            EXPECT_FALSE(argument.contains("0123456789")) << argument.toStdString();
+    EXPECT_EQ(process.calls().last().input, MCPConfigWriter::claudeServerJSON(address));
 
     // A tool that cannot start is a failure too.
     FakeProcessRunner broken;
@@ -138,10 +147,9 @@ TEST(MCPConfigWriterFix, WithoutTheToolOnlyNotesAreShown) {
     // Found through the login shell; a template with an empty key gives the plain address.
     auto shellOnly = std::make_shared<SandboxFileSystem>(kHome);
     process.answerShell("command -v claude", "/Users/dev/.local/bin/claude");
-    process.answerShell(MCPConfigWriter::claudeAddCommand("search", server.url), "");
+    process.answerShell(MCPConfigWriter::claudeAddCommand("search"), "");
     MCPConfigWriter{shellOnly}.addServer(server, QString(""), process);
-    EXPECT_EQ(process.shellScripts().last(),
-              MCPConfigWriter::claudeAddCommand("search", "https://mcp.example.com/mcp"));
+    EXPECT_EQ(process.shellScripts().last(), MCPConfigWriter::claudeAddCommand("search"));
 }
 
 TEST(MCPConfigWriterFix, AServerClaudeCodeAlreadyHasIsNotHandedToItAgain) {
@@ -150,7 +158,7 @@ TEST(MCPConfigWriterFix, AServerClaudeCodeAlreadyHasIsNotHandedToItAgain) {
     fs->createFile(kHome + "/.claude.json", R"({"mcpServers": {"search": {"type": "http"}}})");
     fs->createFolder(kHome + "/.codex");
     FakeProcessRunner process; // what the real tool answers
-    process.answerShell(MCPConfigWriter::claudeAddCommand("search", keyed().url),
+    process.answerShell(MCPConfigWriter::claudeAddCommand("search"),
                         "MCP server search already exists in user config", 1);
 
     const auto report = MCPConfigWriter{fs}.addServer(keyed(), std::nullopt, process);
@@ -166,7 +174,7 @@ TEST(MCPConfigWriterFix, TheDesktopNoteSaysTheCodeTabHasItOnlyWhenItDoes) {
     fs->createFolder(kHome + "/Library/Application Support/Claude");
     fs->createFolder(kHome + "/.claude.json"); // where the tool cannot save
     FakeProcessRunner process;
-    process.answerShell(MCPConfigWriter::claudeAddCommand("search", keyed().url), "boom", 1);
+    process.answerShell(MCPConfigWriter::claudeAddCommand("search"), "boom", 1);
 
     const auto failed = MCPConfigWriter{fs}.addServer(keyed(), std::nullopt, process);
     EXPECT_FALSE(failed.ok);
@@ -175,7 +183,7 @@ TEST(MCPConfigWriterFix, TheDesktopNoteSaysTheCodeTabHasItOnlyWhenItDoes) {
 
     // The tool says it added the server, yet its settings file does not list it: the fix says
     // why and fails.
-    process.answerShell(MCPConfigWriter::claudeAddCommand("search", keyed().url), "Added");
+    process.answerShell(MCPConfigWriter::claudeAddCommand("search"), "Added");
     EXPECT_EQ(MCPConfigWriter{fs}.addServer(keyed(), std::nullopt, process),
               (WriterReport{{"Adding Web Search to Claude Code…", "Added",
                              "Claude Code didn't save Web Search: ~/.claude.json is a folder, not "

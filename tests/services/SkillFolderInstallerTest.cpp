@@ -15,9 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include <sys/mount.h>
+#include <unistd.h>
 
 using namespace tovr;
 using namespace tovr::test;
@@ -52,6 +54,16 @@ public:
 
 private:
     QString crashOn_;
+};
+
+// The copy being built is taken away before it is put in place, as another program might.
+class VanishingCopy final : public ForwardingFileSystem {
+public:
+    using ForwardingFileSystem::ForwardingFileSystem;
+    void moveItem(const QString& from, const QString& to) override {
+        inner_->removeItem(from);
+        inner_->moveItem(from, to);
+    }
 };
 
 // A small file system of its own mounted at `path` (another volume), for as long as this
@@ -180,6 +192,13 @@ TEST(SkillFolderInstaller, AFailedCopyTakesBackOnlyWhatThisRunMade) {
     EXPECT_EQ(
         SkillFolderInstaller{sandbox}.install(kSource, "demo").lines,
         (QStringList{"Installed demo for Zed.", "Claude, Codex already had demo — left as is."}));
+
+    // The sentence names where the skill goes, as the user knows it, not where it was built.
+    auto fresh = homeWith({".claude"});
+    EXPECT_EQ(SkillFolderInstaller{std::make_shared<VanishingCopy>(fresh)}.install(kSource, "demo"),
+              (WriterReport{{"Couldn't install demo: Cannot move ~/.claude/skills/demo: No such "
+                             "file or directory"},
+                            false}));
 }
 
 TEST(SkillFolderInstaller, ACopyCutShortIsNeverTakenForTheSkillAndTheNextRunCompletesIt) {
@@ -189,12 +208,19 @@ TEST(SkillFolderInstaller, ACopyCutShortIsNeverTakenForTheSkillAndTheNextRunComp
     EXPECT_THROW(SkillFolderInstaller{crashing}.install(kSource, "demo"), Crash);
     EXPECT_FALSE(SkillFolderInstaller{sandbox}.isInstalled("demo"));
 
+    // Another copy of the application building it now keeps its copy; one that ended does not.
+    const QString uuid = "/.demo.tovr-partial-%1-0E0F5A1C-3C43-4E0B-9B7A-2F5D8C1B7E21";
+    const QString building = uuid.arg(::getppid());
+    sandbox->createFile(kHome + "/.codex/skills" + building + "/demo/SKILL.md", "building");
+    sandbox->createFile(kHome + "/.codex/skills" + uuid.arg(INT_MAX - 1) + "/demo/SKILL.md", "");
     EXPECT_EQ(SkillFolderInstaller{sandbox}.install(kSource, "demo"),
               (WriterReport{{"Installed demo for Codex."}, true}));
     EXPECT_EQ(sandbox->contents(kHome + "/.codex/skills/demo/scripts/run.sh"), "echo hi\n");
     // What the cut-short run had built is gone.
     EXPECT_EQ(sandbox->contentsOfDirectory(kHome + "/.codex"), QStringList{"skills"});
-    EXPECT_EQ(sandbox->contentsOfDirectory(kHome + "/.codex/skills"), QStringList{"demo"});
+    QStringList left = sandbox->contentsOfDirectory(kHome + "/.codex/skills");
+    left.sort();
+    EXPECT_EQ(left, (QStringList{building.mid(1), "demo"}));
 
     // Claude's skills on another volume, through a link: the copy is built on that volume and
     // renamed into place there, so nothing is ever written where the skill stands. Under

@@ -1,9 +1,18 @@
 #include "model/ProductConfig.h"
+#include "platform/JoiningThread.h"
+#include "platform/PrivateFiles.h"
+#include "services/AgentEnvDoc.h"
 #include "services/InstallFollowUps.h"
+#include "services/MCPConfigWriter.h"
 #include "services/PathRepairer.h"
 #include "services/ZprofileWriter.h"
+#include "support/ForwardingFileSystem.h"
 #include "support/SandboxFileSystem.h"
 #include "support/ScopedProductConfig.h"
+
+#include <QFileInfo>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -181,4 +190,141 @@ TEST_F(ZprofileFixesTest, RepairHomebrewPathUsesTheBrewOnDiskAndIgnoresComments)
     fs_->removeItem(kZprofile);
     repairer().repairHomebrewPath();
     EXPECT_TRUE(zprofile().contains("eval \"$(/opt/homebrew/bin/brew shellenv)\""));
+}
+
+namespace {
+
+// Another program that appends a line to `file` each time one of ours has read it and staged
+// its new copy, the first `times` times: between our read and our rename.
+class AnotherWriter final : public ForwardingFileSystem {
+public:
+    AnotherWriter(std::shared_ptr<SandboxFileSystem> sandbox, QString file, int times)
+        : ForwardingFileSystem(sandbox), sandbox_(std::move(sandbox)), file_(std::move(file)),
+          times_(times) {}
+    QString stageData(const QByteArray& data, const QString& p, std::optional<int> mode) override {
+        if (p == file_ && times_-- > 0)
+            sandbox_->createFile(file_, sandbox_->contents(file_) + "# other\n");
+        return inner_->stageData(data, p, mode);
+    }
+
+private:
+    std::shared_ptr<SandboxFileSystem> sandbox_;
+    QString file_;
+    int times_;
+};
+
+// What a writer said, and whether it succeeded.
+struct Written {
+    bool ok = false;
+    QString said;
+};
+
+} // namespace
+
+// Whatever another program writes between our read and our rename stays: the writer starts
+// again from it, or gives up, changes nothing and says why.
+TEST(WritersMeetingAnotherWriter, KeepItsChangeAndNeverClaimALostOne) {
+    const ScopedProductConfig product{markedProduct()};
+    const QString claudeNote = kHome + u"/.claude/CLAUDE.md"_s;
+    const QString codexConfig = kHome + u"/.codex/config.toml"_s;
+    const struct {
+        QString file;
+        QByteArray before; // absent file when null
+        QByteArray ours;   // what the writer adds
+        std::function<Written(std::shared_ptr<FileSystemOperating>)> run;
+    } writers[] = {
+        {kZprofile, "export A=1\n", "export B=2",
+         [](auto fs) {
+             try {
+                 FileAppendWriter(kZprofile, fs, ProductConfig::current().shellMarker())
+                     .append(u"export B=2"_s, u"B"_s, u"B=2"_s, true);
+                 return Written{true, {}};
+             } catch (const Error& e) {
+                 return Written{false, e.description()};
+             }
+         }},
+        {kZprofile,
+         {},
+         "export JAVA_HOME",
+         [](auto fs) {
+             try {
+                 ZprofileWriter{
+                     FileAppendWriter(kZprofile, fs, ProductConfig::current().shellMarker())}
+                     .writeJavaHome(true);
+                 return Written{true, {}};
+             } catch (const Error& e) {
+                 return Written{false, e.description()};
+             }
+         }},
+        {claudeNote, "# Mine\n", "## Development environment",
+         [](auto fs) {
+             const auto report = AgentEnvDoc{fs}.document();
+             return Written{report.ok, report.lines.join(u'\n')};
+         }},
+        {claudeNote,
+         {},
+         "## Development environment",
+         [](auto fs) {
+             const auto report = AgentEnvDoc{fs}.document();
+             return Written{report.ok, report.lines.join(u'\n')};
+         }},
+        {codexConfig, "model = \"o4\"\n", "[mcp_servers.exa]",
+         [](auto fs) {
+             const auto result = MCPConfigWriter{fs}.addToCodex(u"exa"_s, u"https://x"_s);
+             return Written{result.succeeded, result.lines.join(u'\n')};
+         }},
+    };
+    for (const auto& writer : writers) {
+        for (const int times : {1, 100}) {
+            SCOPED_TRACE(writer.file.toStdString() + " " + writer.ours.toStdString() + " " +
+                         std::to_string(times));
+            auto sandbox = std::make_shared<SandboxFileSystem>(kHome);
+            sandbox->createFolder(kHome + u"/.claude"_s);
+            sandbox->createFolder(kHome + u"/.codex"_s);
+            if (!writer.before.isNull())
+                sandbox->createFile(writer.file, writer.before);
+
+            const Written written =
+                writer.run(std::make_shared<AnotherWriter>(sandbox, writer.file, times));
+
+            const QByteArray after = sandbox->contents(writer.file);
+            EXPECT_TRUE(after.startsWith(writer.before + "# other\n")) << after.toStdString();
+            EXPECT_EQ(after.count("# other\n"), std::min(times, kWriteAttempts));
+            EXPECT_EQ(written.ok, times == 1) << written.said.toStdString();
+            EXPECT_EQ(after.contains(writer.ours), written.ok) << after.toStdString();
+            if (!written.ok) {
+                EXPECT_TRUE(written.said.contains(
+                    QFileInfo(writer.file).fileName() +
+                    u" changed while it was being updated, so nothing was written to it."_s))
+                    << written.said.toStdString();
+            }
+        }
+    }
+}
+
+// Two writers of this application at once: every line one says it added is there.
+TEST_F(ZprofileFixesTest, TwoWritersAtOnceLoseNoLineTheyReported) {
+    fs_->createFile(kZprofile, "export A=1\n");
+    std::atomic<int> reported{0};
+    QStringList added[2];
+    auto appendAll = [&](int one) {
+        for (int i = 0; i < 15; ++i) {
+            const QString line = u"export W%1_%2=1"_s.arg(one).arg(i);
+            try {
+                writer().append(line, line, line, true);
+                added[one] << line;
+                ++reported;
+            } catch (const Error&) {
+            }
+        }
+    };
+    {
+        const JoiningThread first([&] { appendAll(0); });
+        const JoiningThread second([&] { appendAll(1); });
+    }
+    const QString after = QString::fromUtf8(zprofile());
+    EXPECT_GT(reported.load(), 15);
+    for (const QStringList& lines : added)
+        for (const QString& line : lines)
+            EXPECT_TRUE(after.contains(line)) << line.toStdString();
 }

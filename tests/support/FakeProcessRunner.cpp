@@ -104,9 +104,10 @@ QStringList FakeProcessRunner::shellScripts() const {
 FakeProcessRunner::Answer FakeProcessRunner::lookup(const QString& executable,
                                                     const QStringList& arguments,
                                                     const std::optional<ProcessEnvironment>& env,
-                                                    bool streamed) {
+                                                    bool streamed,
+                                                    std::optional<QByteArray> input) {
     std::lock_guard guard(mutex_);
-    calls_.append(Call{executable, arguments, env, streamed});
+    calls_.append(Call{executable, arguments, env, streamed, std::move(input)});
     if (auto it = exact_.constFind(keyOf(executable, arguments)); it != exact_.cend())
         return *it;
     for (const auto& [matches, answer] : rules_)
@@ -150,7 +151,12 @@ EventStream<ProcessStreamEvent>
 FakeProcessRunner::stream(const QString& executable, const QStringList& arguments,
                           const std::optional<ProcessEnvironment>& environment,
                           std::shared_ptr<LiveProcessCancellation> cancellation) {
-    const Answer a = lookup(executable, arguments, environment, true);
+    return streamAnswer(lookup(executable, arguments, environment, true), std::move(cancellation));
+}
+
+EventStream<ProcessStreamEvent>
+FakeProcessRunner::streamAnswer(const Answer& a,
+                                std::shared_ptr<LiveProcessCancellation> cancellation) {
     auto [events, continuation] = EventStream<ProcessStreamEvent>::make();
     if (a.launchError) {
         continuation.yield(ProcessStreamEvent::failedToStart(*a.launchError));
@@ -166,6 +172,15 @@ FakeProcessRunner::stream(const QString& executable, const QStringList& argument
     continuation.yield(ProcessStreamEvent::exited(a.result.exitCode));
     continuation.finish();
     return std::move(events);
+}
+
+EventStream<ProcessStreamEvent>
+FakeProcessRunner::streamWithInput(const QString& executable, const QStringList& arguments,
+                                   const std::optional<ProcessEnvironment>& environment,
+                                   std::shared_ptr<LiveProcessCancellation> cancellation,
+                                   const QByteArray& input) {
+    return streamAnswer(lookup(executable, arguments, environment, true, input),
+                        std::move(cancellation));
 }
 
 } // namespace tovr::test

@@ -28,6 +28,7 @@ public:
         QStringList arguments;
         std::optional<ProcessEnvironment> environment;
         bool streamed = false;
+        std::optional<QByteArray> input; // what streamWithInput() handed over
     };
 
     // Answers this exact command line.
@@ -58,10 +59,18 @@ public:
     stream(const QString& executable, const QStringList& arguments,
            const std::optional<ProcessEnvironment>& environment,
            std::shared_ptr<LiveProcessCancellation> cancellation) override;
+    EventStream<ProcessStreamEvent>
+    streamWithInput(const QString& executable, const QStringList& arguments,
+                    const std::optional<ProcessEnvironment>& environment,
+                    std::shared_ptr<LiveProcessCancellation> cancellation,
+                    const QByteArray& input) override;
 
 private:
     Answer lookup(const QString& executable, const QStringList& arguments,
-                  const std::optional<ProcessEnvironment>& environment, bool streamed);
+                  const std::optional<ProcessEnvironment>& environment, bool streamed,
+                  std::optional<QByteArray> input = std::nullopt);
+    static EventStream<ProcessStreamEvent>
+    streamAnswer(const Answer& answer, std::shared_ptr<LiveProcessCancellation> cancellation);
 
     mutable std::mutex mutex_;
     QMap<QString, Answer> exact_;

@@ -327,11 +327,11 @@ TEST(StageSectionsJourney, DemoMacReachesEverySection) {
             EXPECT_EQ(key->echoMode(), QLineEdit::Password);
             shot.insert(domain);
             saveScreenshotsAtTwoSizes(&window, "stage-mcp");
-            // Claude Code's tool echoes the address it was given; the log and its copy show
-            // the key only masked.
+            // Claude Code's tool takes the server, key and all, on its standard input; the log
+            // and its copy never show the key.
             LiveLogView* log = sheetLog(page, "add-mcp", "Codex config");
             ASSERT_NE(log, nullptr);
-            EXPECT_TRUE(log->toPlainText().contains("exaApiKey=exa-…"))
+            EXPECT_TRUE(log->toPlainText().contains("Added http MCP server exa to user config"))
                 << log->toPlainText().toStdString();
             log->selectAll();
             log->copySelection();
