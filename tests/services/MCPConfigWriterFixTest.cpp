@@ -111,7 +111,7 @@ TEST(MCPConfigWriterFix, ReportsEachAgentAndFailsOnlyWhereItWasHandedTheServer) 
     local->createFile(kHome + "/.zshrc", "alias claude='~/.claude/local/claude'\n");
     FakeProcessRunner aliased;
     aliased.answerShell(
-        MCPConfigWriter::claudeAddCommand(server.slug, server.url, kHome + "/.claude/local/claude"),
+        MCPConfigWriter::claudeAddCommand(server.slug, kHome + "/.claude/local/claude"),
         "Added HTTP MCP server notes");
     EXPECT_EQ(MCPConfigWriter{local}.addServer(server, std::nullopt, aliased).lines.value(1),
               "Added HTTP MCP server notes");
