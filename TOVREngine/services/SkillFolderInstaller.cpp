@@ -63,7 +63,7 @@ std::optional<QString> unloadable(const FileSystemOperating& fs, const QString& 
             return QStringLiteral("its SKILL.md is a link, and links aren't copied.");
     } catch (const Error&) {
     }
-    if (!isFile(fs, skillFile))
+    if (!isRegularFile(fs, skillFile))
         return QStringLiteral("its files have no SKILL.md.");
     return std::nullopt;
 }
@@ -114,7 +114,9 @@ void SkillFolderInstaller::copyFolder(const QString& source, const QString& dest
         const QString to = destination + u'/' + name;
         const FileAttributes attributes = fs->attributesOfItem(from);
         const auto type = attributes.type;
-        if (type == FileType::symbolicLink || type == FileType::other)
+        // A link is not copied; anything else that is not a folder is read as a file, which
+        // refuses what is not one (a named pipe would be left out of the copy unnoticed).
+        if (type == FileType::symbolicLink)
             continue;
         if (type == FileType::directory || (!type && isFolder(*fs, from))) {
             fs->createDirectory(to, true);
@@ -181,8 +183,8 @@ WriterReport SkillFolderInstaller::install(const QString& source, const QString&
             fs->moveItem(staging + u'/' + name, destination);
             installed << agent.label;
             removeQuietly(*fs, staging); // empty now; the next run tries again
-        } catch (const Error& e) {
-            // Undo only this run's work.
+        } catch (const std::exception& e) {
+            // Undo only this run's work, whatever stopped it.
             try {
                 if (entryExists(*fs, staging))
                     fs->removeItem(staging);
@@ -190,7 +192,7 @@ WriterReport SkillFolderInstaller::install(const QString& source, const QString&
                     fs->removeItem(skills);
             } catch (const Error&) {
             }
-            return {{notInstalled(name, e.description())}, false};
+            return {{notInstalled(name, sentenceFor(e))}, false};
         }
     }
 
@@ -211,8 +213,8 @@ SkillFolderInstaller::CopyState SkillFolderInstaller::stateOf(const QString& des
         return CopyState::missing;
     if (!fs->fileExists(destination))
         return CopyState::danglingLink;
-    return isFile(*fs, destination + QStringLiteral("/SKILL.md")) ? CopyState::complete
-                                                                  : CopyState::incomplete;
+    return isRegularFile(*fs, destination + QStringLiteral("/SKILL.md")) ? CopyState::complete
+                                                                         : CopyState::incomplete;
 }
 
 void SkillFolderInstaller::removeUnfinishedCopies(const QString& agentFolder,
