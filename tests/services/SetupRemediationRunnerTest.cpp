@@ -190,7 +190,7 @@ TEST_F(SetupRemediationRunnerTest, FilesThatAreNotWhatTheySeemAreRefusedAtOnceAn
             const auto start = std::chrono::steady_clock::now();
             {
                 JoiningThread release([&] {
-                    if (!done.waitFor(3s))
+                    while (!done.waitFor(1s))
                         ::close(::open(host.constData(), O_WRONLY | O_NONBLOCK));
                 });
                 events = run(fix);

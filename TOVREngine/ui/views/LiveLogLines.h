@@ -14,7 +14,7 @@ namespace tovr {
 class LiveLogLines final : public QAbstractListModel {
 public:
     // Far beyond any real line of output; a line past it is shown with an ellipsis.
-    static constexpr qsizetype kShownCharacters = 20000;
+    static constexpr qsizetype kShownCharacters = 4000;
     // Longer than any real grapheme cluster (a family emoji with skin tones is 15 code units);
     // a cluster past it is shown cut, with an ellipsis.
     static constexpr qsizetype kLongestCluster = 32;

@@ -149,10 +149,10 @@ TEST(LiveLogView, ALongLineWrapsInAnyFontAndAHugeOneIsShownShortAndCopiedWhole) 
     log.copySelection();
     EXPECT_EQ(shown.clipboard->texts.value(0), huge);
 
-    // So is one letter carrying ten thousand joiners and marks, which a layout shapes whole;
+    // So is one letter carrying thousands of joiners and marks, which a layout shapes whole;
     // real clusters are shown as they are.
     QString joined(u'e');
-    for (int i = 0; i < 5000; ++i)
+    for (int i = 0; i < 1500; ++i)
         joined += QStringLiteral("\u200D\u0301");
     const QString family = QStringLiteral("caf\u00E9 \U0001F469\u200D\U0001F469\u200D\U0001F467 "
                                           "e\u0301\u0302");
