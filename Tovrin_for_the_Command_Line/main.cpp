@@ -17,7 +17,9 @@
 #include <QStandardPaths>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 using namespace tovr;
@@ -142,8 +144,13 @@ int main(int argc, char** argv) {
     const int rc = app.exec();
     window.reset();
     // Nothing outlives the window: children are ended, workers joined, events persisted,
-    // and then the demo Mac's folder goes.
-    ChildProcessRegistry::shared().shutdown();
+    // and then the demo Mac's folder goes. A worker that no cancel reaches (stuck in a call
+    // that does not return) does not hold the quit: after a short wait the process ends
+    // without it, leaving the demo Mac's folder for the next start to remove.
+    if (!ChildProcessRegistry::shared().shutdown(std::chrono::seconds(3))) {
+        TelemetryService::shutdownShared();
+        std::_Exit(rc);
+    }
     demo.reset();
     TelemetryService::shutdownShared();
     return rc;

@@ -2,6 +2,8 @@
 
 #include "platform/LiveProcessCancellation.h"
 
+#include <algorithm>
+
 namespace tovr {
 
 ChildProcessRegistry& ChildProcessRegistry::shared() {
@@ -38,6 +40,7 @@ void ChildProcessRegistry::start(std::shared_ptr<ChildProcess> child, std::funct
             body();
             std::lock_guard guard(mutex_);
             *done = true;
+            ended_.notify_all();
         });
     }
     for (auto& e : finished)
@@ -45,6 +48,15 @@ void ChildProcessRegistry::start(std::shared_ptr<ChildProcess> child, std::funct
 }
 
 void ChildProcessRegistry::shutdown() {
+    shutdownUntil(std::nullopt);
+}
+
+bool ChildProcessRegistry::shutdown(std::chrono::milliseconds bound) {
+    return shutdownUntil(std::chrono::steady_clock::now() + bound);
+}
+
+bool ChildProcessRegistry::shutdownUntil(
+    std::optional<std::chrono::steady_clock::time_point> deadline) {
     // A worker being joined may still start a child (terminated at once by its canceled
     // latch); its reader thread joins the list afterwards, so repeat until nothing is left.
     for (;;) {
@@ -54,13 +66,31 @@ void ChildProcessRegistry::shutdown() {
             all.swap(entries_);
         }
         if (all.empty())
-            return;
+            return true;
         for (auto& e : all)
             if (e.child)
                 e.child->terminate();
+        bool late = false;
+        if (deadline) {
+            std::unique_lock guard(mutex_);
+            const auto allDone = [&all] {
+                return std::all_of(all.begin(), all.end(), [](const Entry& e) { return *e.done; });
+            };
+            if (!ended_.wait_until(guard, *deadline, allDone)) {
+                late = true;
+                for (auto it = all.begin(); it != all.end();) {
+                    auto next = std::next(it);
+                    if (!*it->done)
+                        entries_.splice(entries_.end(), all, it);
+                    it = next;
+                }
+            }
+        }
         for (auto& e : all)
             if (e.thread.joinable())
                 e.thread.join();
+        if (late)
+            return false;
     }
 }
 

@@ -32,4 +32,8 @@ private:
     int code_;
 };
 
+// The sentence for anything a worker caught: an Error's own, else a plain one (running out of
+// memory included), so that no exception leaves a worker unexplained.
+QString sentenceFor(const std::exception& error);
+
 } // namespace tovr

@@ -51,6 +51,17 @@ bool isFile(const FileSystemOperating& fs, const QString& path) {
     return fs.fileExists(path, &dir) && !dir;
 }
 
+bool isRegularFile(const FileSystemOperating& fs, const QString& path) {
+    if (!isFile(fs, path))
+        return false;
+    try {
+        const auto type = fs.attributesOfItem(path).type;
+        return !type || type == FileType::regular || type == FileType::symbolicLink;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
 bool entryExists(const FileSystemOperating& fs, const QString& path) {
     if (fs.fileExists(path))
         return true;

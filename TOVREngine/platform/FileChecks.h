@@ -13,6 +13,10 @@ bool isFolder(const FileSystemOperating& fs, const QString& path);
 // A file, not a folder, exists at `path` (links followed).
 bool isFile(const FileSystemOperating& fs, const QString& path);
 
+// A regular file is at `path`, or a link that leads to a file: not a folder, a named pipe or a
+// device, which a reader refuses.
+bool isRegularFile(const FileSystemOperating& fs, const QString& path);
+
 // Something is at `path`, a dangling symbolic link included: writing there would follow
 // the link.
 bool entryExists(const FileSystemOperating& fs, const QString& path);

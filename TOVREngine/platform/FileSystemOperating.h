@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/Error.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
+#include <limits>
 #include <optional>
 
 namespace tovr {
@@ -62,8 +65,26 @@ public:
     // link at `path` stays a link and its final target gets the text; a file that is
     // replaced keeps its permission mode, and a new one is never writable by group or others.
     virtual void write(const QString& text, const QString& path, bool atomically) = 0;
-    // Reads a whole file; throws when it is missing or unreadable.
+    // What a reader reads at most unless it says otherwise: a start-up file, a git
+    // configuration or an agent's note is far smaller, and a larger one is not what it seems.
+    static constexpr qint64 kReadLimit = qint64(4) << 20;
+    // The limit of a reader that takes a file of its own whatever its size (a download).
+    static constexpr qint64 kAnySize = std::numeric_limits<qint64>::max() - 1;
+    // Reads a whole regular file (or one a link leads to) of at most kReadLimit bytes; throws
+    // when it is missing, unreadable, larger, or not a regular file (a FIFO, a device, a
+    // folder), without waiting on it and without reading more than the limit.
     virtual QByteArray readData(const QString& path) const = 0;
+    // As readData(), for a file that may sensibly be larger than kReadLimit.
+    virtual QByteArray readDataAtMost(const QString& path, qint64 limit) const {
+        QByteArray data = readData(path);
+        if (data.size() > limit)
+            throw tooLargeToRead(path, limit);
+        return data;
+    }
+    // The refusals of readers and writers, naming the file as `shown`; `kind` says what it
+    // is instead ("a named pipe"), when that is known.
+    static SystemError notARegularFile(const QString& shown, const QString& kind);
+    static SystemError tooLargeToRead(const QString& shown, qint64 limit);
     // Writes a whole file atomically, replacing an existing one (links and mode as write()).
     virtual void writeData(const QByteArray& data, const QString& path) = 0;
     // As writeData(), but the file gets exactly `mode`, and its temporary file is created at
@@ -77,7 +98,7 @@ public:
                               std::optional<int> mode) = 0;
     // The second half: renames `staged` over the file `path` leads to, in one step.
     virtual void commitStaged(const QString& staged, const QString& path) = 0;
-    // Reads a file as UTF-8; throws when it is missing, unreadable or not UTF-8.
+    // Reads a file as UTF-8, as readData() does; throws also when it is not UTF-8.
     virtual QString readText(const QString& path) const = 0;
     // The user's caches folder, created when missing.
     virtual QString cachesDirectory() = 0;

@@ -1,9 +1,11 @@
 #include "platform/PosixChild.h"
 
 #include "platform/Error.h"
+#include "platform/HomeFolder.h"
 #include "platform/Logging.h"
 
 #include <QByteArray>
+#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +14,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -163,6 +166,19 @@ std::shared_ptr<PosixChild> PosixChild::spawn(const QString& executable,
         posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&setup.actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&setup.actions, mergeOutput ? out[1] : err[1], 2);
+    // Children start in the home folder, as a terminal's do, never in ours: an empty entry
+    // in PATH would otherwise run a program of that name from wherever we were started.
+    const QByteArray home = QFile::encodeName(homeFolder());
+    struct stat homeInfo {};
+    const char* start = ::stat(home.constData(), &homeInfo) == 0 && S_ISDIR(homeInfo.st_mode)
+                            ? home.constData()
+                            : "/";
+#if defined(__APPLE__) || defined(__GLIBC__)
+    // Since macOS 10.15 and glibc 2.29.
+    posix_spawn_file_actions_addchdir_np(&setup.actions, start);
+#else
+#error "posix_spawn has no way to set the child's folder here"
+#endif
 
     short flags = POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
 #if defined(__APPLE__)

@@ -1,6 +1,7 @@
 #include "platform/SandboxFileSystem.h"
 
 #include "platform/Error.h"
+#include "platform/FileChecks.h"
 
 #include <QDir>
 #include <QFile>
@@ -187,7 +188,13 @@ void SandboxFileSystem::write(const QString& text, const QString& path, bool ato
 }
 
 QByteArray SandboxFileSystem::readData(const QString& path) const {
-    return mapped([&] { return live_.readData(hostPath(path)); });
+    return readDataAtMost(path, kReadLimit);
+}
+
+QByteArray SandboxFileSystem::readDataAtMost(const QString& path, qint64 limit) const {
+    return mapped([&] {
+        return LiveFileSystem::readRegularFile(hostPath(path), limit, shownFromHome(*this, path));
+    });
 }
 
 void SandboxFileSystem::writeData(const QByteArray& data, const QString& path) {
@@ -211,7 +218,7 @@ void SandboxFileSystem::commitStaged(const QString& staged, const QString& path)
 }
 
 QString SandboxFileSystem::readText(const QString& path) const {
-    return mapped([&] { return live_.readText(hostPath(path)); });
+    return mapped([&] { return LiveFileSystem::decodeText(readData(path), hostPath(path)); });
 }
 
 QString SandboxFileSystem::cachesDirectory() {

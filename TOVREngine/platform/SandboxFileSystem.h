@@ -53,6 +53,7 @@ public:
     QString homeDirectory() const override { return home_; }
     void write(const QString& text, const QString& path, bool atomically) override;
     QByteArray readData(const QString& path) const override;
+    QByteArray readDataAtMost(const QString& path, qint64 limit) const override;
     void writeData(const QByteArray& data, const QString& path) override;
     void writeDataWithMode(const QByteArray& data, const QString& path, int mode) override;
     QString stageData(const QByteArray& data, const QString& path,

@@ -1,7 +1,11 @@
 #include "platform/WorkerTask.h"
 
 #include "platform/ChildProcessRegistry.h"
+#include "platform/Error.h"
 #include "platform/LiveProcessCancellation.h"
+#include "platform/Logging.h"
+
+#include <exception>
 
 namespace tovr {
 
@@ -25,8 +29,18 @@ private:
 } // namespace
 
 void WorkerTask::launch(const std::shared_ptr<WorkerTask>& task, Body body) {
-    ChildProcessRegistry::shared().start(std::make_shared<TaskHandle>(task),
-                                         [task, body = std::move(body)] { body(*task); });
+    ChildProcessRegistry::shared().start(
+        std::make_shared<TaskHandle>(task), [task, body = std::move(body)] {
+            // The last net: an exception leaving a thread would end the application. The work
+            // itself reports its failures; this one is only logged.
+            try {
+                body(*task);
+            } catch (const std::exception& error) {
+                qCWarning(lcProcess) << "A worker ended on an exception:" << sentenceFor(error);
+            } catch (...) {
+                qCWarning(lcProcess) << "A worker ended on an exception.";
+            }
+        });
 }
 
 void WorkerTask::cancel() {

@@ -275,7 +275,8 @@ void BrewRunner::runPKGFallback(const CaskRecoveryPolicy::PKGFallback& fallback,
 }
 
 void BrewRunner::verifyChecksum(const QString& path, const QString& expected) const {
-    requireSha256(fs->readData(path), expected, QLatin1String(kPKGErrorDomain), 5);
+    requireSha256(fs->readDataAtMost(path, FileSystemOperating::kAnySize), expected,
+                  QLatin1String(kPKGErrorDomain), 5);
 }
 
 QString BrewRunner::installerAppleScript(const QString& packagePath, const QString& prompt) {

@@ -18,6 +18,9 @@ namespace tovr {
 
 namespace {
 
+// Claude Code keeps every project's history in its configuration: tens of megabytes happen.
+constexpr qint64 kClaudeConfigLimit = qint64(64) << 20;
+
 bool anyExists(const FileSystemOperating& fs, std::initializer_list<const char*> paths) {
     for (const char* path : paths)
         if (fs.fileExists(QString::fromUtf8(path)))
@@ -171,7 +174,7 @@ std::optional<QString> MCPConfigWriter::whyClaudeCodeLacks(const QString& slug) 
         return shown + QStringLiteral(" is a folder, not a file");
     QJsonDocument doc;
     try {
-        doc = QJsonDocument::fromJson(fs->readData(file));
+        doc = QJsonDocument::fromJson(fs->readDataAtMost(file, kClaudeConfigLimit));
     } catch (const Error& e) {
         return shown + QStringLiteral(" can't be read: ") + e.description();
     }

@@ -166,7 +166,8 @@ void PKGInstaller::install(qint64 majorVersion, const QString& prompt, const Sin
         throwIfCanceled(task);
 
         sink(Event::verifying());
-        requireSha256(fs->readData(destination), asset.checksum, QLatin1String(kErrorDomain), 6);
+        requireSha256(fs->readDataAtMost(destination, FileSystemOperating::kAnySize),
+                      asset.checksum, QLatin1String(kErrorDomain), 6);
         throwIfCanceled(task);
 
         sink(Event::installing());

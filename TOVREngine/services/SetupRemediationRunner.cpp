@@ -55,7 +55,7 @@ void SetupRemediationRunner::run(const SetupRemediation& remediation,
         // Workers report their own failures; this is the net under a thrown one.
         once(output(e.description()));
     } catch (const std::exception& e) {
-        once(output(QString::fromUtf8(e.what())));
+        once(output(sentenceFor(e)));
     }
     once(StreamEvent::completed(-1));
 }

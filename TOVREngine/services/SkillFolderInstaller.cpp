@@ -67,7 +67,7 @@ std::optional<QString> unloadable(const FileSystemOperating& fs, const QString& 
             return QStringLiteral("its SKILL.md is a link, and links aren't copied.");
     } catch (const Error&) {
     }
-    if (!isFile(fs, skillFile))
+    if (!isRegularFile(fs, skillFile))
         return QStringLiteral("its files have no SKILL.md.");
     return std::nullopt;
 }
@@ -148,7 +148,9 @@ void SkillFolderInstaller::copyFolder(const QString& source, const QString& dest
         const QString to = destination + u'/' + name;
         const FileAttributes attributes = fs->attributesOfItem(from);
         const auto type = attributes.type;
-        if (type == FileType::symbolicLink || type == FileType::other)
+        // A link is not copied; anything else that is not a folder is read as a file, which
+        // refuses what is not one (a named pipe would be left out of the copy unnoticed).
+        if (type == FileType::symbolicLink)
             continue;
         if (type == FileType::directory || (!type && isFolder(*fs, from))) {
             fs->createDirectory(to, true);
@@ -219,8 +221,8 @@ WriterReport SkillFolderInstaller::install(const QString& source, const QString&
             fs->moveItem(staging + u'/' + name, destination);
             installed << agent.label;
             removeQuietly(*fs, staging); // empty now; the next run tries again
-        } catch (const Error& e) {
-            // Undo only this run's work.
+        } catch (const std::exception& e) {
+            // Undo only this run's work, whatever stopped it.
             try {
                 if (entryExists(*fs, staging))
                     fs->removeItem(staging);
@@ -229,7 +231,7 @@ WriterReport SkillFolderInstaller::install(const QString& source, const QString&
             } catch (const Error&) {
             }
             // Named as the user knows it: where the skill goes, not where it was built.
-            QString why = e.description();
+            QString why = sentenceFor(e);
             why.replace(staging + u'/' + name, destination).replace(staging, skills);
             why.replace(destination, shownFromHome(*fs, destination))
                 .replace(skills, shownFromHome(*fs, skills));
@@ -254,8 +256,8 @@ SkillFolderInstaller::CopyState SkillFolderInstaller::stateOf(const QString& des
         return CopyState::missing;
     if (!fs->fileExists(destination))
         return CopyState::danglingLink;
-    return isFile(*fs, destination + QStringLiteral("/SKILL.md")) ? CopyState::complete
-                                                                  : CopyState::incomplete;
+    return isRegularFile(*fs, destination + QStringLiteral("/SKILL.md")) ? CopyState::complete
+                                                                         : CopyState::incomplete;
 }
 
 void SkillFolderInstaller::removeUnfinishedCopies(const QString& agentFolder,

@@ -222,7 +222,7 @@ private:
             StepEnd how = StepEnd::failed(std::nullopt);
             try {
                 how = step(Context(channel, task));
-            } catch (const std::exception&) {
+            } catch (...) {
                 // A step that could not even start failed; its own lines said why, if any.
             }
             channel->end(task.isCanceled() ? StepEnd::canceled() : how);

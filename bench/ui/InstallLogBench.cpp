@@ -2,7 +2,8 @@
 // can, the way a child's output arrives. Measures how long the GUI thread goes without
 // running its event loop, the time until the last line is on screen, and what the
 // log costs: heap per line, the time the sheet takes to close, and what stays after. Then
-// the paint of a log whose one line holds a megabyte.
+// the paint of a log whose one line holds a megabyte, or one cluster of ten thousand joining
+// marks, and the stalls of 200 lines of 200 kB each.
 #include "ui/UiFigure.h"
 
 #include "EventLoopGaps.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace tovr::bench {
@@ -65,20 +67,20 @@ struct Flood {
     double onScreenS = -1;
 };
 
-Flood flood(QWidget* window) {
+Flood flood(QWidget* window, int lines = kLines, QString (*line)(int) = floodLine) {
     ScreenContext context;
     QElapsedTimer clock;
     clock.start();
     auto* sheet = SetupActionProgressDialog::present(
         window, context, {"Install Homebrew", {SetupRemediation::installGh()}, false},
-        floodingStarter(), [](SetupActionOutcome) {});
+        floodingStarter(lines, line), [](SetupActionOutcome) {});
     auto* log = sheet->findChild<LiveLogView*>(QStringLiteral("setup-action-log"));
-    const QString lastLine = floodLine(kLines - 1);
+    const QString lastLine = line(lines - 1);
     Flood result;
     result.gaps = eventLoopGaps(
         [&] {
             QScrollBar* bar = log->verticalScrollBar();
-            const bool shown = log->lines().size() == kLines && log->lines().last() == lastLine &&
+            const bool shown = log->lines().size() == lines && log->lines().last() == lastLine &&
                                bar->value() == bar->maximum();
             if (shown && result.onScreenS < 0)
                 result.onScreenS = double(clock.elapsed()) / 1000.0;
@@ -101,12 +103,42 @@ QString megabyteLine(int) {
     return line;
 }
 
-// One paint of the sheet's log holding that line, against the paint of a log of one short line.
-void measureLongLinePaint(QWidget* window) {
+// One letter carrying ten thousand zero-width joiners and combining marks: one grapheme
+// cluster, which a text layout shapes as a whole.
+QString joinerLine(int) {
+    QString line = QStringLiteral("e");
+    for (int i = 0; i < 5000; ++i)
+        line += QStringLiteral("\u200D\u0301");
+    return line;
+}
+
+// 200 kB of words on each line, as a tool printing minified files would.
+QString longLine(int i) {
+    QString line = QString::number(i) + u' ';
+    while (line.size() < 200 * 1024)
+        line += QStringLiteral("\"minified\":[1,2,3],");
+    return line;
+}
+
+// The GUI thread's longest stretch of its own work while 200 such lines arrive, against the
+// same lines of a hundred characters.
+void measureLongLinesStall(QWidget* window) {
+    constexpr int lines = 200;
+    const auto rounds = alternate(
+        5, [&] { return flood(window, lines, longLine).gaps.longestCpuMs; },
+        [&] { return flood(window, lines, floodLine).gaps.longestCpuMs; });
+    std::printf("install log, %d lines of 200 kB:\n", lines);
+    printRounds("the same number of short lines, longest stretch of work", rounds.base, "ms", 2);
+    printFigure("log_long_lines_stall_ms", rounds.ours, "<= 16; longest stretch of work", 1);
+}
+
+// One paint of the sheet's log holding `line`, against the paint of a log of one short line.
+void measureLinePaint(QWidget* window, QString (*line)(int), const char* what,
+                      const std::string& figure) {
     ScreenContext context;
     QPointer<SetupActionProgressDialog> longSheet = SetupActionProgressDialog::present(
         window, context, {"Install Homebrew", {SetupRemediation::installGh()}, false},
-        floodingStarter(1, megabyteLine), [](SetupActionOutcome) {});
+        floodingStarter(1, line), [](SetupActionOutcome) {});
     QPointer<SetupActionProgressDialog> shortSheet = SetupActionProgressDialog::present(
         window, context, {"Install Homebrew", {SetupRemediation::installGh()}, false},
         floodingStarter(1), [](SetupActionOutcome) {});
@@ -122,9 +154,9 @@ void measureLongLinePaint(QWidget* window) {
     };
     const auto rounds = alternate(
         21, [&] { return paintMs(longLog); }, [&] { return paintMs(shortLog); });
-    std::printf("install log, one line of a megabyte:\n");
+    std::printf("install log, %s:\n", what);
     printRounds("the paint of a log of one short line", rounds.base, "ms", 2);
-    printFigure("log_long_line_paint_ms", rounds.ours, "<= 16", 2);
+    printFigure(figure, rounds.ours, "<= 16", 2);
     for (auto* sheet : {longSheet.data(), shortSheet.data()})
         if (sheet) {
             QElapsedTimer done;
@@ -163,7 +195,10 @@ void run() {
     printFigure("log_100k_lines_s", Rounds(onScreen), "<= 2");
 
     measureCost(&window);
-    measureLongLinePaint(&window);
+    measureLinePaint(&window, megabyteLine, "one line of a megabyte", "log_long_line_paint_ms");
+    measureLinePaint(&window, joinerLine, "one line of ten thousand joining marks",
+                     "log_joiner_line_paint_ms");
+    measureLongLinesStall(&window);
 }
 
 static bool registered = registerUiFigure({40, "install_log", run});

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tovr;
 using tovr::test::CreationModes;
@@ -120,6 +122,21 @@ TEST(LiveFileSystem, ReadTextRejectsInvalidUtf8AndReportsMissingFilesByTheirMacP
     fs.createFile("/Users/dev/utf8.txt", QString("café — “ok”").toUtf8());
     EXPECT_EQ(fs.readText("/Users/dev/utf8.txt"), QString("café — “ok”"));
 
+    // A file past the readers' limit is refused unread, by the name the user knows it by; a
+    // reader that expects a large file may read it.
+    const QByteArray full(FileSystemOperating::kReadLimit, 'x');
+    fs.createFile("/Users/dev/full.txt", full);
+    EXPECT_EQ(fs.readData("/Users/dev/full.txt"), full);
+    fs.createFile("/Users/dev/over.txt", full + 'x');
+    try {
+        fs.readText("/Users/dev/over.txt");
+        FAIL() << "no error";
+    } catch (const SystemError& e) {
+        EXPECT_EQ(e.code(), EFBIG);
+        EXPECT_TRUE(e.description().startsWith("~/over.txt is larger than 4 MB")) << e.what();
+    }
+    EXPECT_EQ(fs.readDataAtMost("/Users/dev/over.txt", 8 << 20).size(), full.size() + 1);
+
     try {
         fs.readText("/Users/dev/missing");
         FAIL() << "no error";
@@ -213,4 +230,16 @@ TEST(LiveFileSystem, StandardFoldersHaveNoTrailingSlash) {
         EXPECT_TRUE(path.startsWith('/')) << path.toStdString();
         EXPECT_FALSE(path.size() > 1 && path.endsWith('/')) << path.toStdString();
     }
+    // Without a usable HOME the home is the account's, as the login shell has it.
+    const QByteArray home = qgetenv("HOME");
+    const passwd* account = ::getpwuid(::getuid());
+    ASSERT_NE(account, nullptr);
+    for (const char* value : std::initializer_list<const char*>{"", "relative/home", nullptr}) {
+        value ? qputenv("HOME", value) : qunsetenv("HOME");
+        EXPECT_EQ(fs.homeDirectory(), QFile::decodeName(account->pw_dir))
+            << (value ? value : "unset");
+    }
+    qputenv("HOME", "/Users/somebody/");
+    EXPECT_EQ(fs.homeDirectory(), "/Users/somebody");
+    qputenv("HOME", home);
 }

@@ -1,10 +1,13 @@
 #include "platform/LiveProcessRunner.h"
 #include "platform/ChildProcessRegistry.h"
 #include "platform/Error.h"
+#include "platform/StopFlag.h"
 #include "support/FakeExecutables.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -213,8 +216,15 @@ TEST(LiveProcessRunnerRun, BothPipesDrainedWhileTheChildWrites) {
     EXPECT_EQ(result.stderr_.size(), 8388608);
 }
 
-TEST(LiveProcessRunnerRun, StdinIsEmptyAndTheEnvironmentIsWholeWhenGiven) {
+TEST(LiveProcessRunnerRun, StdinIsEmptyTheEnvironmentIsWholeWhenGivenAndTheFolderIsHome) {
     LiveProcessRunner runner;
+    // Never the application's working folder, where an empty PATH entry would find programs.
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    EXPECT_EQ(runner.run("/bin/pwd", {"-P"}).stdout_.trimmed(),
+              QFileInfo(home.path()).canonicalFilePath());
+    qputenv("HOME", oldHome);
     EXPECT_EQ(runner.run("/bin/cat", {}).stdout_, "");
     // Input handed over is read whole and then ends, even by a child that exits unread.
     EXPECT_EQ(linesOf(drain(runner.streamWithInput("/bin/cat", {}, std::nullopt, nullptr,
@@ -240,6 +250,18 @@ TEST(LiveProcessRunnerRun, ADescendantHoldingTheOutputOpenCannotHangTheRun) {
 
     const auto events = streamShell(runner, "sleep 3 & echo started");
     EXPECT_EQ(events, (QList<Event>{Event::line("started"), Event::exited(0)}));
+}
+
+TEST(ChildProcessRegistry, TheQuitWaitsForAWorkerNoCancelReachesOnlyBriefly) {
+    StopFlag release;
+    ChildProcessRegistry::shared().start(nullptr, [&release] { release.waitFor(seconds(10)); });
+    const auto start = steady_clock::now();
+    EXPECT_FALSE(ChildProcessRegistry::shared().shutdown(milliseconds(200)));
+    EXPECT_LT(steady_clock::now() - start, seconds(2));
+    EXPECT_EQ(ChildProcessRegistry::shared().liveCount(), 1u);
+    release.requestStop();
+    EXPECT_TRUE(ChildProcessRegistry::shared().shutdown(seconds(5)));
+    EXPECT_EQ(ChildProcessRegistry::shared().liveCount(), 0u);
 }
 
 TEST(LiveProcessRunnerRun, TenAtOnceNeitherWaitForEachOtherNorLeaveZombies) {

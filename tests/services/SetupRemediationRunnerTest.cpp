@@ -1,7 +1,9 @@
 #include "services/SetupRemediationRunner.h"
 
 #include "ServiceTestSupport.h"
+#include "platform/JoiningThread.h"
 #include "platform/ShellQuote.h"
+#include "platform/StopFlag.h"
 #include "services/AgentEnvDoc.h"
 #include "services/CommandLineToolsInstaller.h"
 #include "support/FakeExecutables.h"
@@ -11,6 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tovr;
 using namespace tovr::test;
@@ -151,6 +157,59 @@ TEST_F(SetupRemediationRunnerTest, EveryFixEndsInExactlyOneCompletion) {
     }
     EXPECT_EQ(kinds.size(), 26);
     ASSERT_TRUE(waitForIdleThreads());
+}
+
+TEST_F(SetupRemediationRunnerTest, FilesThatAreNotWhatTheySeemAreRefusedAtOnceAndLeftAlone) {
+    sandbox->createFolder("/Users/dev/.claude");
+    sandbox->createFolder("/Users/dev/.codex");
+    const QList<std::pair<QString, SetupRemediation>> readers{
+        {".zprofile", SetupRemediation::configureShell()},
+        {".zshrc", SetupRemediation::configureShell()},
+        {".gitconfig", SetupRemediation::configureGit("Ada", "ada@example.com")},
+        {".codex/config.toml", everyFix().at(4)},
+        {".claude/CLAUDE.md", SetupRemediation::documentEnvironment()},
+        {".codex/AGENTS.md", SetupRemediation::documentEnvironment()}};
+    // A named pipe (its open waits for a writer), a link to an endless device, and a sparse
+    // file of 2 GB: none is read, none is replaced.
+    enum class Kind { pipe, device, huge };
+    for (const auto& [name, fix] : readers) {
+        for (const Kind kind : {Kind::pipe, Kind::device, Kind::huge}) {
+            SCOPED_TRACE((name + u' ' + QString::number(int(kind))).toStdString());
+            const QByteArray host = QFile::encodeName(sandbox->hostPath("/Users/dev/" + name));
+            ::unlink(host.constData()); // what the other cases' fixes wrote
+            if (kind == Kind::pipe) {
+                ASSERT_EQ(::mkfifo(host.constData(), 0644), 0);
+            } else if (kind == Kind::device) {
+                ASSERT_EQ(::symlink("/dev/zero", host.constData()), 0);
+            } else {
+                const int fd = ::open(host.constData(), O_WRONLY | O_CREAT, 0644);
+                ASSERT_EQ(::ftruncate(fd, qint64(2) << 30), 0);
+                ::close(fd);
+            }
+            // A reader stuck on the pipe is let go after a while, to fail rather than hang.
+            StopFlag done;
+            QList<Event> events;
+            const auto start = std::chrono::steady_clock::now();
+            {
+                JoiningThread release([&] {
+                    while (!done.waitFor(1s))
+                        ::close(::open(host.constData(), O_WRONLY | O_NONBLOCK));
+                });
+                events = run(fix);
+                done.requestStop();
+            }
+            EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+            const QString said = outputsOf(events).join(u'\n');
+            EXPECT_TRUE(said.contains("~/" + name + " is ") && said.contains("left alone"))
+                << said.toStdString();
+            struct stat st {};
+            ASSERT_EQ(::lstat(host.constData(), &st), 0);
+            EXPECT_TRUE(kind == Kind::pipe     ? S_ISFIFO(st.st_mode)
+                        : kind == Kind::device ? S_ISLNK(st.st_mode)
+                                               : st.st_size == qint64(2) << 30);
+            ::unlink(host.constData());
+        }
+    }
 }
 
 TEST_F(SetupRemediationRunnerTest, HomebrewRowsNeedBrew) {

@@ -17,8 +17,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <new>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tovr;
@@ -40,13 +42,18 @@ std::shared_ptr<SandboxFileSystem> homeWith(const QStringList& configDirs) {
     return fs;
 }
 
-// A crash, as far as the installer can tell: the write throws what no handler catches.
+// A crash, as far as the installer can tell: the write throws what no handler catches; or,
+// with `outOfMemory`, the allocation failure that any call may meet.
 struct Crash {};
 class CrashingFileSystem final : public ForwardingFileSystem {
 public:
-    CrashingFileSystem(std::shared_ptr<FileSystemOperating> inner, QString crashOn)
-        : ForwardingFileSystem(std::move(inner)), crashOn_(std::move(crashOn)) {}
+    CrashingFileSystem(std::shared_ptr<FileSystemOperating> inner, QString crashOn,
+                       bool outOfMemory = false)
+        : ForwardingFileSystem(std::move(inner)), crashOn_(std::move(crashOn)),
+          outOfMemory_(outOfMemory) {}
     void writeDataWithMode(const QByteArray& data, const QString& p, int mode) override {
+        if (p.endsWith(crashOn_) && outOfMemory_)
+            throw std::bad_alloc();
         if (p.endsWith(crashOn_))
             throw Crash{};
         inner_->writeDataWithMode(data, p, mode);
@@ -54,6 +61,7 @@ public:
 
 private:
     QString crashOn_;
+    bool outOfMemory_;
 };
 
 // The copy being built is taken away before it is put in place, as another program might.
@@ -221,6 +229,26 @@ TEST(SkillFolderInstaller, ACopyCutShortIsNeverTakenForTheSkillAndTheNextRunComp
     QStringList left = sandbox->contentsOfDirectory(kHome + "/.codex/skills");
     left.sort();
     EXPECT_EQ(left, (QStringList{building.mid(1), "demo"}));
+
+    // Running out of memory, or a named pipe among the files, fails with a sentence and
+    // leaves nothing half-built; a copy whose SKILL.md is a named pipe is not the skill.
+    auto starved = homeWith({".codex"});
+    EXPECT_EQ(
+        SkillFolderInstaller{std::make_shared<CrashingFileSystem>(starved, "/run.sh", true)}
+            .install(kSource, "demo"),
+        (WriterReport{{"Couldn't install demo: There wasn't enough memory to finish."}, false}));
+    EXPECT_EQ(starved->contentsOfDirectory(kHome + "/.codex"), QStringList());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(starved->hostPath(kSource + "/scripts/fifo")), 0644), 0);
+    EXPECT_EQ(SkillFolderInstaller{starved}.install(kSource, "demo"),
+              (WriterReport{{"Couldn't install demo: /src/demo/scripts/fifo is a named pipe, not "
+                             "a regular file, so it was left alone."},
+                            false}));
+    EXPECT_EQ(starved->contentsOfDirectory(kHome + "/.codex"), QStringList());
+    starved->createFolder(kHome + "/.codex/skills/demo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(starved->hostPath(kHome + "/.codex/skills/demo/SKILL.md")),
+                       0644),
+              0);
+    EXPECT_FALSE(SkillFolderInstaller{starved}.isInstalled("demo"));
 
     // Claude's skills on another volume, through a link: the copy is built on that volume and
     // renamed into place there, so nothing is ever written where the skill stands. Under

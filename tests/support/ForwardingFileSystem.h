@@ -35,6 +35,9 @@ public:
         inner_->write(text, p, atomically);
     }
     QByteArray readData(const QString& p) const override { return inner_->readData(p); }
+    QByteArray readDataAtMost(const QString& p, qint64 limit) const override {
+        return inner_->readDataAtMost(p, limit);
+    }
     void writeData(const QByteArray& data, const QString& p) override {
         inner_->writeData(data, p);
     }

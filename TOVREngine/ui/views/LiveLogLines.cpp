@@ -2,6 +2,8 @@
 
 #include "platform/ReleaseOnWorker.h"
 
+#include <QTextBoundaryFinder>
+
 #include <algorithm>
 
 namespace tovr {
@@ -40,10 +42,49 @@ void LiveLogLines::append(const QStringList& from, qsizetype start, qsizetype co
     endInsertRows();
 }
 
+namespace {
+
+// A character that may join the one before it into one grapheme cluster, or any character a
+// cluster can be made of beyond Latin-1: a line without one has no long cluster to look for.
+bool mayJoin(QChar c) {
+    return c.unicode() >= 0x300;
+}
+
+// `text` with each grapheme cluster longer than kLongestCluster cut to its start and an
+// ellipsis: a text layout shapes a cluster as a whole, and one of ten thousand joiners and
+// marks takes a paint far past a frame.
+QString withShortClusters(const QString& text) {
+    if (std::none_of(text.begin(), text.end(), mayJoin))
+        return text;
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
+    QString result;
+    bool cut = false;
+    qsizetype start = 0;
+    for (qsizetype end = clusters.toNextBoundary(); end > 0; end = clusters.toNextBoundary()) {
+        const qsizetype length = end - start;
+        if (length > LiveLogLines::kLongestCluster) {
+            if (!cut)
+                result = text.left(start);
+            cut = true;
+            qsizetype kept = LiveLogLines::kLongestCluster;
+            if (text.at(start + kept - 1).isHighSurrogate())
+                --kept;
+            result += QStringView(text).mid(start, kept);
+            result += u'…';
+        } else if (cut) {
+            result += QStringView(text).mid(start, length);
+        }
+        start = end;
+    }
+    return cut ? result : text;
+}
+
+} // namespace
+
 QString LiveLogLines::shown(const QString& line) {
     if (line.size() <= kShownCharacters)
-        return line;
-    return line.left(kShownCharacters) + u'…';
+        return withShortClusters(line);
+    return withShortClusters(line.left(kShownCharacters)) + u'…';
 }
 
 } // namespace tovr

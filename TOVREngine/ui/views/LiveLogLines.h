@@ -10,10 +10,14 @@ namespace tovr {
 // The rows of a live log: strings shared with the log's source, so a line's text is held once.
 // Rows are only ever appended. A row shows its line shortened past kShownCharacters, so no
 // line, however long, costs more than that to measure or paint; the line stays whole to copy.
+// Nor does a grapheme cluster of thousands of joining marks, which is shown cut.
 class LiveLogLines final : public QAbstractListModel {
 public:
     // Far beyond any real line of output; a line past it is shown with an ellipsis.
-    static constexpr qsizetype kShownCharacters = 20000;
+    static constexpr qsizetype kShownCharacters = 4000;
+    // Longer than any real grapheme cluster (a family emoji with skin tones is 15 code units);
+    // a cluster past it is shown cut, with an ellipsis.
+    static constexpr qsizetype kLongestCluster = 32;
     // The row's identifier for assistive tools and tests (empty for most lines).
     static constexpr int kIdentifierRole = Qt::UserRole;
     using Identify = std::function<QString(const QString& line)>;

@@ -53,6 +53,10 @@ int asciiAdvance(const QFont& font, const QFontMetrics& metrics) {
 // a font whose characters share one advance by that advance, else by the line's own advance.
 bool fitsWithoutShaping(const QFont& font, const QFontMetrics& metrics, const QString& text,
                         int width) {
+    // No glyph is narrower than a pixel: a longer text wraps, and a line of 200 kB is not read
+    // through to tell.
+    if (text.size() > width)
+        return false;
     if (!std::all_of(text.begin(), text.end(),
                      [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; }))
         return false;

@@ -1,6 +1,7 @@
 #include "support/FakeDesktop.h"
 #include "support/ui/WidgetDriver.h"
 
+#include "ui/views/LiveLogLines.h"
 #include "ui/views/LiveLogView.h"
 
 #include <QAccessible>
@@ -147,6 +148,21 @@ TEST(LiveLogView, ALongLineWrapsInAnyFontAndAHugeOneIsShownShortAndCopiedWhole) 
     shown.accessible()->tableInterface()->selectRow(2);
     log.copySelection();
     EXPECT_EQ(shown.clipboard->texts.value(0), huge);
+
+    // So is one letter carrying thousands of joiners and marks, which a layout shapes whole;
+    // real clusters are shown as they are.
+    QString joined(u'e');
+    for (int i = 0; i < 1500; ++i)
+        joined += QStringLiteral("\u200D\u0301");
+    const QString family = QStringLiteral("caf\u00E9 \U0001F469\u200D\U0001F469\u200D\U0001F467 "
+                                          "e\u0301\u0302");
+    shown.lines << joined + QStringLiteral(" done") << family;
+    log.linesAdded();
+    ASSERT_TRUE(spinUntil([&] { return log.lines().size() == 5; }));
+    EXPECT_EQ(log.model()->index(3, 0).data().toString(),
+              joined.left(LiveLogLines::kLongestCluster) + QStringLiteral("\u2026 done"));
+    EXPECT_EQ(log.model()->index(4, 0).data().toString(), family);
+    EXPECT_EQ(log.lines().at(3), joined + QStringLiteral(" done"));
 
     // A flood of such lines is taken a few at a frame, each frame measuring only its own.
     shown.frames.clear();
