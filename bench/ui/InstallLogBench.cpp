@@ -52,7 +52,7 @@ void measureCost(QWidget* window) {
              ScreenContext context;
              sheet = SetupActionProgressDialog::present(
                  window, context, {"Install Homebrew", {SetupRemediation::installGh()}, false},
-                 floodingStarter(), [](SetupActionOutcome) {});
+                 floodingStarter(), [](SetupActionOutcome, const QString&) {});
          },
          [&] {
              auto* log = sheet->findChild<LiveLogView*>(QStringLiteral("setup-action-log"));
@@ -73,7 +73,7 @@ Flood flood(QWidget* window, int lines = kLines, QString (*line)(int) = floodLin
     clock.start();
     auto* sheet = SetupActionProgressDialog::present(
         window, context, {"Install Homebrew", {SetupRemediation::installGh()}, false},
-        floodingStarter(lines, line), [](SetupActionOutcome) {});
+        floodingStarter(lines, line), [](SetupActionOutcome, const QString&) {});
     auto* log = sheet->findChild<LiveLogView*>(QStringLiteral("setup-action-log"));
     const QString lastLine = line(lines - 1);
     Flood result;
@@ -138,10 +138,10 @@ void measureLinePaint(QWidget* window, QString (*line)(int), const char* what,
     ScreenContext context;
     QPointer<SetupActionProgressDialog> longSheet = SetupActionProgressDialog::present(
         window, context, {"Install Homebrew", {SetupRemediation::installGh()}, false},
-        floodingStarter(1, line), [](SetupActionOutcome) {});
+        floodingStarter(1, line), [](SetupActionOutcome, const QString&) {});
     QPointer<SetupActionProgressDialog> shortSheet = SetupActionProgressDialog::present(
         window, context, {"Install Homebrew", {SetupRemediation::installGh()}, false},
-        floodingStarter(1), [](SetupActionOutcome) {});
+        floodingStarter(1), [](SetupActionOutcome, const QString&) {});
     auto* longLog = longSheet->findChild<LiveLogView*>(QStringLiteral("setup-action-log"));
     auto* shortLog = shortSheet->findChild<LiveLogView*>(QStringLiteral("setup-action-log"));
     QElapsedTimer wait;
