@@ -65,9 +65,19 @@ const QString& ShellConfigurator::envTemplate() {
 
 bool ShellConfigurator::zshrcReady(ProcessRunning& shell, WriterReport& outcome) const {
     const StartupFile zshrc = startupFile(QStringLiteral(".zshrc"));
-    // Already there, or nowhere to write: the block step says so.
-    if (!zshrc.path || hasActiveLine(*fs, *zshrc.path, QString::fromLatin1(kZshrcNeedle)))
+    // Already there, nowhere to write, or a file that cannot be read (not a regular file, say):
+    // the block step says so.
+    if (!zshrc.path)
         return true;
+    if (fs->fileExists(*zshrc.path)) {
+        try {
+            if (FileAppendWriter::containsActiveLine(fs->readText(*zshrc.path),
+                                                     {QString::fromLatin1(kZshrcNeedle)}))
+                return true;
+        } catch (const Error&) {
+            return true;
+        }
+    }
     const QString leftAsItIs =
         QStringLiteral("Left ") + zshrc.shown + QStringLiteral(" as it is: ");
     if (const QString problem = ZshrcPreflight::envFileProblem(shell, *fs); !problem.isEmpty()) {
