@@ -1,10 +1,12 @@
 #include "ui/views/LabelSelection.h"
 
 #include "platform/ClipboardWriting.h"
+#include "ui/views/AccessibleText.h"
 #include "ui/views/KeyboardFocus.h"
 #include "ui/views/PaletteStyle.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -13,6 +15,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+
+#include <utility>
 
 namespace tovr {
 
@@ -38,6 +42,7 @@ void copyText(const QWidget* from, const QString& text) {
 }
 
 // The focus ring of a label Tab stopped on, over its text: a label draws none of its own.
+// A screen reader is told when keys or the pointer changed what is selected in it.
 class LabelFocusRing final : public QObject {
 public:
     using QObject::QObject;
@@ -46,6 +51,8 @@ public:
         auto* label = static_cast<QLabel*>(watched);
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
             label->update();
+        if (event->type() == QEvent::KeyRelease || event->type() == QEvent::MouseButtonRelease)
+            announceSelection(label);
         if (event->type() != QEvent::Paint || painting_ || !label->hasFocus())
             return false;
         painting_ = true;
@@ -57,7 +64,20 @@ public:
     }
 
 private:
+    void announceSelection(QLabel* label) {
+        const int start = label->hasSelectedText() ? label->selectionStart() : -1;
+        const int end = start < 0 ? -1 : start + int(label->selectedText().size());
+        if (std::pair(start, end) == announced_)
+            return;
+        announced_ = {start, end};
+        if (!QAccessible::isActive())
+            return;
+        QAccessibleTextSelectionEvent selected(label, start, end);
+        QAccessible::updateAccessibility(&selected);
+    }
+
     bool painting_ = false;
+    std::pair<int, int> announced_{-1, -1};
 };
 
 // Copy goes where the window's labels copy to, not the system clipboard the label's own
@@ -180,6 +200,7 @@ private:
 
 void makeSelectableText(QLabel* label) {
     LabelKeys::shared();
+    markAsReadableText(label);
     label->setFocusPolicy(Qt::NoFocus);
     label->setProperty(kSelectableProperty, true);
     if (!SelectableOnPointer::on(label))
@@ -187,6 +208,7 @@ void makeSelectableText(QLabel* label) {
 }
 
 void stopWaitingForPointer(QLabel* label) {
+    markAsReadableText(label);
     label->setProperty(kSelectableProperty, false); // F7 would take its links away
     if (QObject* waiting = SelectableOnPointer::on(label)) {
         label->removeEventFilter(waiting);

@@ -179,6 +179,10 @@ QColor toneColor(Tone tone, const QPalette& palette) {
     case Tone::accent:
         colour = palette.color(QPalette::Highlight);
         break;
+    case Tone::link:
+        // Not the palette's Link: outside a Mac it is pure blue whatever the window's colour.
+        colour = dark ? QColor(0x41, 0x9C, 0xFF) : QColor(0x00, 0x68, 0xDA);
+        break;
     }
     return readableOn(colour, palette, kTextContrast);
 }

@@ -34,6 +34,7 @@ enum class Tone {
     warning, // orange
     caution, // yellow
     accent,
+    link,
 };
 QColor toneColor(Tone tone, const QPalette& palette);
 // Shows `widget`'s text in `tone`, and keeps it so when the palette changes (dark mode).

@@ -20,6 +20,8 @@ namespace {
 
 constexpr const char* kDefaultProperty = "tovrDefaultButton";
 constexpr const char* kProminentProperty = "tovrProminentButton";
+constexpr const char* kLinkedHtmlProperty = "tovrLinkedHtml"; // rich text with links, untoned
+constexpr const char* kLinkToneProperty = "tovrLinkToned";
 
 double scaleFor(TextStyle style) {
     switch (style) {
@@ -111,9 +113,7 @@ QString borderlessSheet(const ButtonInk& ink) {
 }
 
 QString linkSheet(const QPalette& palette, const ButtonInk& ink) {
-    const QString look =
-        QStringLiteral("color: %1;")
-            .arg(cssColor(readableOn(palette.color(QPalette::Link), palette, kTextContrast)));
+    const QString look = QStringLiteral("color: %1;").arg(cssColor(toneColor(Tone::link, palette)));
     return QStringLiteral("QPushButton { %1 border: 2px solid transparent;"
                           " background: transparent; outline: none; border-radius: 4px; padding: 0;"
                           " text-align: left; }"
@@ -202,6 +202,7 @@ private:
 };
 
 QLabel* showPlainText(QLabel* label, const QString& text, TextStyle style) {
+    markAsReadableText(label); // before its text: a screen reader keeps what it heard first
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setWordWrap(true);
@@ -222,6 +223,7 @@ QLabel* makeMeasuredLabel(QWidget* parent) {
 
 void showMarkdown(QLabel* label, const QString& markdown) {
     const QString html = markdownToHtml(markdown);
+    label->setProperty(kLinkedHtmlProperty, QVariant());
     // Rich text is laid out through a whole text document, again for every width asked
     // about, so words that render to themselves go in as plain text.
     if (html == markdown.toHtmlEscaped()) {
@@ -234,9 +236,29 @@ void showMarkdown(QLabel* label, const QString& markdown) {
     // Already selectable, with its links: the wait for a pointer ends.
     stopWaitingForPointer(label);
     label->setTextFormat(Qt::RichText);
-    label->setText(html);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
     label->setFocusPolicy(Qt::NoFocus);
+    if (!html.contains(QLatin1String("<a "))) {
+        label->setText(html);
+        return;
+    }
+    // Rich text colours its links when it is parsed, from the application's palette: the
+    // link tone goes in with each link, again when the palette changes.
+    label->setProperty(kLinkedHtmlProperty, html);
+    const auto tone = [label] {
+        const QString linked = label->property(kLinkedHtmlProperty).toString();
+        if (!linked.isEmpty())
+            label->setText(QString(linked).replace(
+                QLatin1String("<a "),
+                QStringLiteral("<a style=\"color: %1;\" ")
+                    .arg(toneColor(Tone::link, QApplication::palette()).name())));
+    };
+    if (label->property(kLinkToneProperty).toBool()) {
+        tone();
+        return;
+    }
+    label->setProperty(kLinkToneProperty, true);
+    followPalette(label, tone);
 }
 
 QLabel* makeBulletLabel(const QString& text, TextStyle style, QWidget* parent) {
@@ -296,7 +318,8 @@ void setDrawnAsDefault(QPushButton* button, bool drawn) {
     QFont font = button->font();
     font.setWeight(drawn ? QFont::DemiBold : QFont::Normal);
     button->setFont(font);
-    button->setMinimumHeight(drawn ? 34 : 0);
+    // One height for every push button, filled or not, as a Mac's controls of one size.
+    button->setMinimumHeight(34);
     const auto look = [button] {
         button->setStyleSheet(
             buttonSheet(isDrawnAsDefault(button) ? ButtonRole::prominent : ButtonRole::bordered,

@@ -170,6 +170,12 @@ public:
         (void)spinUntil([] { return false; }, 100); // every focus the change fires
         const QStringList heard = announced_.take();
         EXPECT_LE(heard.size(), 1) << heard.join(", ").toStdString();
+        // Heard inside the page, named by its title.
+        QString page;
+        for (QWidget* up = window_->focusWidget()->parentWidget(); up && page.isEmpty();
+             up = up->parentWidget())
+            page = up->accessibleName();
+        EXPECT_TRUE(!page.isEmpty() && window_->windowTitle().startsWith(page)) << focused();
     }
     void type(const QString& field, const QString& text) {
         QLineEdit* edit = nullptr;

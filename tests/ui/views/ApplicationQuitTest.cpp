@@ -21,6 +21,7 @@
 #include "ui/views/Typography.h"
 #include "workflow/views/SetupActionProgressDialog.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QFileDialog>
@@ -170,6 +171,12 @@ TEST(ApplicationMenu, ItsKeysAndActionsReachTheWindowAndWhatHasTheFocus) {
     ASSERT_EQ(QApplication::focusWidget(), label);
     QTest::keyClick(label, Qt::Key_Home);
     QTest::keyClick(label, Qt::Key_End, Qt::ShiftModifier);
+    // A screen reader reads what keys selected.
+    QAccessibleTextInterface* heard = QAccessible::queryAccessibleInterface(label)->textInterface();
+    ASSERT_TRUE(heard);
+    int start = -1, end = -1;
+    heard->selection(0, &start, &end);
+    EXPECT_EQ(heard->text(start, end), "Homebrew is installed.");
     trigger(Command::copy);
     EXPECT_EQ(pageClipboard->texts, (QStringList{"Homebrew", "Homebrew is installed."}));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "brew doctor") << "as the field's Cut left it";

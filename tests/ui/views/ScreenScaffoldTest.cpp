@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QImage>
 #include <QLabel>
+#include <QPalette>
 
 #include <memory>
 
@@ -38,6 +40,28 @@ TEST(ScreenScaffold, TheTitleIsLiteralAndTheFooterOpensTheProductsArticle) {
     EXPECT_EQ(title->textFormat(), Qt::PlainText);
     clickButton(&scaffold, "scaffold-article-link");
     EXPECT_EQ(opener->opened, QList<QUrl>{ProductConfig::current().urls.troubleshooting});
+
+    // Links in a Mac's link colour, not the pure blue a palette here gives whatever its window.
+    const QPalette before = QApplication::palette();
+    QPalette blue = before;
+    blue.setColor(QPalette::Link, Qt::blue);
+    QApplication::setPalette(blue);
+    std::unique_ptr<QLabel> label(
+        makeMarkdownLabel("[Homebrew](https://brew.sh)", opener, TextStyle::body, nullptr));
+    label->show();
+    for (QWidget* link : {scaffold.findChild<QWidget*>("scaffold-article-link"),
+                          static_cast<QWidget*>(label.get())}) {
+        const QImage drawn = link->grab().toImage();
+        bool pureBlue = false; // blue alone, over the grey behind it
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                pureBlue = pureBlue ||
+                           (c.alpha() > 127 && c.red() == c.green() && c.blue() > c.red() + 60);
+            }
+        EXPECT_FALSE(pureBlue) << link->objectName().toStdString();
+    }
+    QApplication::setPalette(before);
 }
 
 TEST(MarkdownText, ALabelShowsPlainWordsAsPlainTextAndMeasuresAgainWhenItsTextOrFontChanges) {
