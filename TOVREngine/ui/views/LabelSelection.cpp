@@ -41,29 +41,68 @@ void copyText(const QWidget* from, const QString& text) {
         system->setText(text);
 }
 
-// The focus ring of a label Tab stopped on, over its text: a label draws none of its own.
-// A screen reader is told when keys or the pointer changed what is selected in it.
+// The focus ring of a label Tab stopped on, which draws none of its own: a sibling drawn a
+// little outside the label, so the ring goes around its words, never over their letters.
+class RingAround final : public QWidget {
+public:
+    explicit RingAround(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        drawFocusRing(&painter, rect(), palette());
+    }
+};
+
+// Shows the ring while the label has the focus. A screen reader is told when keys or the
+// pointer changed what is selected in it.
 class LabelFocusRing final : public QObject {
 public:
     using QObject::QObject;
+    ~LabelFocusRing() override { delete ring_.data(); }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* label = static_cast<QLabel*>(watched);
-        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
-            label->update();
-        if (event->type() == QEvent::KeyRelease || event->type() == QEvent::MouseButtonRelease)
+        switch (event->type()) {
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Hide:
+            placeRing(label);
+            break;
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonRelease:
             announceSelection(label);
-        if (event->type() != QEvent::Paint || painting_ || !label->hasFocus())
-            return false;
-        painting_ = true;
-        QCoreApplication::sendEvent(label, event); // the label's own paint first
-        painting_ = false;
-        QPainter painter(label);
-        drawFocusRing(&painter, label->rect(), label->palette());
-        return true;
+            break;
+        default:
+            break;
+        }
+        return false;
     }
 
 private:
+    void placeRing(QLabel* label) {
+        QWidget* around = label->parentWidget();
+        if (!around || !label->hasFocus() || !label->isVisible()) {
+            if (ring_)
+                ring_->hide();
+            return;
+        }
+        if (!ring_ || ring_->parentWidget() != around) {
+            delete ring_.data();
+            ring_ = new RingAround(around);
+        }
+        constexpr int kGap = 3; // the ring's width and a pixel clear of the letters
+        ring_->setGeometry(
+            label->geometry().adjusted(-kGap, -kGap, kGap, kGap).intersected(around->rect()));
+        ring_->show();
+        ring_->raise();
+    }
+
     void announceSelection(QLabel* label) {
         const int start = label->hasSelectedText() ? label->selectionStart() : -1;
         const int end = start < 0 ? -1 : start + int(label->selectedText().size());
@@ -76,7 +115,7 @@ private:
         QAccessible::updateAccessibility(&selected);
     }
 
-    bool painting_ = false;
+    QPointer<RingAround> ring_;
     std::pair<int, int> announced_{-1, -1};
 };
 

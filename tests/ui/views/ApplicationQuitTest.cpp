@@ -18,6 +18,7 @@
 #include "ui/views/LabelSelection.h"
 #include "ui/views/LiveDesktopServices.h"
 #include "ui/views/LiveLogView.h"
+#include "ui/views/PaletteStyle.h"
 #include "ui/views/Typography.h"
 #include "workflow/views/SetupActionProgressDialog.h"
 
@@ -169,6 +170,16 @@ TEST(ApplicationMenu, ItsKeysAndActionsReachTheWindowAndWhatHasTheFocus) {
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), label);
+    // Its focus ring goes around its words, not over them.
+    const auto ringIn = [ring = focusRingColor(label->palette()).rgb()](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixel(x, y) == ring;
+        return count;
+    };
+    EXPECT_EQ(ringIn(label->grab().toImage()), 0);
+    EXPECT_GT(ringIn(window.grab(label->geometry().adjusted(-3, -3, 3, 3)).toImage()), 0);
     QTest::keyClick(label, Qt::Key_Home);
     QTest::keyClick(label, Qt::Key_End, Qt::ShiftModifier);
     // A screen reader reads what keys selected.
