@@ -41,68 +41,18 @@ void copyText(const QWidget* from, const QString& text) {
         system->setText(text);
 }
 
-// The focus ring of a label Tab stopped on, which draws none of its own: a sibling drawn a
-// little outside the label, so the ring goes around its words, never over their letters.
-class RingAround final : public QWidget {
-public:
-    explicit RingAround(QWidget* parent) : QWidget(parent) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        drawFocusRing(&painter, rect(), palette());
-    }
-};
-
-// Shows the ring while the label has the focus. A screen reader is told when keys or the
-// pointer changed what is selected in it.
-class LabelFocusRing final : public QObject {
+// A screen reader is told when keys or the pointer changed what is selected in a label.
+class SelectionAnnouncer final : public QObject {
 public:
     using QObject::QObject;
-    ~LabelFocusRing() override { delete ring_.data(); }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* label = static_cast<QLabel*>(watched);
-        switch (event->type()) {
-        case QEvent::FocusIn:
-        case QEvent::FocusOut:
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::Hide:
-            placeRing(label);
-            break;
-        case QEvent::KeyRelease:
-        case QEvent::MouseButtonRelease:
-            announceSelection(label);
-            break;
-        default:
-            break;
-        }
+        if (event->type() == QEvent::KeyRelease || event->type() == QEvent::MouseButtonRelease)
+            announceSelection(static_cast<QLabel*>(watched));
         return false;
     }
 
 private:
-    void placeRing(QLabel* label) {
-        QWidget* around = label->parentWidget();
-        if (!around || !label->hasFocus() || !label->isVisible()) {
-            if (ring_)
-                ring_->hide();
-            return;
-        }
-        if (!ring_ || ring_->parentWidget() != around) {
-            delete ring_.data();
-            ring_ = new RingAround(around);
-        }
-        constexpr int kGap = 3; // the ring's width and a pixel clear of the letters
-        ring_->setGeometry(
-            label->geometry().adjusted(-kGap, -kGap, kGap, kGap).intersected(around->rect()));
-        ring_->show();
-        ring_->raise();
-    }
-
     void announceSelection(QLabel* label) {
         const int start = label->hasSelectedText() ? label->selectionStart() : -1;
         const int end = start < 0 ? -1 : start + int(label->selectedText().size());
@@ -115,7 +65,6 @@ private:
         QAccessible::updateAccessibility(&selected);
     }
 
-    QPointer<RingAround> ring_;
     std::pair<int, int> announced_{-1, -1};
 };
 
@@ -144,7 +93,8 @@ void makeSelectable(QLabel* label) {
     if (label->property(kSelectedProperty).toBool())
         return;
     label->setProperty(kSelectedProperty, true);
-    label->installEventFilter(new LabelFocusRing(label));
+    label->installEventFilter(new SelectionAnnouncer(label));
+    ringAroundWhileFocused(label); // a label draws no focus ring of its own
     label->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(label, &QLabel::customContextMenuRequested, label,
                      [label](const QPoint& at) { showMenu(label, at); });

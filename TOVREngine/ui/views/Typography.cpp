@@ -114,12 +114,13 @@ QString borderlessSheet(const ButtonInk& ink) {
 
 QString linkSheet(const QPalette& palette, const ButtonInk& ink) {
     const QString look = QStringLiteral("color: %1;").arg(cssColor(toneColor(Tone::link, palette)));
-    return QStringLiteral("QPushButton { %1 border: 2px solid transparent;"
-                          " background: transparent; outline: none; border-radius: 4px; padding: 0;"
-                          " text-align: left; }"
-                          "QPushButton:hover { text-decoration: underline; }")
-               .arg(look) +
-           ink.frameless() + behindSheet(look);
+    // No edge, so its words line up with the text beside them; the ring goes around it.
+    return QStringLiteral("QPushButton { %1 border: none; background: transparent; outline: none;"
+                          " padding: 0; text-align: left; }"
+                          "QPushButton:hover { text-decoration: underline; }"
+                          "QPushButton:disabled { color: %2; }")
+               .arg(look, ink.disabledText) +
+           behindSheet(look);
 }
 
 QString scoreSheet(const QPalette& palette, const ButtonInk& ink) {
@@ -299,8 +300,10 @@ QPushButton* makeButton(const QString& text, ButtonRole role, const QString& obj
         button->setCheckable(true);
         break;
     }
-    if (role == ButtonRole::link)
+    if (role == ButtonRole::link) {
         button->setCursor(Qt::PointingHandCursor);
+        ringAroundWhileFocused(button);
+    }
     button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     if (role == ButtonRole::prominent || role == ButtonRole::bordered) {
         setDrawnAsDefault(button, role == ButtonRole::prominent);
