@@ -63,13 +63,6 @@ struct ButtonInk {
           disabledText(cssColor(palette.color(QPalette::Disabled, QPalette::ButtonText))),
           text(QStringLiteral("color: %1;").arg(cssColor(palette.color(QPalette::ButtonText)))) {}
 
-    // A button drawn without a frame: the ring shows in its transparent border.
-    QString frameless() const {
-        return QStringLiteral("QPushButton:focus { border-color: %1; }"
-                              "QPushButton:disabled { color: %2; }")
-            .arg(ring, disabledText);
-    }
-
     QString ring, edge, disabledText, text;
 };
 
@@ -105,11 +98,12 @@ QString borderedSheet(const QPalette& palette, const ButtonInk& ink) {
 }
 
 QString borderlessSheet(const ButtonInk& ink) {
-    return QStringLiteral("QPushButton { text-align: left; padding: 2px 2px; border-radius: 4px;"
-                          " border: 2px solid transparent; background: transparent; outline: none;"
-                          " %1 }")
-               .arg(ink.text) +
-           ink.frameless() + behindSheet(ink.text);
+    // No edge, as a link: its words line up with the text above them; the ring goes around.
+    return QStringLiteral("QPushButton { text-align: left; padding: 4px 0px; border: none;"
+                          " background: transparent; outline: none; %1 }"
+                          "QPushButton:disabled { color: %2; }")
+               .arg(ink.text, ink.disabledText) +
+           behindSheet(ink.text);
 }
 
 QString linkSheet(const QPalette& palette, const ButtonInk& ink) {
@@ -300,10 +294,10 @@ QPushButton* makeButton(const QString& text, ButtonRole role, const QString& obj
         button->setCheckable(true);
         break;
     }
-    if (role == ButtonRole::link) {
+    if (role == ButtonRole::link)
         button->setCursor(Qt::PointingHandCursor);
+    if (role == ButtonRole::link || role == ButtonRole::borderless)
         ringAroundWhileFocused(button);
-    }
     button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     if (role == ButtonRole::prominent || role == ButtonRole::bordered) {
         setDrawnAsDefault(button, role == ButtonRole::prominent);

@@ -164,6 +164,14 @@ public:
             return skip && !skip->parentWidget()->property(kFocusPendingProperty).toBool();
         }));
         (void)spinUntil([] { return false; }, 50);
+        // Its words start where the page's text does, not inside an edge of their own.
+        const QImage drawn = skip->grab().toImage();
+        int first = drawn.width();
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < first; ++x)
+                if (drawn.pixel(x, y) != drawn.pixel(0, 0))
+                    first = x;
+        EXPECT_LT(first, 3);
         skip->setFocus();
         announced_.take();
         press("stage-skip");
