@@ -3,6 +3,7 @@
 #include "ui/views/Typography.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -38,7 +39,14 @@ public:
             notes_.clear();
             hide();
         });
-        host->installEventFilter(this);
+        // In a host laid out in a column (a sheet), the note takes a room of its own at the
+        // bottom, so it covers nothing there: not the log's last lines, not its outcome.
+        if (auto* column = qobject_cast<QBoxLayout*>(host->layout())) {
+            inColumn_ = true;
+            column->addWidget(this); // the column's width: its lines' height follows from it
+        } else {
+            host->installEventFilter(this);
+        }
     }
 
     void add(const QString& note) {
@@ -48,7 +56,8 @@ public:
         text_->setText(notes_.join(u'\n'));
         text_->setAccessibleName(note);
         expiry_.start();
-        place();
+        if (!inColumn_)
+            place();
         show();
         raise();
     }
@@ -64,16 +73,18 @@ private:
     void place() {
         const QWidget* host = parentWidget();
         const int margin = 16;
-        const int width = std::min(380, host->width() - 2 * margin);
+        const int width = std::min(kWidest, host->width() - 2 * margin);
         const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
                                                          : sizeHint().height();
         setGeometry(host->width() - width - margin, host->height() - height - margin, width,
                     height);
     }
 
+    static constexpr int kWidest = 380;
     QLabel* text_ = nullptr;
     QStringList notes_;
     QTimer expiry_;
+    bool inColumn_ = false;
 };
 
 } // namespace

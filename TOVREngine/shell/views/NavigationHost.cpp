@@ -1,6 +1,7 @@
 #include "shell/views/NavigationHost.h"
 
 #include "model/ProductConfig.h"
+#include "ui/views/AccessibleText.h"
 #include "ui/views/ClickGuard.h"
 #include "ui/views/KeyboardFocus.h"
 #include "ui/views/ScreenTask.h"
@@ -68,8 +69,8 @@ void NavigationHost::sync() {
                       top->findChild<QPushButton*>(QStringLiteral("navigation-back")));
     // Home again: the window is the product's; screens above title it themselves.
     if (pages_.isEmpty())
-        window()->setWindowTitle(ProductConfig::current().displayName +
-                                 window()->property("tovrTitleSuffix").toString());
+        showWindowTitle(window(), ProductConfig::current().displayName +
+                                      window()->property("tovrTitleSuffix").toString());
     guardAgainstSecondClick(top);
     for (QWidget* screen : started)
         if (auto* task = dynamic_cast<ScreenTask*>(screen))

@@ -11,20 +11,74 @@ namespace {
 
 constexpr const char* kHeadingProperty = "tovrHeading";
 constexpr const char* kLinkProperty = "tovrLink";
+constexpr const char* kReadableProperty = "tovrReadableText";
 
-// A title label, heard by its text with the heading role (the stock one is static text).
-class HeadingAccessible : public QAccessibleWidget {
+// A label heard by its text, with a text interface so a screen reader reads the part of it
+// that is selected (by pointer, or by keys after F7); a title label has the heading role
+// (the stock one is static text, with no text to read by parts).
+class LabelAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
-    explicit HeadingAccessible(QWidget* label) : QAccessibleWidget(label, QAccessible::Heading) {}
+    LabelAccessible(QWidget* label, QAccessible::Role role) : QAccessibleWidget(label, role) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
 
     QString text(QAccessible::Text text) const override {
-        if (text == QAccessible::Name && widget()->accessibleName().isEmpty()) {
-            const auto* label = static_cast<const QLabel*>(widget());
-            if (label->textFormat() == Qt::RichText)
-                return QTextDocumentFragment::fromHtml(label->text()).toPlainText();
-            return label->text();
-        }
+        if (text == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return plainText();
         return QAccessibleWidget::text(text);
+    }
+
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = 0;
+        if (selectionIndex != 0 || !label()->hasSelectedText())
+            return;
+        *startOffset = label()->selectionStart();
+        *endOffset = *startOffset + int(label()->selectedText().size());
+    }
+    int selectionCount() const override { return label()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override {
+        setSelection(0, startOffset, endOffset);
+    }
+    void removeSelection(int selectionIndex) override {
+        if (selectionIndex == 0)
+            label()->setSelection(0, 0);
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override {
+        const int count = characterCount();
+        startOffset = qBound(0, startOffset, count);
+        endOffset = qBound(startOffset, endOffset, count);
+        if (selectionIndex == 0)
+            label()->setSelection(startOffset, endOffset - startOffset);
+    }
+    // A label keeps no caret of its own: the end of its selection stands in for one.
+    int cursorPosition() const override {
+        int start = 0, end = 0;
+        selection(0, &start, &end);
+        return end;
+    }
+    void setCursorPosition(int position) override { setSelection(0, position, position); }
+    QString text(int startOffset, int endOffset) const override {
+        return plainText().mid(startOffset, qMax(0, endOffset - startOffset));
+    }
+    int characterCount() const override { return int(plainText().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = offset;
+        return {};
+    }
+
+private:
+    QLabel* label() const { return static_cast<QLabel*>(widget()); }
+    QString plainText() const {
+        if (label()->textFormat() == Qt::RichText)
+            return QTextDocumentFragment::fromHtml(label()->text()).toPlainText();
+        return label()->text();
     }
 };
 
@@ -59,7 +113,9 @@ private:
 
 QAccessibleInterface* markedAccessible(const QString& className, QObject* object) {
     if (className == QLatin1String("QLabel") && object->property(kHeadingProperty).toBool())
-        return new HeadingAccessible(static_cast<QWidget*>(object));
+        return new LabelAccessible(static_cast<QWidget*>(object), QAccessible::Heading);
+    if (className == QLatin1String("QLabel") && object->property(kReadableProperty).toBool())
+        return new LabelAccessible(static_cast<QWidget*>(object), QAccessible::StaticText);
     if (className == QLatin1String("QPushButton") && object->property(kLinkProperty).toBool())
         return new LinkAccessible(static_cast<QWidget*>(object));
     return nullptr;
@@ -86,6 +142,21 @@ void markAsHeading(QWidget* label) {
     installFactory();
     if (qobject_cast<QLabel*>(label))
         label->setProperty(kHeadingProperty, true);
+}
+
+void markAsReadableText(QLabel* label) {
+    installFactory();
+    label->setProperty(kReadableProperty, true);
+}
+
+void showWindowTitle(QWidget* window, const QString& title) {
+    if (window->windowTitle() == title)
+        return;
+    window->setWindowTitle(title);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(window, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void markAsLink(QAbstractButton* button) {

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QAbstractButton;
+class QLabel;
 class QWidget;
 
 namespace tovr {
@@ -16,6 +17,14 @@ QString spokenWords(const QString& shown);
 // Call it before the label gets its text: a screen reader that is listening keeps the
 // first description it is given of a widget.
 void markAsHeading(QWidget* label);
+
+// A screen reader reads the text of `label`, a text a person can select, by parts: what is
+// selected of it, and where. Call it before the label is shown, for the same reason.
+void markAsReadableText(QLabel* label);
+
+// Titles `window` with `title` and, when it changed, tells a screen reader, which speaks the
+// new title: a page change is heard by the page's title, not only by the control focused.
+void showWindowTitle(QWidget* window, const QString& title);
 
 // A screen reader hears `button`, which opens a web page, as a link. Call it before the
 // button is shown, for the same reason.

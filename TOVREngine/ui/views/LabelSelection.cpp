@@ -1,10 +1,12 @@
 #include "ui/views/LabelSelection.h"
 
 #include "platform/ClipboardWriting.h"
+#include "ui/views/AccessibleText.h"
 #include "ui/views/KeyboardFocus.h"
 #include "ui/views/PaletteStyle.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -13,6 +15,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+
+#include <utility>
 
 namespace tovr {
 
@@ -37,27 +41,31 @@ void copyText(const QWidget* from, const QString& text) {
         system->setText(text);
 }
 
-// The focus ring of a label Tab stopped on, over its text: a label draws none of its own.
-class LabelFocusRing final : public QObject {
+// A screen reader is told when keys or the pointer changed what is selected in a label.
+class SelectionAnnouncer final : public QObject {
 public:
     using QObject::QObject;
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* label = static_cast<QLabel*>(watched);
-        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
-            label->update();
-        if (event->type() != QEvent::Paint || painting_ || !label->hasFocus())
-            return false;
-        painting_ = true;
-        QCoreApplication::sendEvent(label, event); // the label's own paint first
-        painting_ = false;
-        QPainter painter(label);
-        drawFocusRing(&painter, label->rect(), label->palette());
-        return true;
+        if (event->type() == QEvent::KeyRelease || event->type() == QEvent::MouseButtonRelease)
+            announceSelection(static_cast<QLabel*>(watched));
+        return false;
     }
 
 private:
-    bool painting_ = false;
+    void announceSelection(QLabel* label) {
+        const int start = label->hasSelectedText() ? label->selectionStart() : -1;
+        const int end = start < 0 ? -1 : start + int(label->selectedText().size());
+        if (std::pair(start, end) == announced_)
+            return;
+        announced_ = {start, end};
+        if (!QAccessible::isActive())
+            return;
+        QAccessibleTextSelectionEvent selected(label, start, end);
+        QAccessible::updateAccessibility(&selected);
+    }
+
+    std::pair<int, int> announced_{-1, -1};
 };
 
 // Copy goes where the window's labels copy to, not the system clipboard the label's own
@@ -85,7 +93,8 @@ void makeSelectable(QLabel* label) {
     if (label->property(kSelectedProperty).toBool())
         return;
     label->setProperty(kSelectedProperty, true);
-    label->installEventFilter(new LabelFocusRing(label));
+    label->installEventFilter(new SelectionAnnouncer(label));
+    ringAroundWhileFocused(label); // a label draws no focus ring of its own
     label->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(label, &QLabel::customContextMenuRequested, label,
                      [label](const QPoint& at) { showMenu(label, at); });
@@ -180,6 +189,7 @@ private:
 
 void makeSelectableText(QLabel* label) {
     LabelKeys::shared();
+    markAsReadableText(label);
     label->setFocusPolicy(Qt::NoFocus);
     label->setProperty(kSelectableProperty, true);
     if (!SelectableOnPointer::on(label))
@@ -187,6 +197,7 @@ void makeSelectableText(QLabel* label) {
 }
 
 void stopWaitingForPointer(QLabel* label) {
+    markAsReadableText(label);
     label->setProperty(kSelectableProperty, false); // F7 would take its links away
     if (QObject* waiting = SelectableOnPointer::on(label)) {
         label->removeEventFilter(waiting);

@@ -111,6 +111,65 @@ void keepToneOf(QWidget* widget) {
     keepTone(widget);
 }
 
+// The ring itself: a sibling of the control it goes around, drawn over the control's
+// surroundings, never over the control.
+class RingAround final : public QWidget {
+public:
+    explicit RingAround(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        drawFocusRing(&painter, rect(), palette());
+    }
+};
+
+// Shows the ring while the control it watches has the focus, where the control is.
+class RingKeeper final : public QObject {
+public:
+    using QObject::QObject;
+    ~RingKeeper() override { delete ring_.data(); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Hide:
+            place(static_cast<QWidget*>(watched));
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void place(QWidget* widget) {
+        QWidget* around = widget->parentWidget();
+        if (!around || !widget->hasFocus() || !widget->isVisible()) {
+            if (ring_)
+                ring_->hide();
+            return;
+        }
+        if (!ring_ || ring_->parentWidget() != around) {
+            delete ring_.data();
+            ring_ = new RingAround(around);
+        }
+        constexpr int kGap = 3; // the ring's width and a pixel clear of the letters
+        ring_->setGeometry(
+            widget->geometry().adjusted(-kGap, -kGap, kGap, kGap).intersected(around->rect()));
+        ring_->show();
+        ring_->raise();
+    }
+
+    QPointer<RingAround> ring_;
+};
+
 } // namespace
 
 QString cssColor(const QColor& colour, double opacity) {
@@ -147,6 +206,10 @@ QColor prominentFill(const QPalette& palette) {
     return fillUnder(palette.color(QPalette::Highlight), palette.color(QPalette::HighlightedText));
 }
 
+void ringAroundWhileFocused(QWidget* widget) {
+    widget->installEventFilter(new RingKeeper(widget));
+}
+
 void drawFocusRing(QPainter* painter, const QRect& rect, const QPalette& palette) {
     constexpr int kRing = 2;
     const QColor ring = focusRingColor(palette);
@@ -178,6 +241,10 @@ QColor toneColor(Tone tone, const QPalette& palette) {
         break;
     case Tone::accent:
         colour = palette.color(QPalette::Highlight);
+        break;
+    case Tone::link:
+        // Not the palette's Link: outside a Mac it is pure blue whatever the window's colour.
+        colour = dark ? QColor(0x41, 0x9C, 0xFF) : QColor(0x00, 0x68, 0xDA);
         break;
     }
     return readableOn(colour, palette, kTextContrast);

@@ -34,6 +34,7 @@ enum class Tone {
     warning, // orange
     caution, // yellow
     accent,
+    link,
 };
 QColor toneColor(Tone tone, const QPalette& palette);
 // Shows `widget`'s text in `tone`, and keeps it so when the palette changes (dark mode).
@@ -69,5 +70,8 @@ QColor prominentFill(const QPalette& palette);
 QColor focusRingColor(const QPalette& palette);
 // The focus ring, two pixels wide just inside `rect`, for what draws its own focus.
 void drawFocusRing(QPainter* painter, const QRect& rect, const QPalette& palette);
+// The focus ring drawn just outside `widget` while it has the focus, for a control whose own
+// edge would put the ring on its letters (a label, a link).
+void ringAroundWhileFocused(QWidget* widget);
 
 } // namespace tovr

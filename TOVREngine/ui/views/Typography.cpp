@@ -20,6 +20,8 @@ namespace {
 
 constexpr const char* kDefaultProperty = "tovrDefaultButton";
 constexpr const char* kProminentProperty = "tovrProminentButton";
+constexpr const char* kLinkedHtmlProperty = "tovrLinkedHtml"; // rich text with links, untoned
+constexpr const char* kLinkToneProperty = "tovrLinkToned";
 
 double scaleFor(TextStyle style) {
     switch (style) {
@@ -61,13 +63,6 @@ struct ButtonInk {
           disabledText(cssColor(palette.color(QPalette::Disabled, QPalette::ButtonText))),
           text(QStringLiteral("color: %1;").arg(cssColor(palette.color(QPalette::ButtonText)))) {}
 
-    // A button drawn without a frame: the ring shows in its transparent border.
-    QString frameless() const {
-        return QStringLiteral("QPushButton:focus { border-color: %1; }"
-                              "QPushButton:disabled { color: %2; }")
-            .arg(ring, disabledText);
-    }
-
     QString ring, edge, disabledText, text;
 };
 
@@ -103,23 +98,23 @@ QString borderedSheet(const QPalette& palette, const ButtonInk& ink) {
 }
 
 QString borderlessSheet(const ButtonInk& ink) {
-    return QStringLiteral("QPushButton { text-align: left; padding: 2px 2px; border-radius: 4px;"
-                          " border: 2px solid transparent; background: transparent; outline: none;"
-                          " %1 }")
-               .arg(ink.text) +
-           ink.frameless() + behindSheet(ink.text);
+    // No edge, as a link: its words line up with the text above them; the ring goes around.
+    return QStringLiteral("QPushButton { text-align: left; padding: 4px 0px; border: none;"
+                          " background: transparent; outline: none; %1 }"
+                          "QPushButton:disabled { color: %2; }")
+               .arg(ink.text, ink.disabledText) +
+           behindSheet(ink.text);
 }
 
 QString linkSheet(const QPalette& palette, const ButtonInk& ink) {
-    const QString look =
-        QStringLiteral("color: %1;")
-            .arg(cssColor(readableOn(palette.color(QPalette::Link), palette, kTextContrast)));
-    return QStringLiteral("QPushButton { %1 border: 2px solid transparent;"
-                          " background: transparent; outline: none; border-radius: 4px; padding: 0;"
-                          " text-align: left; }"
-                          "QPushButton:hover { text-decoration: underline; }")
-               .arg(look) +
-           ink.frameless() + behindSheet(look);
+    const QString look = QStringLiteral("color: %1;").arg(cssColor(toneColor(Tone::link, palette)));
+    // No edge, so its words line up with the text beside them; the ring goes around it.
+    return QStringLiteral("QPushButton { %1 border: none; background: transparent; outline: none;"
+                          " padding: 0; text-align: left; }"
+                          "QPushButton:hover { text-decoration: underline; }"
+                          "QPushButton:disabled { color: %2; }")
+               .arg(look, ink.disabledText) +
+           behindSheet(look);
 }
 
 QString scoreSheet(const QPalette& palette, const ButtonInk& ink) {
@@ -202,6 +197,7 @@ private:
 };
 
 QLabel* showPlainText(QLabel* label, const QString& text, TextStyle style) {
+    markAsReadableText(label); // before its text: a screen reader keeps what it heard first
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setWordWrap(true);
@@ -222,6 +218,7 @@ QLabel* makeMeasuredLabel(QWidget* parent) {
 
 void showMarkdown(QLabel* label, const QString& markdown) {
     const QString html = markdownToHtml(markdown);
+    label->setProperty(kLinkedHtmlProperty, QVariant());
     // Rich text is laid out through a whole text document, again for every width asked
     // about, so words that render to themselves go in as plain text.
     if (html == markdown.toHtmlEscaped()) {
@@ -234,9 +231,29 @@ void showMarkdown(QLabel* label, const QString& markdown) {
     // Already selectable, with its links: the wait for a pointer ends.
     stopWaitingForPointer(label);
     label->setTextFormat(Qt::RichText);
-    label->setText(html);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
     label->setFocusPolicy(Qt::NoFocus);
+    if (!html.contains(QLatin1String("<a "))) {
+        label->setText(html);
+        return;
+    }
+    // Rich text colours its links when it is parsed, from the application's palette: the
+    // link tone goes in with each link, again when the palette changes.
+    label->setProperty(kLinkedHtmlProperty, html);
+    const auto tone = [label] {
+        const QString linked = label->property(kLinkedHtmlProperty).toString();
+        if (!linked.isEmpty())
+            label->setText(QString(linked).replace(
+                QLatin1String("<a "),
+                QStringLiteral("<a style=\"color: %1;\" ")
+                    .arg(toneColor(Tone::link, QApplication::palette()).name())));
+    };
+    if (label->property(kLinkToneProperty).toBool()) {
+        tone();
+        return;
+    }
+    label->setProperty(kLinkToneProperty, true);
+    followPalette(label, tone);
 }
 
 QLabel* makeBulletLabel(const QString& text, TextStyle style, QWidget* parent) {
@@ -279,6 +296,8 @@ QPushButton* makeButton(const QString& text, ButtonRole role, const QString& obj
     }
     if (role == ButtonRole::link)
         button->setCursor(Qt::PointingHandCursor);
+    if (role == ButtonRole::link || role == ButtonRole::borderless)
+        ringAroundWhileFocused(button);
     button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     if (role == ButtonRole::prominent || role == ButtonRole::bordered) {
         setDrawnAsDefault(button, role == ButtonRole::prominent);
@@ -296,7 +315,8 @@ void setDrawnAsDefault(QPushButton* button, bool drawn) {
     QFont font = button->font();
     font.setWeight(drawn ? QFont::DemiBold : QFont::Normal);
     button->setFont(font);
-    button->setMinimumHeight(drawn ? 34 : 0);
+    // One height for every push button, filled or not, as a Mac's controls of one size.
+    button->setMinimumHeight(34);
     const auto look = [button] {
         button->setStyleSheet(
             buttonSheet(isDrawnAsDefault(button) ? ButtonRole::prominent : ButtonRole::bordered,

@@ -1,6 +1,7 @@
 #include "workflow/views/SetupWorkflowView.h"
 
 #include "platform/ReadinessScreenCopy.h"
+#include "ui/views/AccessibleText.h"
 #include "ui/views/ClickGuard.h"
 #include "ui/views/KeyboardFocus.h"
 #include "ui/views/ScreenScaffold.h"
@@ -306,8 +307,8 @@ void SetupWorkflowView::startTask() {
 
 void SetupWorkflowView::showWindowTitle() {
     if (isVisible())
-        window()->setWindowTitle(SetupWorkflowCopy::windowTitle(*model_) +
-                                 window()->property("tovrTitleSuffix").toString());
+        tovr::showWindowTitle(window(), SetupWorkflowCopy::windowTitle(*model_) +
+                                            window()->property("tovrTitleSuffix").toString());
 }
 
 void SetupWorkflowView::render() {
@@ -315,6 +316,8 @@ void SetupWorkflowView::render() {
     if (!shownStep_ || !(*shownStep_ == step)) {
         shownStep_ = step;
         QWidget* next = makePage(step);
+        // Named by its title: a screen reader that follows the focus into it says where it is.
+        next->setAccessibleName(SetupWorkflowCopy::windowTitle(*model_));
         stack_->addWidget(next);
         showPageFocusingOnce(stack_, next);
         if (page_) {

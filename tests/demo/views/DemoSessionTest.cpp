@@ -4,6 +4,7 @@
 #include "support/ui/WidgetDriver.h"
 
 #include "demo/views/DemoFolderPicker.h"
+#include "demo/views/DemoNotes.h"
 #include "demo/views/DemoSession.h"
 #include "products/cli/CliProductConfig.h"
 #include "shell/RootModel.h"
@@ -145,6 +146,17 @@ TEST(DemoFolderPicker, ShowsTheMacsHomeAndAnswersWithAMacPath) {
     EXPECT_EQ(shown, (QStringList{"Desktop", "Documents", "Downloads", "Movies", "Music",
                                   "Pictures", "Public"}));
     EXPECT_EQ(tree->currentItem()->text(0), "Documents");
+    // A demo note over the panel takes a room of its own: it covers nothing in it.
+    DemoNotes notes;
+    notes.setWindow(&window);
+    notes.show("On a Mac this opens https://brew.sh in the web browser.");
+    settle();
+    QWidget* note = findVisible(dialog, "demo-note");
+    ASSERT_NE(note, nullptr);
+    const QRect noted = note->geometry();
+    for (QWidget* shown : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        EXPECT_FALSE(shown != note && shown->isVisible() && shown->geometry().intersects(noted))
+            << shown->objectName().toStdString();
     saveScreenshot(dialog, "demo-folder-picker");
 
     tree->setCurrentItem(tree->topLevelItem(0)->child(0));

@@ -164,12 +164,26 @@ public:
             return skip && !skip->parentWidget()->property(kFocusPendingProperty).toBool();
         }));
         (void)spinUntil([] { return false; }, 50);
+        // Its words start where the page's text does, not inside an edge of their own.
+        const QImage drawn = skip->grab().toImage();
+        int first = drawn.width();
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < first; ++x)
+                if (drawn.pixel(x, y) != drawn.pixel(0, 0))
+                    first = x;
+        EXPECT_LT(first, 3);
         skip->setFocus();
         announced_.take();
         press("stage-skip");
         (void)spinUntil([] { return false; }, 100); // every focus the change fires
         const QStringList heard = announced_.take();
         EXPECT_LE(heard.size(), 1) << heard.join(", ").toStdString();
+        // Heard inside the page, named by its title.
+        QString page;
+        for (QWidget* up = window_->focusWidget()->parentWidget(); up && page.isEmpty();
+             up = up->parentWidget())
+            page = up->accessibleName();
+        EXPECT_TRUE(!page.isEmpty() && window_->windowTitle().startsWith(page)) << focused();
     }
     void type(const QString& field, const QString& text) {
         QLineEdit* edit = nullptr;

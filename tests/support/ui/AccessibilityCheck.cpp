@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -306,7 +307,9 @@ void checkContrast(QWidget* widget, QWidget* root, const QImage& image, QStringL
                      .boundingRect()
                      .translated(widget->mapTo(root, QPoint()))
                      .intersected(image.rect());
-    if (area.isEmpty())
+    // Empty, or a sliver at a scroll area's edge too thin to hold a line of its text.
+    if (area.isEmpty() ||
+        area.height() < std::min(widget->height(), widget->fontMetrics().height()))
         return;
     // Inside the control's edge and focus ring, where its text is.
     if (area.width() > 12 && area.height() > 12)
@@ -398,6 +401,18 @@ void checkOutcomeSaid(QWidget* root, const QList<QWidget*>& shown, QStringList& 
                         .arg(status);
 }
 
+// Framed push buttons of one screen stand in one height, as a Mac's controls of one size do.
+void checkOneButtonHeight(const QList<QWidget*>& shown, QStringList& findings) {
+    QMap<int, QString> byHeight;
+    for (QWidget* widget : shown)
+        if (auto* button = qobject_cast<QPushButton*>(widget);
+            button && !button->isFlat() && !button->isCheckable())
+            byHeight.insert(button->height(), describe(button));
+    if (byHeight.size() > 1)
+        findings << QStringLiteral("push buttons in %1 heights: ").arg(byHeight.size()) +
+                        QStringList(byHeight.begin(), byHeight.end()).join(QStringLiteral(", "));
+}
+
 } // namespace
 
 QStringList accessibilityFindings(QWidget* root) {
@@ -427,6 +442,7 @@ QStringList accessibilityFindings(QWidget* root) {
     checkSheetName(root, findings);
     checkDefaultButton(root, shown, findings);
     checkOutcomeSaid(root, shown, findings);
+    checkOneButtonHeight(shown, findings);
     return findings;
 }
 

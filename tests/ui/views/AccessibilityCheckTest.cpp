@@ -78,7 +78,7 @@ TEST(AccessibilityCheck, FindsFaintTextAndMissingOrIdentifierNames) {
             return finding.contains(control) && finding.contains(problem);
         });
     };
-    EXPECT_EQ(findings.size(), 8) << all;
+    EXPECT_EQ(findings.size(), 9) << all;
     EXPECT_TRUE(found("Faint words", "#7f7f7f on #efefef")) << all;
     EXPECT_TRUE(found("bare-field", "no accessible name")) << all;
     EXPECT_TRUE(found("go-button", "is an identifier")) << all;
@@ -87,4 +87,5 @@ TEST(AccessibilityCheck, FindsFaintTextAndMissingOrIdentifierNames) {
     EXPECT_TRUE(found("bare-icon", "an image without a name")) << all;
     EXPECT_TRUE(found("Back", "speaks the glyph")) << all;
     EXPECT_TRUE(found("Selectable words", "says it is focusable")) << all;
+    EXPECT_TRUE(found("go-button", "push buttons in 2 heights")) << all; // beside a bare one
 }

@@ -18,9 +18,11 @@
 #include "ui/views/LabelSelection.h"
 #include "ui/views/LiveDesktopServices.h"
 #include "ui/views/LiveLogView.h"
+#include "ui/views/PaletteStyle.h"
 #include "ui/views/Typography.h"
 #include "workflow/views/SetupActionProgressDialog.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QFileDialog>
@@ -168,8 +170,24 @@ TEST(ApplicationMenu, ItsKeysAndActionsReachTheWindowAndWhatHasTheFocus) {
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), label);
+    // Its focus ring goes around its words, not over them.
+    const auto ringIn = [ring = focusRingColor(label->palette()).rgb()](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixel(x, y) == ring;
+        return count;
+    };
+    EXPECT_EQ(ringIn(label->grab().toImage()), 0);
+    EXPECT_GT(ringIn(window.grab(label->geometry().adjusted(-3, -3, 3, 3)).toImage()), 0);
     QTest::keyClick(label, Qt::Key_Home);
     QTest::keyClick(label, Qt::Key_End, Qt::ShiftModifier);
+    // A screen reader reads what keys selected.
+    QAccessibleTextInterface* heard = QAccessible::queryAccessibleInterface(label)->textInterface();
+    ASSERT_TRUE(heard);
+    int start = -1, end = -1;
+    heard->selection(0, &start, &end);
+    EXPECT_EQ(heard->text(start, end), "Homebrew is installed.");
     trigger(Command::copy);
     EXPECT_EQ(pageClipboard->texts, (QStringList{"Homebrew", "Homebrew is installed."}));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "brew doctor") << "as the field's Cut left it";

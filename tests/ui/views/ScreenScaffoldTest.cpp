@@ -3,11 +3,14 @@
 
 #include "model/ProductConfig.h"
 #include "ui/views/MarkdownText.h"
+#include "ui/views/PaletteStyle.h"
 #include "ui/views/ScreenScaffold.h"
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QImage>
 #include <QLabel>
+#include <QPalette>
 
 #include <memory>
 
@@ -38,6 +41,45 @@ TEST(ScreenScaffold, TheTitleIsLiteralAndTheFooterOpensTheProductsArticle) {
     EXPECT_EQ(title->textFormat(), Qt::PlainText);
     clickButton(&scaffold, "scaffold-article-link");
     EXPECT_EQ(opener->opened, QList<QUrl>{ProductConfig::current().urls.troubleshooting});
+
+    // Links in a Mac's link colour, not the pure blue a palette here gives whatever its window.
+    const QPalette before = QApplication::palette();
+    QPalette blue = before;
+    blue.setColor(QPalette::Link, Qt::blue);
+    QApplication::setPalette(blue);
+    std::unique_ptr<QLabel> label(
+        makeMarkdownLabel("[Homebrew](https://brew.sh)", opener, TextStyle::body, nullptr));
+    label->show();
+    // Focused, the article link has its ring around it, clear of its letters.
+    auto* article = scaffold.findChild<QWidget*>("scaffold-article-link");
+    scaffold.activateWindow();
+    ASSERT_TRUE(spinUntil([&] { return scaffold.isActiveWindow(); }));
+    article->setFocus();
+    ASSERT_TRUE(article->hasFocus());
+    const QRgb ring = focusRingColor(article->parentWidget()->palette()).rgb();
+    bool ringed = false;
+    const QImage around =
+        scaffold
+            .grab(QRect(article->mapTo(&scaffold, QPoint(-3, -3)), article->size() + QSize(6, 6)))
+            .toImage();
+    for (int y = 0; y < around.height(); ++y)
+        for (int x = 0; x < around.width(); ++x)
+            ringed = ringed || around.pixel(x, y) == ring;
+    EXPECT_TRUE(ringed);
+    for (QWidget* link : {article, static_cast<QWidget*>(label.get())}) {
+        const QImage drawn = link->grab().toImage();
+        bool pureBlue = false, ringOnLetters = false; // blue alone, over the grey behind it
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                pureBlue = pureBlue ||
+                           (c.alpha() > 127 && c.red() == c.green() && c.blue() > c.red() + 60);
+                ringOnLetters = ringOnLetters || drawn.pixel(x, y) == ring;
+            }
+        EXPECT_FALSE(pureBlue) << link->objectName().toStdString();
+        EXPECT_FALSE(ringOnLetters) << link->objectName().toStdString();
+    }
+    QApplication::setPalette(before);
 }
 
 TEST(MarkdownText, ALabelShowsPlainWordsAsPlainTextAndMeasuresAgainWhenItsTextOrFontChanges) {
