@@ -6,7 +6,6 @@
 
 namespace tovr {
 
-
 std::optional<QString> LanguageDetector::Status::text() const {
     if (const auto* setUp = as<AlreadySetUp>())
         return QStringLiteral("already set up (") + setUp->name + QStringLiteral(")");

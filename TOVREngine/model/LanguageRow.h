@@ -31,6 +31,9 @@ struct LanguageRow {
     };
 
     TOVRLanguage language;
+    const char* raw;
+    // The checkbox label.
+    const char* displayName;
     // The detector's tests, in order; the first that holds decides.
     LanguageDetector::Status (*detect)(const Probe&);
     // The fix when it is the only language chosen, and when mise comes in anyway.

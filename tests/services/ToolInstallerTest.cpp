@@ -1,7 +1,7 @@
 #include "services/ToolInstaller.h"
-#include "model/LanguageRow.h"
 #include "LiveHome.h"
 #include "ServiceTestSupport.h"
+#include "model/LanguageRow.h"
 #include "support/FakeExecutables.h"
 
 #include <gtest/gtest.h>
@@ -55,8 +55,7 @@ TEST(ToolInstallerCommands, ScriptAddressIsQuotedAndFailedDownloadsFailThePipeli
               "-s -- -y --no-modify-path"_s);
     EXPECT_EQ(ToolInstaller::miseCommand(mise(TOVRLanguage::ruby)),
               u"mise settings ruby.compile=false && mise use -g ruby@latest"_s);
-    EXPECT_EQ(ToolInstaller::miseCommand(mise(TOVRLanguage::node)),
-              u"mise use -g node@lts"_s);
+    EXPECT_EQ(ToolInstaller::miseCommand(mise(TOVRLanguage::node)), u"mise use -g node@lts"_s);
 }
 
 TEST_F(ToolInstallerTest, UvScriptThenItsPathLineThenPython) {
