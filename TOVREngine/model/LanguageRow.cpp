@@ -174,8 +174,24 @@ constexpr LanguageRow kRows[] = {
      .checklistPlace = 3},
 };
 
+// The cases of TOVRLanguage, counted through a switch the compiler checks: a new case must be
+// named here, and then be in allTOVRLanguages and have its row.
+constexpr std::size_t caseCount() {
+    std::size_t cases = 0;
+    for (int value = 0; value < 64; ++value)
+        switch (static_cast<TOVRLanguage>(value)) {
+        case L::python:
+        case L::node:
+        case L::java:
+        case L::ruby:
+        case L::rust:
+            ++cases;
+        }
+    return cases;
+}
+
 constexpr bool oneRowPerLanguage() {
-    if (std::size(kRows) != allTOVRLanguages.size())
+    if (caseCount() != allTOVRLanguages.size() || std::size(kRows) != allTOVRLanguages.size())
         return false;
     for (const TOVRLanguage language : allTOVRLanguages) {
         int rows = 0;
@@ -193,7 +209,8 @@ constexpr bool oneRowPerLanguage() {
     }
     return true;
 }
-static_assert(oneRowPerLanguage(), "one row per language, each in its own checklist place");
+static_assert(oneRowPerLanguage(),
+              "every language listed, with one row and its own checklist place");
 
 } // namespace
 
