@@ -1,5 +1,7 @@
 #include "model/SetupFixKind.h"
 
+#include "model/LanguageRow.h"
+
 #include <cstddef>
 #include <iterator>
 
@@ -126,8 +128,7 @@ constexpr SetupFixKind kKinds[] = {
      .detail = "We'll install uv (Astral's installer), use it to install Python, and add uv's "
                "`~/.local/bin` to your PATH.",
      .analyticsKey = "uv",
-     .runs = R::uvScript,
-     .language = TOVRLanguage::python},
+     .runs = R::uvScript},
     {.kind = K::installMise,
      .id = "brew:mise",
      .title = "Install mise (version manager)",
@@ -138,44 +139,34 @@ constexpr SetupFixKind kKinds[] = {
      .package = "mise",
      .followUp = F::miseActivation},
     {.kind = K::installNodeViaMise,
-     .id = "mise:node@lts",
+     .id = "mise:",
      .title = "Install Node (via mise)",
      .detail = "We'll run `mise use -g %1` to install the latest LTS Node.",
      .analyticsKey = "mise",
      .runs = R::miseTool,
-     .package = "node@lts",
-     .dependsOn = K::installMise,
-     .language = TOVRLanguage::node,
-     .viaMise = true},
+     .dependsOn = K::installMise},
     {.kind = K::installRubyViaMise,
-     .id = "mise:ruby@latest",
+     .id = "mise:",
      .title = "Install Ruby (via mise)",
      .detail = "We'll run `mise use -g %1` to install the latest Ruby.",
      .analyticsKey = "mise",
      .runs = R::miseTool,
-     .package = "ruby@latest",
-     .dependsOn = K::installMise,
-     .language = TOVRLanguage::ruby,
-     .viaMise = true},
+     .dependsOn = K::installMise},
     {.kind = K::installRustViaMise,
-     .id = "mise:rust",
+     .id = "mise:",
      .title = "Install Rust (via mise)",
      .detail = "We'll run `mise use -g %1` to install Rust. mise uses rustup underneath, so "
                "cargo and rustc resolve through mise.",
      .analyticsKey = "mise",
      .runs = R::miseTool,
-     .package = "rust",
-     .dependsOn = K::installMise,
-     .language = TOVRLanguage::rust,
-     .viaMise = true},
+     .dependsOn = K::installMise},
     {.kind = K::installRustup,
      .id = "rustup",
      .title = "Install Rust (rustup)",
      .detail = "We'll install rustup (Rust's official installer) and the stable toolchain, and "
                "add `~/.cargo/bin` to your PATH.",
      .analyticsKey = "rustup",
-     .runs = R::rustupScript,
-     .language = TOVRLanguage::rust},
+     .runs = R::rustupScript},
     {.kind = K::installTemurin,
      .id = "brew:temurin",
      .title = "Install Java (Temurin)",
@@ -183,7 +174,6 @@ constexpr SetupFixKind kKinds[] = {
      .analyticsKey = "brew",
      .runs = R::cask,
      .package = "temurin",
-     .language = TOVRLanguage::java,
      .followUp = F::javaHome,
      .recovery = SetupFixKind::Recovery::temurin},
     {.kind = K::documentEnvironment,
@@ -223,16 +213,11 @@ const SetupFixKind& SetupFixKind::of(SetupFixKind::Kind kind) {
     return kKinds[static_cast<std::size_t>(kind)];
 }
 
-SetupFixKind::Kind SetupFixKind::installing(TOVRLanguage language, bool viaMise) {
-    const SetupFixKind* found = nullptr;
-    for (const SetupFixKind& row : kKinds) {
-        if (row.language != language)
-            continue;
-        // A language with one way of installing takes it either way.
-        if (!found || row.viaMise == viaMise)
-            found = &row;
-    }
-    return found->kind;
+QString SetupFixKind::packageName() const {
+    if (runs == Runs::miseTool)
+        if (const LanguageRow* language = LanguageRow::installedThroughMise(kind))
+            return QString::fromLatin1(language->toolSpec);
+    return QString::fromLatin1(package);
 }
 
 } // namespace tovr

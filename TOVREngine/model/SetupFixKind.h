@@ -1,6 +1,5 @@
 #pragma once
 
-#include "model/TOVRLanguage.h"
 #include "model/VerifyPolicy.h"
 
 #include <QString>
@@ -70,7 +69,7 @@ struct SetupFixKind {
     enum class Recovery { none, temurin };
 
     Kind kind;
-    // The whole id, or for a kind with a payload the prefix the payload completes.
+    // The whole id, or for a kind with a payload (or a mise tool spec) the prefix it completes.
     const char* id;
     // Empty where the payload makes the title.
     const char* title = "";
@@ -78,7 +77,7 @@ struct SetupFixKind {
     const char* detail = "";
     const char* analyticsKey;
     Runs runs;
-    // The cask, formula or mise tool; empty for the other ways of running.
+    // The cask or formula; empty for the other ways of running.
     const char* package = "";
     // A fix that cannot run when this one failed earlier in the same run.
     std::optional<Kind> dependsOn = {};
@@ -86,17 +85,12 @@ struct SetupFixKind {
     VerifyPolicy verifyPolicy = VerifyPolicy::installCompletion;
     // The usage event sent after it succeeds; empty: none.
     const char* successEvent = "";
-    // The language it installs, and whether it does so through mise.
-    std::optional<TOVRLanguage> language = {};
-    bool viaMise = false;
     FollowUp followUp = FollowUp::none;
     Recovery recovery = Recovery::none;
 
     static const SetupFixKind& of(Kind kind);
-    // The kind that installs `language`, through mise or not.
-    static Kind installing(TOVRLanguage language, bool viaMise);
-
-    QString packageName() const { return QString::fromLatin1(package); }
+    // The cask or formula, or the tool spec a mise fix asks for (its language's row holds it).
+    QString packageName() const;
 };
 
 } // namespace tovr

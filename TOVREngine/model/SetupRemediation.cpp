@@ -47,7 +47,9 @@ QString SetupRemediation::id() const {
     case Kind::addMCPServer:
         return prefix + as<AddMCPServer>()->server.slug;
     default:
-        return prefix;
+        // A mise fix's id ends in the tool spec it asks for.
+        return row(kind_).runs == SetupFixKind::Runs::miseTool ? prefix + row(kind_).packageName()
+                                                               : prefix;
     }
 }
 

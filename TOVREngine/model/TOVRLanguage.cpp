@@ -1,21 +1,11 @@
 #include "model/TOVRLanguage.h"
 
+#include "model/LanguageRow.h"
+
 namespace tovr {
 
 QString toRaw(TOVRLanguage language) {
-    switch (language) {
-    case TOVRLanguage::python:
-        return QStringLiteral("python");
-    case TOVRLanguage::node:
-        return QStringLiteral("node");
-    case TOVRLanguage::java:
-        return QStringLiteral("java");
-    case TOVRLanguage::ruby:
-        return QStringLiteral("ruby");
-    case TOVRLanguage::rust:
-        return QStringLiteral("rust");
-    }
-    return {};
+    return QString::fromLatin1(LanguageRow::of(language).raw);
 }
 
 template <> std::optional<TOVRLanguage> fromRaw<TOVRLanguage>(QStringView raw) {
@@ -23,19 +13,7 @@ template <> std::optional<TOVRLanguage> fromRaw<TOVRLanguage>(QStringView raw) {
 }
 
 QString displayName(TOVRLanguage language) {
-    switch (language) {
-    case TOVRLanguage::python:
-        return QStringLiteral("Python");
-    case TOVRLanguage::node:
-        return QStringLiteral("JavaScript (Node)");
-    case TOVRLanguage::java:
-        return QStringLiteral("Java");
-    case TOVRLanguage::ruby:
-        return QStringLiteral("Ruby");
-    case TOVRLanguage::rust:
-        return QStringLiteral("Rust");
-    }
-    return {};
+    return QString::fromUtf8(LanguageRow::of(language).displayName);
 }
 
 } // namespace tovr

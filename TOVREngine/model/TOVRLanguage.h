@@ -9,9 +9,10 @@
 
 namespace tovr {
 
-// The programming languages the user can choose to install.
+// The programming languages the user can choose to install; each has its row (LanguageRow).
 enum class TOVRLanguage { python, node, java, ruby, rust };
 
+// In the order the languages stage shows them.
 inline constexpr std::array allTOVRLanguages{TOVRLanguage::python, TOVRLanguage::node,
                                              TOVRLanguage::java, TOVRLanguage::ruby,
                                              TOVRLanguage::rust};

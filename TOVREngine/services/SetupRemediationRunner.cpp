@@ -1,5 +1,6 @@
 #include "services/SetupRemediationRunner.h"
 
+#include "model/LanguageRow.h"
 #include "model/SetupFixKind.h"
 #include "platform/FileChecks.h"
 #include "services/AgentEnvDoc.h"
@@ -115,7 +116,7 @@ void SetupRemediationRunner::dispatch(const SetupRemediation& remediation,
         toolInstaller().installRustup(sink, task);
         break;
     case Runs::miseTool:
-        installMiseLanguage(kind.packageName(), sink, task);
+        installMiseLanguage(kind.kind, sink, task);
         break;
     case Runs::signIn:
         GitSetup{process}.githubAuth(sink, task);
@@ -212,14 +213,14 @@ ToolInstaller SetupRemediationRunner::toolInstaller() const {
     return installer;
 }
 
-void SetupRemediationRunner::installMiseLanguage(const QString& tool, const Sink& sink,
+void SetupRemediationRunner::installMiseLanguage(SetupFixKind::Kind kind, const Sink& sink,
                                                  WorkerTask& task) const {
-    using Language = ToolInstaller::MiseLanguage;
-    Language language = Language::node();
-    for (const Language& known : {Language::ruby(), Language::rust()})
-        if (known.toolSpec == tool)
-            language = known;
-    toolInstaller().installWithMise(language, sink, task);
+    const LanguageRow* language = LanguageRow::installedThroughMise(kind);
+    if (!language) { // a mise fix no language names: nothing to ask mise for
+        sink(StreamEvent::completed(-1));
+        return;
+    }
+    toolInstaller().installWithMise(ToolInstaller::MiseLanguage::of(*language), sink, task);
 }
 
 SetupRemediationRunner SetupRemediationRunner::live(const AppServices& services) {

@@ -78,7 +78,7 @@ private:
     void installSkill(const AgentSkill& skill, const Sink& sink, WorkerTask& task) const;
     void addMCPServer(const SetupRemediation::AddMCPServer& request, const Sink& sink,
                       WorkerTask& task) const;
-    void installMiseLanguage(const QString& tool, const Sink& sink, WorkerTask& task) const;
+    void installMiseLanguage(SetupFixKind::Kind kind, const Sink& sink, WorkerTask& task) const;
 };
 
 } // namespace tovr

@@ -1,5 +1,6 @@
 #include "services/ToolInstaller.h"
 
+#include "model/LanguageRow.h"
 #include "platform/ShellQuote.h"
 #include "services/ShellConfigurator.h"
 #include "services/StreamedLoginShell.h"
@@ -19,16 +20,11 @@ ToolInstaller::Scripts ToolInstaller::Scripts::official() {
             QUrl(QStringLiteral("https://sh.rustup.rs"))};
 }
 
-ToolInstaller::MiseLanguage ToolInstaller::MiseLanguage::node() {
-    return {QStringLiteral("node@lts"), std::nullopt};
-}
-
-ToolInstaller::MiseLanguage ToolInstaller::MiseLanguage::ruby() {
-    return {QStringLiteral("ruby@latest"), QStringLiteral("mise settings ruby.compile=false")};
-}
-
-ToolInstaller::MiseLanguage ToolInstaller::MiseLanguage::rust() {
-    return {QStringLiteral("rust"), std::nullopt};
+ToolInstaller::MiseLanguage ToolInstaller::MiseLanguage::of(const LanguageRow& row) {
+    MiseLanguage language{QString::fromLatin1(row.toolSpec), std::nullopt};
+    if (*row.firstCommand)
+        language.firstCommand = QString::fromLatin1(row.firstCommand);
+    return language;
 }
 
 QString ToolInstaller::uvScriptCommand(const QUrl& script) {

@@ -15,6 +15,8 @@
 
 namespace tovr {
 
+struct LanguageRow;
+
 // Installs language tools in the user's login shell: uv and rustup through their own
 // install scripts (then their PATH lines), and languages through mise. Each install
 // reports its lines, then one `completed`. It blocks, for a caller that already runs on a
@@ -34,9 +36,8 @@ struct ToolInstaller {
         QString toolSpec;
         std::optional<QString> firstCommand;
 
-        static MiseLanguage node();
-        static MiseLanguage ruby(); // precompiled: mise must not build Ruby from source
-        static MiseLanguage rust();
+        // What the language's row asks mise for.
+        static MiseLanguage of(const LanguageRow& row);
     };
 
     using Sink = StreamSink;

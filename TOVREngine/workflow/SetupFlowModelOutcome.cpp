@@ -3,6 +3,7 @@
 #include "workflow/SetupFlowModel.h"
 
 #include "model/HomebrewVersion.h"
+#include "model/LanguageRow.h"
 #include "model/LoginShell.h"
 #include "model/ProjectTemplate.h"
 #include "services/MCPConfigWriter.h"
@@ -65,20 +66,10 @@ template <class Run> void listGit(const Run& run, QStringList& foundation) {
 
 template <class Run> QStringList listLanguages(const Run& run, bool misePassed) {
     QStringList languages;
-    if (run(QStringLiteral("uv --version 2>&1")).ok)
-        languages << QStringLiteral("Python installed (with uv)");
-    if (misePassed) {
-        const std::pair<const char*, const char*> miseTools[] = {
-            {"node", "JavaScript installed (with mise via Node)"},
-            {"ruby", "Ruby installed (with mise)"},
-            {"cargo", "Rust installed (with mise via rustup)"},
-        };
-        for (const auto& [tool, label] : miseTools)
-            if (run(QStringLiteral("mise which %1 2>/dev/null").arg(QLatin1String(tool))).ok)
-                languages << QString::fromUtf8(label);
-    }
-    if (run(QStringLiteral("/usr/libexec/java_home 2>/dev/null")).ok)
-        languages << QStringLiteral("Java installed");
+    for (const LanguageRow* row : LanguageRow::inChecklistOrder())
+        if ((misePassed || !row->checkedThroughMise) &&
+            run(QString::fromLatin1(row->checklistCommand)).ok)
+            languages << QString::fromUtf8(row->checklistLine);
     return languages;
 }
 

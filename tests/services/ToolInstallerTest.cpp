@@ -1,6 +1,7 @@
 #include "services/ToolInstaller.h"
 #include "LiveHome.h"
 #include "ServiceTestSupport.h"
+#include "model/LanguageRow.h"
 #include "support/FakeExecutables.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,10 @@ using namespace tovr::test;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+ToolInstaller::MiseLanguage mise(TOVRLanguage language) {
+    return ToolInstaller::MiseLanguage::of(LanguageRow::of(language));
+}
 
 // Installs through real zsh, sh and curl stand-ins in a temporary home.
 class ToolInstallerTest : public ::testing::Test {
@@ -48,10 +53,9 @@ TEST(ToolInstallerCommands, ScriptAddressIsQuotedAndFailedDownloadsFailThePipeli
     EXPECT_EQ(ToolInstaller::rustupScriptCommand(official.rustup),
               u"set -o pipefail; curl --proto '=https' --tlsv1.2 -sSf 'https://sh.rustup.rs' | sh "
               "-s -- -y --no-modify-path"_s);
-    EXPECT_EQ(ToolInstaller::miseCommand(ToolInstaller::MiseLanguage::ruby()),
+    EXPECT_EQ(ToolInstaller::miseCommand(mise(TOVRLanguage::ruby)),
               u"mise settings ruby.compile=false && mise use -g ruby@latest"_s);
-    EXPECT_EQ(ToolInstaller::miseCommand(ToolInstaller::MiseLanguage::node()),
-              u"mise use -g node@lts"_s);
+    EXPECT_EQ(ToolInstaller::miseCommand(mise(TOVRLanguage::node)), u"mise use -g node@lts"_s);
 }
 
 TEST_F(ToolInstallerTest, UvScriptThenItsPathLineThenPython) {
@@ -137,20 +141,20 @@ TEST_F(ToolInstallerTest, RubySettingsFailureSkipsMiseUse) {
                u"echo \"$*\" >> \"$HOME/mise.log\"\ncase \"$1\" in settings) exit 3 ;; esac"_s);
 
     const auto ruby =
-        collect(installer(), &ToolInstaller::installWithMise, ToolInstaller::MiseLanguage::ruby());
+        collect(installer(), &ToolInstaller::installWithMise, mise(TOVRLanguage::ruby));
     EXPECT_EQ(ruby.front(), StreamEvent::output(u"Running mise use -g ruby@latest\u2026"_s));
     EXPECT_EQ(ruby.back(), StreamEvent::completed(3));
     EXPECT_EQ(home_.read(u"mise.log"_s), "settings ruby.compile=false\n");
 
     const auto node =
-        collect(installer(), &ToolInstaller::installWithMise, ToolInstaller::MiseLanguage::node());
+        collect(installer(), &ToolInstaller::installWithMise, mise(TOVRLanguage::node));
     EXPECT_EQ(node.back(), StreamEvent::completed(0));
     EXPECT_EQ(home_.read(u"mise.log"_s), "settings ruby.compile=false\nuse -g node@lts\n");
 }
 
 TEST_F(ToolInstallerTest, MissingMiseIsTheShellsOwnFailure) {
     const auto events =
-        collect(installer(), &ToolInstaller::installWithMise, ToolInstaller::MiseLanguage::rust());
+        collect(installer(), &ToolInstaller::installWithMise, mise(TOVRLanguage::rust));
     EXPECT_EQ(events.back(), StreamEvent::completed(127));
     EXPECT_TRUE(outputsOf(events).join(u'\n').contains(u"mise"_s));
 }
@@ -160,7 +164,7 @@ TEST_F(ToolInstallerTest, CancelingTheTaskStopsTheRunningCommand) {
     WorkerTask task;
     QList<StreamEvent> events;
     installer().installWithMise(
-        ToolInstaller::MiseLanguage::node(),
+        mise(TOVRLanguage::node),
         [&](const StreamEvent& event) {
             events << event;
             if (event == StreamEvent::output(u"started"_s))
