@@ -1,7 +1,5 @@
 #include "workflow/SetupWorkflowCopy.h"
 
-#include "platform/ReadinessScreenCopy.h"
-
 namespace tovr::SetupWorkflowCopy {
 
 QUrl articleURL(const ProductConfig& config, const QString& path) {
@@ -30,9 +28,7 @@ QString windowTitle(const SetupFlowModel& model) {
     case Kind::loading:
         return config.displayName;
     case Kind::readinessWarning:
-        if (const auto* network = step.warning->asNetwork())
-            return ReadinessScreenCopy::network(*network).windowTitle;
-        return ReadinessScreenCopy::disk(*step.warning->asDisk()).windowTitle;
+        return readinessCopy(*step.warning).windowTitle;
     case Kind::stage:
         if (const auto screen = copy.screenCopy(step.domainID, std::nullopt))
             return screen->windowTitle;
@@ -87,6 +83,45 @@ QList<SpineRenderPolicy::OpenableApp> outcomeApps(const SetupFlowModel& model) {
     const auto& apps = model.config().spinePolicy.outcomeOpenableApps;
     return apps ? apps(model.profile(), model.verifyResult())
                 : QList<SpineRenderPolicy::OpenableApp>{};
+}
+
+ReadinessScreenCopy readinessCopy(const SetupFlowModel::ReadinessWarning& warning) {
+    if (const auto* network = warning.asNetwork())
+        return ReadinessScreenCopy::network(*network);
+    return ReadinessScreenCopy::disk(*warning.asDisk());
+}
+
+std::optional<StagePageCopy> stagePage(const SetupFlowModel& model, const QString& domainID) {
+    const auto step = model.workflowStep(domainID);
+    if (!step || !model.profile() || !model.probes())
+        return std::nullopt;
+    const SetupDiagnosis diagnosis = step->stage->diagnosis();
+    const auto screen = model.plugins().spineCopy->screenCopy(domainID, diagnosis);
+    StagePageCopy page;
+    page.classification = diagnosis.classification;
+    page.title = screen ? screen->headline : diagnosis.headline;
+    page.explainer = model.namingUsersFiles(screen ? screen->body : diagnosis.detail);
+    if (screen && screen->footer)
+        page.footer = model.namingUsersFiles(*screen->footer);
+    const QString failure = model.stageFailure(domainID);
+    if (!failure.isEmpty())
+        page.failure = model.namingUsersFiles(failure);
+    if (diagnosis.classification == SetupDiagnosisClassification::blocked)
+        page.blockedDetail = model.namingUsersFiles(diagnosis.detail);
+    return page;
+}
+
+OutcomePageCopy outcomePage(const SetupFlowModel& model) {
+    const auto& copy = *model.plugins().spineCopy;
+    OutcomePageCopy page;
+    page.passed = verificationPassed(model);
+    page.title = outcomeTitle(model);
+    if (!page.passed)
+        page.explainer = copy.someUnverifiedText();
+    page.articleURL = articleURL(model.config(), page.passed ? copy.updateArticlePath()
+                                                             : copy.commandNotFoundArticlePath());
+    page.apps = outcomeApps(model);
+    return page;
 }
 
 } // namespace tovr::SetupWorkflowCopy

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/SpineRenderPolicy.h"
+#include "platform/ReadinessScreenCopy.h"
 #include "workflow/SetupFlowModel.h"
 
 #include <QUrl>
@@ -26,6 +27,33 @@ bool verificationPassed(const SetupFlowModel& model);
 QString outcomeTitle(const SetupFlowModel& model);
 // The apps the outcome offers to open.
 QList<SpineRenderPolicy::OpenableApp> outcomeApps(const SetupFlowModel& model);
+
+// A readiness warning's screen.
+ReadinessScreenCopy readinessCopy(const SetupFlowModel::ReadinessWarning& warning);
+
+// What a stage page says: the product's screen copy where it has one, else the verdict's own
+// words, each naming the files this Mac's login shell uses.
+struct StagePageCopy {
+    SetupDiagnosisClassification classification = SetupDiagnosisClassification::unknown;
+    QString title;
+    QString explainer;
+    std::optional<QString> footer;
+    QString failure;       // the stage's last failed install; empty: none
+    QString blockedDetail; // under a blocked verdict
+    bool operator==(const StagePageCopy&) const = default;
+};
+// Absent while there is nothing to show: no such stage, or no profile or probes yet.
+std::optional<StagePageCopy> stagePage(const SetupFlowModel& model, const QString& domainID);
+
+// What the outcome page says, after a passed check or a failed one.
+struct OutcomePageCopy {
+    bool passed = false;
+    QString title;
+    QString explainer; // empty after a passed check
+    QUrl articleURL;
+    QList<SpineRenderPolicy::OpenableApp> apps;
+};
+OutcomePageCopy outcomePage(const SetupFlowModel& model);
 
 } // namespace SetupWorkflowCopy
 

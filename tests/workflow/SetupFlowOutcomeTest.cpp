@@ -133,8 +133,10 @@ TEST(SetupFlowModel, TheOutcomeAfterAFailedVerificationIsNotTitledReady) {
         model.setStep(Step::verifying());
         model.verify();
         ASSERT_TRUE(flow.reach(Step::outcome()));
-        EXPECT_EQ(SetupWorkflowCopy::outcomeTitle(model), title);
         EXPECT_EQ(SetupWorkflowCopy::windowTitle(model), title);
+        const auto page = SetupWorkflowCopy::outcomePage(model);
+        EXPECT_EQ(page.title, title);
+        EXPECT_FALSE(page.passed || page.explainer.isEmpty()); // it says what went unchecked
     }
 }
 
