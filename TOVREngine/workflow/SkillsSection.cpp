@@ -11,11 +11,14 @@ SkillsSection::SkillsSection(StageScope scope, std::shared_ptr<FileSystemOperati
                              std::shared_ptr<ToolLocationsSource> locations)
     : scope_(std::move(scope)), fs_(std::move(fs)), locations_(std::move(locations)) {}
 
+QList<AgentSkill> SkillsSection::catalogue() const {
+    return scope_.model ? scope_.model->plugins().stageCatalog->skills(true) : QList<AgentSkill>{};
+}
+
 DiskRead SkillsSection::diskRead() {
     QStringList slugs;
-    if (scope_.model)
-        for (const auto& skill : scope_.model->plugins().stageCatalog->skills(true))
-            slugs.append(skill.slug);
+    for (const auto& skill : catalogue())
+        slugs.append(skill.slug);
     return [this, fs = fs_, locations = locations_, slugs]() -> DiskApply {
         QSet<QString> installed;
         bool hasAgent = true;

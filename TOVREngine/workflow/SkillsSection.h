@@ -42,6 +42,8 @@ public:
     // What the page says instead of taking ticks, with no agent.
     static QString noAgentNote();
 
+    // Every skill of the catalogue, whether the Mac lists it or not.
+    QList<AgentSkill> catalogue() const;
     QList<AgentSkill> listed() const;
     // Ticks the recommended skills not installed yet, once for the workflow's life.
     void seed();

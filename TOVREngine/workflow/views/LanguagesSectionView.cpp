@@ -9,9 +9,8 @@
 
 namespace tovr {
 
-LanguagesSectionView::LanguagesSectionView(StageScope scope,
-                                           std::shared_ptr<FileSystemOperating> fs, QWidget* parent)
-    : StageSectionView(parent), section_(std::move(scope), std::move(fs)) {
+LanguagesSectionView::LanguagesSectionView(LanguagesSection section, QWidget* parent)
+    : StageSectionView(parent), section_(std::move(section)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);

@@ -16,8 +16,7 @@ class LanguagesSectionView : public StageSectionView {
     Q_OBJECT
 
 public:
-    LanguagesSectionView(StageScope scope, std::shared_ptr<FileSystemOperating> fs,
-                         QWidget* parent = nullptr);
+    explicit LanguagesSectionView(LanguagesSection section, QWidget* parent = nullptr);
 
     void render(const QList<SetupRemediation>& fixes, bool canAct) override;
     DiskRead diskRead() override { return section_.diskRead(); }

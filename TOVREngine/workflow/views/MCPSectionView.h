@@ -19,9 +19,8 @@ class MCPSectionView : public StageSectionView {
     Q_OBJECT
 
 public:
-    MCPSectionView(StageScope scope, std::shared_ptr<FileSystemOperating> fs,
-                   std::shared_ptr<ToolLocationsSource> locations,
-                   std::shared_ptr<URLOpening> urlOpener, QWidget* parent = nullptr);
+    MCPSectionView(MCPSection section, std::shared_ptr<URLOpening> urlOpener,
+                   QWidget* parent = nullptr);
 
     void render(const QList<SetupRemediation>& fixes, bool canAct) override;
     DiskRead diskRead() override { return section_.diskRead(); }

@@ -7,11 +7,8 @@
 
 namespace tovr {
 
-ProjectSectionView::ProjectSectionView(StageScope scope,
-                                       std::shared_ptr<FolderPicking> folderPicker,
-                                       QString folderPrompt, QString startFolder, QWidget* parent)
-    : StageSectionView(parent), section_(std::move(scope), std::move(folderPicker),
-                                         std::move(folderPrompt), std::move(startFolder)) {
+ProjectSectionView::ProjectSectionView(ProjectSection section, QWidget* parent)
+    : StageSectionView(parent), section_(std::move(section)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);

@@ -12,8 +12,7 @@ class ProjectSectionView : public StageSectionView {
     Q_OBJECT
 
 public:
-    ProjectSectionView(StageScope scope, std::shared_ptr<FolderPicking> folderPicker,
-                       QString folderPrompt, QString startFolder, QWidget* parent = nullptr);
+    explicit ProjectSectionView(ProjectSection section, QWidget* parent = nullptr);
 
     void render(const QList<SetupRemediation>& fixes, bool canAct) override;
 

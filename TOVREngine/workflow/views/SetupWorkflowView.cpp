@@ -1,6 +1,5 @@
 #include "workflow/views/SetupWorkflowView.h"
 
-#include "platform/ReadinessScreenCopy.h"
 #include "ui/views/AccessibleText.h"
 #include "ui/views/ClickGuard.h"
 #include "ui/views/KeyboardFocus.h"
@@ -108,9 +107,7 @@ public:
     ReadinessPage(const ScreenContext& context, SetupFlowModel* model,
                   const SetupFlowModel::ReadinessWarning& warning,
                   std::function<void()> leaveWorkflow) {
-        const ReadinessScreenCopy copy = warning.asNetwork()
-                                             ? ReadinessScreenCopy::network(*warning.asNetwork())
-                                             : ReadinessScreenCopy::disk(*warning.asDisk());
+        const ReadinessScreenCopy copy = SetupWorkflowCopy::readinessCopy(warning);
         auto* scaffold = new ScreenScaffold({copy.headline, TextStyle::largeTitle, copy.body,
                                              std::nullopt, std::nullopt, std::nullopt},
                                             context.urlOpener, this);
@@ -157,50 +154,41 @@ public:
     bool hasStage() const { return hasStage_; }
 
     void refresh() override {
-        const auto step = model_->workflowStep(domainID_);
-        hasStage_ = step && model_->profile() && model_->probes();
+        const auto page = SetupWorkflowCopy::stagePage(*model_, domainID_);
+        hasStage_ = page.has_value();
         scaffold_->setVisible(hasStage_);
         if (!hasStage_)
             return;
-        const SetupDiagnosis diagnosis = step->stage->diagnosis();
-        const auto screen = model_->plugins().spineCopy->screenCopy(domainID_, diagnosis);
-        scaffold_->setTitle(screen ? screen->headline : diagnosis.headline);
-        scaffold_->setExplainer(model_->namingUsersFiles(screen ? screen->body : diagnosis.detail));
-        auto footer = screen ? screen->footer : std::nullopt;
-        if (footer)
-            footer = model_->namingUsersFiles(*footer);
-        const QString failure = model_->stageFailure(domainID_);
-        if (classification_ == diagnosis.classification && footer == footer_ && failure == failure_)
+        scaffold_->setTitle(page->title);
+        scaffold_->setExplainer(page->explainer);
+        if (shown_ && shown_->classification == page->classification &&
+            shown_->footer == page->footer && shown_->failure == page->failure)
             return;
-        classification_ = diagnosis.classification;
-        footer_ = footer;
-        failure_ = failure;
+        shown_ = page;
         auto* content = column(nullptr, 16);
         // A failed install leaves the page as it was: say so, and what it already changed.
-        if (!failure.isEmpty()) {
-            auto* note =
-                makePlainLabel(model_->namingUsersFiles(failure), TextStyle::body, content);
+        if (!page->failure.isEmpty()) {
+            auto* note = makePlainLabel(page->failure, TextStyle::body, content);
             note->setObjectName(QStringLiteral("stage-failure"));
             applyTone(note, Tone::failure);
             content->layout()->addWidget(note);
         }
-        switch (diagnosis.classification) {
+        switch (page->classification) {
         case SetupDiagnosisClassification::ready:
             break;
         case SetupDiagnosisClassification::fixable:
         case SetupDiagnosisClassification::unknown: {
-            content->layout()->addWidget(
-                new StageBodyView(context_, model_, selections_, domainID_, content));
-            if (footer) {
-                auto* note = makePlainLabel(*footer, TextStyle::footnote, content);
+            content->layout()->addWidget(new StageBodyView(
+                context_, StageBodyModels(context_), model_, selections_, domainID_, content));
+            if (page->footer) {
+                auto* note = makePlainLabel(*page->footer, TextStyle::footnote, content);
                 applySecondaryStyle(note);
                 content->layout()->addWidget(note);
             }
             break;
         }
         case SetupDiagnosisClassification::blocked: {
-            auto* detail = makePlainLabel(model_->namingUsersFiles(diagnosis.detail),
-                                          TextStyle::callout, content);
+            auto* detail = makePlainLabel(page->blockedDetail, TextStyle::callout, content);
             applySecondaryStyle(detail);
             content->layout()->addWidget(detail);
             auto* button = makeButton(QStringLiteral("Continue"), ButtonRole::prominent,
@@ -224,9 +212,7 @@ private:
     QString domainID_;
     ScreenScaffold* scaffold_ = nullptr;
     bool hasStage_ = false;
-    std::optional<SetupDiagnosisClassification> classification_;
-    std::optional<QString> footer_;
-    QString failure_;
+    std::optional<SetupWorkflowCopy::StagePageCopy> shown_; // what the content was built for
 };
 
 class FramedPage : public StepPage {
@@ -268,14 +254,11 @@ public:
         refresh();
     }
     void refresh() override {
-        const auto& copy = *model_->plugins().spineCopy;
-        const bool passed = SetupWorkflowCopy::verificationPassed(*model_);
-        page_->scaffold()->setTitle(SetupWorkflowCopy::outcomeTitle(*model_));
-        page_->scaffold()->setExplainer(passed ? QString() : copy.someUnverifiedText());
-        page_->scaffold()->setArticleURL(SetupWorkflowCopy::articleURL(
-            model_->config(),
-            passed ? copy.updateArticlePath() : copy.commandNotFoundArticlePath()));
-        body_->setVerification(passed, SetupWorkflowCopy::outcomeApps(*model_));
+        auto page = SetupWorkflowCopy::outcomePage(*model_);
+        page_->scaffold()->setTitle(page.title);
+        page_->scaffold()->setExplainer(page.explainer);
+        page_->scaffold()->setArticleURL(page.articleURL);
+        body_->setVerification(page.passed, std::move(page.apps));
     }
 
 private:

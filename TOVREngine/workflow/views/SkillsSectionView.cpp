@@ -11,10 +11,9 @@
 
 namespace tovr {
 
-SkillsSectionView::SkillsSectionView(StageScope scope, std::shared_ptr<FileSystemOperating> fs,
-                                     std::shared_ptr<ToolLocationsSource> locations,
-                                     std::shared_ptr<URLOpening> urlOpener, QWidget* parent)
-    : StageSectionView(parent), section_(scope, std::move(fs), std::move(locations)) {
+SkillsSectionView::SkillsSectionView(SkillsSection section, std::shared_ptr<URLOpening> urlOpener,
+                                     QWidget* parent)
+    : StageSectionView(parent), section_(std::move(section)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
@@ -23,9 +22,7 @@ SkillsSectionView::SkillsSectionView(StageScope scope, std::shared_ptr<FileSyste
     applySecondaryStyle(noAgent_);
     layout->addWidget(noAgent_);
     // A row for every skill the catalogue has; those the Mac does not list stay hidden.
-    const auto catalogue =
-        scope.model ? scope.model->plugins().stageCatalog->skills(true) : QList<AgentSkill>{};
-    for (const auto& skill : catalogue) {
+    for (const auto& skill : section_.catalogue()) {
         RowWidgets widgets;
         widgets.row = new QWidget(this);
         auto* rowLayout = new QVBoxLayout(widgets.row);

@@ -17,9 +17,8 @@ class SkillsSectionView : public StageSectionView {
     Q_OBJECT
 
 public:
-    SkillsSectionView(StageScope scope, std::shared_ptr<FileSystemOperating> fs,
-                      std::shared_ptr<ToolLocationsSource> locations,
-                      std::shared_ptr<URLOpening> urlOpener, QWidget* parent = nullptr);
+    SkillsSectionView(SkillsSection section, std::shared_ptr<URLOpening> urlOpener,
+                      QWidget* parent = nullptr);
 
     void render(const QList<SetupRemediation>& fixes, bool canAct) override;
     DiskRead diskRead() override { return section_.diskRead(); }

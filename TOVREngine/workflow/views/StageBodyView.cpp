@@ -38,11 +38,12 @@ QVBoxLayout* stack(QWidget* widget, int spacing) {
 
 } // namespace
 
-StageBodyView::StageBodyView(const ScreenContext& context, SetupFlowModel* model,
-                             SetupSelections* selections, QString domainID, QWidget* parent)
+StageBodyView::StageBodyView(const ScreenContext& context, const StageBodyModels& models,
+                             SetupFlowModel* model, SetupSelections* selections, QString domainID,
+                             QWidget* parent)
     : QWidget(parent), context_(context), model_(model), selections_(selections),
       domainID_(std::move(domainID)),
-      presenter_(StageScope{model, selections, domainID_}, context.services.fs) {
+      presenter_(models.presenter(StageScope{model, selections, domainID_})) {
     auto* layout = stack(this, kSiblingSpacing);
 
     // Filled when it is first shown: most stages never show it.
@@ -60,7 +61,7 @@ StageBodyView::StageBodyView(const ScreenContext& context, SetupFlowModel* model
             layout->addWidget(group_);
             connect(group_, &QPushButton::clicked, this, [this] { presenter_.installGroup(); });
         } else {
-            section_ = makeSection(*kind);
+            section_ = makeSection(models, *kind);
             if (section_)
                 layout->addWidget(section_);
         }
@@ -123,25 +124,18 @@ void StageBodyView::readDisk() {
         });
 }
 
-StageSectionView* StageBodyView::makeSection(const Kind& kind) {
+StageSectionView* StageBodyView::makeSection(const StageBodyModels& models, const Kind& kind) {
     const StageScope scope{model_, selections_, domainID_};
-    const auto& fs = context_.services.fs;
     if (const auto* casks = kind.as<Kind::CaskMultiselect>())
         return new CaskSectionView(scope, *casks, this);
     if (kind.as<Kind::LanguagesMultiselect>())
-        return new LanguagesSectionView(scope, fs, this);
-    if (kind.as<Kind::ProjectActions>()) {
-        const QString prompt = model_ ? model_->plugins().spineCopy->workspacePrompt() : QString();
-        const QString documents =
-            fs ? fs->homeDirectory() + QStringLiteral("/Documents") : QString();
-        return new ProjectSectionView(scope, context_.folderPicker, prompt, documents, this);
-    }
+        return new LanguagesSectionView(models.languages(scope), this);
+    if (kind.as<Kind::ProjectActions>())
+        return new ProjectSectionView(models.project(scope), this);
     if (kind.as<Kind::SkillsMultiselect>())
-        return new SkillsSectionView(scope, fs, context_.services.toolLocations, context_.urlOpener,
-                                     this);
+        return new SkillsSectionView(models.skills(scope), context_.urlOpener, this);
     if (kind.as<Kind::MCPMultiselect>())
-        return new MCPSectionView(scope, fs, context_.services.toolLocations, context_.urlOpener,
-                                  this);
+        return new MCPSectionView(models.mcp(scope), context_.urlOpener, this);
     if (kind.as<Kind::GitActions>())
         return new GitSectionView(scope, context_.urlOpener, this);
     return nullptr;

@@ -4,7 +4,7 @@
 #include "platform/SystemProfile.h"
 #include "platform/WorkerTask.h"
 #include "ui/ScreenContext.h"
-#include "workflow/StageBodyPresenter.h"
+#include "workflow/StageBodyModels.h"
 
 #include <QMap>
 #include <QPointer>
@@ -29,8 +29,10 @@ class StageBodyView : public QWidget {
     Q_OBJECT
 
 public:
-    StageBodyView(const ScreenContext& context, SetupFlowModel* model, SetupSelections* selections,
-                  QString domainID, QWidget* parent = nullptr);
+    // `models` builds its presenter and its section.
+    StageBodyView(const ScreenContext& context, const StageBodyModels& models,
+                  SetupFlowModel* model, SetupSelections* selections, QString domainID,
+                  QWidget* parent = nullptr);
 
     const QString& domainID() const { return domainID_; }
     // The disk was read once and the body shows its fixes.
@@ -41,7 +43,8 @@ private:
     void renderParts();
     void fillBanner();
     void renderFixRows(const QList<SetupRemediation>& fixes, bool canAct);
-    StageSectionView* makeSection(const SpineRenderPolicy::SpecialStageKind& kind);
+    StageSectionView* makeSection(const StageBodyModels& models,
+                                  const SpineRenderPolicy::SpecialStageKind& kind);
     bool probedAgain();
     void readDisk();
 

@@ -19,7 +19,8 @@ namespace {
 
 struct Body {
     Body(SetupStageFixture& f, const QString& domainID)
-        : view(f.ctx.context, f.model.get(), &f.selections, domainID) {
+        : view(f.ctx.context, StageBodyModels(f.ctx.context), f.model.get(), &f.selections,
+               domainID) {
         f.show(domainID);
         view.resize(720, 600);
         view.show();
