@@ -195,9 +195,16 @@ public:
     // The outcome screen's task: after a passed verification, the checklist of what is in
     // place.
     void buildOutcomeAudit();
-    // The example project folders in ~/Documents now; they may come and go while the screen is
-    // up.
-    QStringList exampleProjectFolders() const;
+    // The example project folders in ~/Documents as last read. They may come and go while the
+    // screen is up: `readExampleFolders` reads them again off the GUI thread and notifies when
+    // they changed.
+    const QStringList& exampleFolders() const { return exampleFolders_; }
+    void readExampleFolders();
+    // "Show Example Projects": every folder, selected together in one window.
+    void revealExampleFolders();
+    // An outcome app's button: opens the app from /Applications, else ~/Applications, and
+    // sends "app_opened"; in neither, nothing. The folders are looked in off the GUI thread.
+    void openOutcomeApp(const QString& appName);
     // The outcome answer, "resolved" or "not_resolved". True when feedback was given before
     // and the view leaves the workflow; otherwise the score step follows.
     bool resolveOutcome(const QString& answer);
@@ -287,6 +294,8 @@ private:
     bool verifying_ = false;
     quint64 auditRun_ = 0;
     bool auditRunning_ = false;
+    QStringList exampleFolders_;
+    std::shared_ptr<WorkerTask> exampleFoldersRead_;
     bool left_ = false; // the user left the workflow; nothing acts any more
     QList<std::weak_ptr<WorkerTask>> tasks_;
 };

@@ -121,9 +121,51 @@ void SetupFlowModel::rerun() {
     start();
 }
 
-QStringList SetupFlowModel::exampleProjectFolders() const {
-    const auto& fs = context_.services.fs;
-    return fs ? exampleProjectFoldersIn(*fs) : QStringList();
+void SetupFlowModel::readExampleFolders() {
+    const auto fs = context_.services.fs;
+    if (!fs)
+        return;
+    // The latest read wins: an earlier one may have looked before a folder came.
+    if (exampleFoldersRead_)
+        exampleFoldersRead_->cancel();
+    exampleFoldersRead_ = runInBackground(
+        this, [fs](WorkerTask&) { return exampleProjectFoldersIn(*fs); },
+        [this](QStringList folders) {
+            if (folders == exampleFolders_)
+                return;
+            exampleFolders_ = std::move(folders);
+            Q_EMIT changed();
+        });
+    keep(exampleFoldersRead_);
+}
+
+void SetupFlowModel::revealExampleFolders() {
+    if (context_.fileRevealer && !exampleFolders_.isEmpty())
+        context_.fileRevealer->reveal(exampleFolders_);
+}
+
+void SetupFlowModel::openOutcomeApp(const QString& appName) {
+    const auto fs = context_.services.fs;
+    if (!fs)
+        return;
+    keep(runInBackground(
+        this,
+        [fs, appName](WorkerTask&) -> std::optional<QString> {
+            for (const QString& folder : {QStringLiteral("/Applications/"),
+                                          fs->homeDirectory() + QStringLiteral("/Applications/")})
+                if (fs->fileExists(folder + appName))
+                    return folder + appName;
+            return std::nullopt;
+        },
+        [this, appName](std::optional<QString> path) {
+            if (!path)
+                return;
+            QString app = appName;
+            sendUsageEvent({QStringLiteral("app_opened"),
+                            {{QStringLiteral("app"), app.remove(QStringLiteral(".app"))}}});
+            if (context_.urlOpener)
+                context_.urlOpener->open(QUrl::fromLocalFile(*path));
+        }));
 }
 
 QStringList SetupFlowModel::exampleProjectFoldersIn(FileSystemOperating& fs) {

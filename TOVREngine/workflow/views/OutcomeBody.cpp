@@ -1,6 +1,5 @@
 #include "workflow/views/OutcomeBody.h"
 
-#include "telemetry/UsageEvent.h"
 #include "ui/views/Typography.h"
 #include "ui/views/WrappingRowLayout.h"
 #include "workflow/SetupFlowModel.h"
@@ -61,37 +60,14 @@ OutcomeBody::OutcomeBody(const ScreenContext& context, SetupFlowModel* model, QW
     layout->setSpacing(16);
     const SpineCopyProviding* copy = model ? model->plugins().spineCopy.get() : nullptr;
 
-    checklist_ = new QWidget(this);
-    checklist_->setObjectName(QStringLiteral("outcome-checklist"));
-    auto* checklistLayout = new QVBoxLayout(checklist_);
-    checklistLayout->setContentsMargins(0, 0, 0, 0);
-    checklistLayout->setSpacing(14);
-    auto* heading =
-        makeHeadingLabel(copy ? copy->allVerifiedText() : QString(), TextStyle::subheadline);
-    checklistLayout->addWidget(heading);
-    sections_ = new QVBoxLayout;
-    sections_->setSpacing(14);
-    checklistLayout->addLayout(sections_);
-    layout->addWidget(checklist_);
-
+    layout->addWidget(makeChecklist(copy ? copy->allVerifiedText() : QString()));
     // After a failed check, what the explainer says the user can do, as buttons.
     layout->addWidget(makeFailedActions());
     // "Try again" may end in the same page a moment later: say that it did check again.
     checkedAgain_ = makePlainLabel(QString());
     checkedAgain_->setObjectName(QStringLiteral("outcome-checked-again"));
     layout->addWidget(checkedAgain_);
-
-    // Command output: plain text, exactly as the verifier printed it, after a sentence that
-    // says what it is.
-    report_ = makePlainLabel(tr("The last check didn't pass. This is what it reported, word for "
-                                "word, for anyone who helps you with it:"));
-    report_->setObjectName(QStringLiteral("outcome-verify-report"));
-    layout->addWidget(report_);
-    output_ = makePlainLabel(QString(), TextStyle::caption);
-    output_->setObjectName(QStringLiteral("outcome-verify-output"));
-    applyMonospace(output_);
-    applySecondaryStyle(output_);
-    layout->addWidget(output_);
+    addReport(layout);
 
     if (copy && !copy->extraNote().isEmpty()) {
         auto* suggestion = makePlainLabel(copy->extraNote(), TextStyle::callout);
@@ -105,17 +81,56 @@ OutcomeBody::OutcomeBody(const ScreenContext& context, SetupFlowModel* model, QW
     openLayout_ = new WrappingRowLayout(openRow_);
     showProjects_ = makeButton(tr("Show Example Projects"), ButtonRole::bordered,
                                QStringLiteral("show-example-projects"), openRow_);
-    connect(showProjects_, &QPushButton::clicked, this, &OutcomeBody::showExampleProjects);
+    connect(showProjects_, &QPushButton::clicked, this, [this] {
+        if (model_)
+            model_->revealExampleFolders();
+    });
     openLayout_->addWidget(showProjects_);
     layout->addWidget(openRow_);
 
     // The question and its answers: first after a passed check, so that a small window shows
     // them above the long checklist; last after a failed one, below what to do about it.
+    layout->addWidget(makeQuestion(copy ? copy->outcomeQuestion() : QString()));
+    layout->addStretch(1);
+
+    if (model)
+        connect(model, &SetupFlowModel::changed, this, &OutcomeBody::render);
+    render();
+}
+
+QWidget* OutcomeBody::makeChecklist(const QString& heading) {
+    checklist_ = new QWidget(this);
+    checklist_->setObjectName(QStringLiteral("outcome-checklist"));
+    auto* checklistLayout = new QVBoxLayout(checklist_);
+    checklistLayout->setContentsMargins(0, 0, 0, 0);
+    checklistLayout->setSpacing(14);
+    checklistLayout->addWidget(makeHeadingLabel(heading, TextStyle::subheadline));
+    sections_ = new QVBoxLayout;
+    sections_->setSpacing(14);
+    checklistLayout->addLayout(sections_);
+    return checklist_;
+}
+
+void OutcomeBody::addReport(QVBoxLayout* layout) {
+    // Command output: plain text, exactly as the verifier printed it, after a sentence that
+    // says what it is.
+    report_ = makePlainLabel(tr("The last check didn't pass. This is what it reported, word for "
+                                "word, for anyone who helps you with it:"));
+    report_->setObjectName(QStringLiteral("outcome-verify-report"));
+    layout->addWidget(report_);
+    output_ = makePlainLabel(QString(), TextStyle::caption);
+    output_->setObjectName(QStringLiteral("outcome-verify-output"));
+    applyMonospace(output_);
+    applySecondaryStyle(output_);
+    layout->addWidget(output_);
+}
+
+QWidget* OutcomeBody::makeQuestion(const QString& text) {
     ask_ = new QWidget(this);
     auto* askLayout = new QVBoxLayout(ask_);
     askLayout->setContentsMargins(0, 0, 0, 0);
     askLayout->setSpacing(16);
-    auto* question = makePlainLabel(copy ? copy->outcomeQuestion() : QString());
+    auto* question = makePlainLabel(text);
     question->setContentsMargins(0, 4, 0, 0);
     askLayout->addWidget(question);
 
@@ -134,12 +149,7 @@ OutcomeBody::OutcomeBody(const ScreenContext& context, SetupFlowModel* model, QW
     answers->addWidget(blocked_, 0, Qt::AlignVCenter);
     answers->addStretch(1);
     askLayout->addLayout(answers);
-    layout->addWidget(ask_);
-    layout->addStretch(1);
-
-    if (model)
-        connect(model, &SetupFlowModel::changed, this, &OutcomeBody::render);
-    render();
+    return ask_;
 }
 
 QWidget* OutcomeBody::makeFailedActions() {
@@ -244,8 +254,10 @@ void OutcomeBody::renderApps() {
             auto* button =
                 makeButton(app.label, ButtonRole::bordered,
                            QStringLiteral("open-") + withoutAppSuffix(app.appName), openRow_);
-            connect(button, &QPushButton::clicked, this,
-                    [this, appName = app.appName] { openApp(appName); });
+            connect(button, &QPushButton::clicked, this, [this, appName = app.appName] {
+                if (model_)
+                    model_->openOutcomeApp(appName);
+            });
             openLayout_->insertWidget(int(appButtons_.size()), button);
             appButtons_.append(button);
         }
@@ -258,38 +270,13 @@ void OutcomeBody::renderApps() {
             previous = next;
         }
     }
-    // Folders on disk may come and go while the screen is up.
-    const bool anyFolder = !exampleFolders().isEmpty();
+    // Folders on disk may come and go while the screen is up: each drawing asks for a fresh
+    // look, and the answer draws again when it differs.
+    if (model_)
+        model_->readExampleFolders();
+    const bool anyFolder = model_ && !model_->exampleFolders().isEmpty();
     showProjects_->setVisible(anyFolder);
     openRow_->setVisible(anyFolder || !apps_.isEmpty());
-}
-
-QStringList OutcomeBody::exampleFolders() const {
-    return model_ ? model_->exampleProjectFolders() : QStringList();
-}
-
-void OutcomeBody::openApp(const QString& appName) {
-    const auto& fs = context_.services.fs;
-    if (!fs)
-        return;
-    const QStringList candidates{QStringLiteral("/Applications/") + appName,
-                                 fs->homeDirectory() + QStringLiteral("/Applications/") + appName};
-    for (const QString& path : candidates) {
-        if (!fs->fileExists(path))
-            continue;
-        sendUsageEvent(
-            {QStringLiteral("app_opened"), {{QStringLiteral("app"), withoutAppSuffix(appName)}}});
-        if (context_.urlOpener)
-            context_.urlOpener->open(QUrl::fromLocalFile(path));
-        return;
-    }
-}
-
-void OutcomeBody::showExampleProjects() {
-    // All of them, selected together in one window.
-    const QStringList folders = exampleFolders();
-    if (context_.fileRevealer && !folders.isEmpty())
-        context_.fileRevealer->reveal(folders);
 }
 
 void OutcomeBody::answer(const QString& answer) {

@@ -30,14 +30,14 @@ public:
     void setVerification(bool passed, QList<SpineRenderPolicy::OpenableApp> apps);
 
 private:
+    QWidget* makeChecklist(const QString& heading);
     // "Re-run the setup" and "Try again", shown after a failed check.
     QWidget* makeFailedActions();
+    void addReport(QVBoxLayout* layout);
+    QWidget* makeQuestion(const QString& text);
     void render();
     void renderSections(const QList<OutcomeAuditSection>& audit);
     void renderApps();
-    QStringList exampleFolders() const;
-    void openApp(const QString& appName);
-    void showExampleProjects();
     void answer(const QString& answer);
 
     ScreenContext context_;

@@ -307,7 +307,10 @@ TEST(SetupJourney, NewMacInstallsEverythingAndGivesAScore) {
     EXPECT_LT(top("outcome-resolved"), top("outcome-checklist")); // asked above the long list
     journey.shoot("outcome");
     journey.press("open-Claude");
-    EXPECT_EQ(journey.urlOpener->opened.last(), QUrl::fromLocalFile("/Applications/Claude.app"));
+    EXPECT_TRUE(spinUntil([&] {
+        return journey.urlOpener->opened.value(journey.urlOpener->opened.size() - 1) ==
+               QUrl::fromLocalFile("/Applications/Claude.app");
+    }));
     journey.doubleClick("outcome-resolved"); // one answer, however many presses
     ASSERT_TRUE(journey.restsOn(Kind::nps));
     EXPECT_TRUE(focusComesTo(journey.window(), "nps-done")) << journey.focused();

@@ -1,4 +1,5 @@
 #include "support/FixtureMac.h"
+#include "support/ForwardingFileSystem.h"
 #include "support/RecordedTelemetry.h"
 #include "support/ScopedProductConfig.h"
 #include "support/TestScreenContext.h"
@@ -13,6 +14,7 @@
 #include "workflow/views/SetupEndBodies.h"
 
 #include <QLabel>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,20 @@ using C = SetupDiagnosisClassification;
 namespace {
 
 using Row = setupflow::Script::Row;
+
+// Counts the looks into the Applications and Documents folders made on the GUI thread.
+class GuiThreadLooks final : public ForwardingFileSystem {
+public:
+    using ForwardingFileSystem::fileExists;
+    using ForwardingFileSystem::ForwardingFileSystem;
+    bool fileExists(const QString& path) const override {
+        if (QThread::currentThread() == qApp->thread() &&
+            (path.contains("/Applications/") || path.contains("/Documents/")))
+            ++onGuiThread;
+        return ForwardingFileSystem::fileExists(path);
+    }
+    mutable std::atomic<int> onGuiThread{0};
+};
 
 class EndBodies : public ::testing::Test {
 protected:
@@ -128,6 +144,9 @@ TEST_F(EndBodies, AppsOpenFromTheFirstApplicationsFolderThatHoldsThem) {
     fs->moveItem("/Applications/Visual Studio Code.app",
                  "/Users/dev/Applications/Visual Studio Code.app");
     fs->removeItem("/Applications/ChatGPT.app");
+    // The folders are looked in off the GUI thread: a disk that hangs must not freeze it.
+    auto looks = std::make_shared<GuiThreadLooks>(fs);
+    screens_.context.services.fs = looks;
     auto& model = modelAt(Step::outcome(), {"ok", true});
     auto body = shown(std::make_unique<OutcomeBody>(screens_.context, &model));
     EXPECT_EQ(findVisible(body.get(), "show-example-projects"), nullptr);
@@ -136,8 +155,11 @@ TEST_F(EndBodies, AppsOpenFromTheFirstApplicationsFolderThatHoldsThem) {
                                  {"Open ChatGPT", "ChatGPT.app"}});
 
     clickButton(body.get(), "open-Zed");
+    ASSERT_TRUE(spinUntil([&] { return screens_.urlOpener->opened.size() == 1; }));
     clickButton(body.get(), "open-Visual Studio Code");
+    ASSERT_TRUE(spinUntil([&] { return screens_.urlOpener->opened.size() == 2; }));
     clickButton(body.get(), "open-ChatGPT"); // in neither folder: nothing at all
+    settle();
     EXPECT_EQ(screens_.urlOpener->opened,
               (QList<QUrl>{QUrl::fromLocalFile("/Applications/Zed.app"),
                            QUrl::fromLocalFile("/Users/dev/Applications/Visual Studio Code.app")}));
@@ -148,16 +170,19 @@ TEST_F(EndBodies, AppsOpenFromTheFirstApplicationsFolderThatHoldsThem) {
     // A folder made while the screen is up shows the button on the next change.
     fs->createFolder("/Users/dev/Documents/AI-Coding-Project");
     Q_EMIT model.changed();
+    ASSERT_TRUE(spinUntil([&] { return findVisible(body.get(), "show-example-projects"); }));
     clickButton(body.get(), "show-example-projects");
     EXPECT_EQ(screens_.fileRevealer->reveals,
               QList<QStringList>{{"/Users/dev/Documents/AI-Coding-Project"}});
     // Both folders: one reveal that selects them together.
     fs->createFolder("/Users/dev/Documents/AI-Simple-Project");
     Q_EMIT model.changed();
+    ASSERT_TRUE(spinUntil([&] { return model.exampleFolders().size() == 2; }));
     clickButton(body.get(), "show-example-projects");
     EXPECT_EQ(screens_.fileRevealer->reveals.last(),
               (QStringList{"/Users/dev/Documents/AI-Simple-Project",
                            "/Users/dev/Documents/AI-Coding-Project"}));
+    EXPECT_EQ(looks->onGuiThread, 0);
 }
 
 // A second press, on either answer, reports nothing more.
