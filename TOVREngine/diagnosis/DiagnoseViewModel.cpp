@@ -1,5 +1,9 @@
 #include "diagnosis/DiagnoseViewModel.h"
 
+#include "diagnosis/DiagnosisDetailModel.h"
+#include "diagnosis/RemediationSheetModel.h"
+#include "platform/FileChecks.h"
+
 #include "model/ProductConfig.h"
 #include "platform/SystemProfiler.h"
 #include "telemetry/UsageEventCatalogue.h"
@@ -388,6 +392,54 @@ void DiagnoseViewModel::leave() {
     for (auto* task : {&profiling_, &verifying_, &followUp_})
         if (auto running = std::exchange(*task, nullptr))
             running->cancel();
+}
+
+std::unique_ptr<RemediationSheetModel> DiagnoseViewModel::makeSheetModel() const {
+    if (!sheetRemediation_)
+        return nullptr;
+    return std::make_unique<RemediationSheetModel>(context_, *sheetRemediation_, sheetWorkers_);
+}
+
+DiagnosisDetailModel* DiagnoseViewModel::makeDetailModel(const Diagnosis& diagnosis,
+                                                         std::optional<Remediation> d1,
+                                                         std::optional<Remediation> d2, bool active,
+                                                         QObject* parent) {
+    DiagnosisDetailModel::Callbacks callbacks;
+    if (active) {
+        QPointer<DiagnoseViewModel> model = this;
+        callbacks.onRemediate = [model](const Remediation& remediation) {
+            if (model)
+                model->applyRemediation(remediation);
+        };
+        callbacks.onInstallChosen = [model](qint64 major) {
+            if (model)
+                model->installChosenJava(major);
+        };
+        callbacks.onKeepLegacy = [model] {
+            if (model)
+                model->keepLegacyJava();
+        };
+        callbacks.onContinue = [model] {
+            if (model)
+                model->continueFlow();
+        };
+    }
+    const ScreenContext known = context_;
+    callbacks.namingFiles = [known](const QString& text) {
+        return known.services.fs
+                   ? namingStartupFiles(*known.services.fs, known.knownLocations(), text)
+                   : text;
+    };
+    callbacks.filesNote = [known](const QString& text) {
+        return unansweredShellNote(known.knownLocations(), text);
+    };
+    auto* detail = new DiagnosisDetailModel(diagnosis, std::move(d1), std::move(d2),
+                                            std::move(callbacks), *context_.userDefaults, parent);
+    // Its sentences follow what the window learns of the user's files, with its own signal.
+    if (context_.locations)
+        connect(context_.locations, &ToolLocationsState::changed, detail,
+                &DiagnosisDetailModel::changed);
+    return detail;
 }
 
 } // namespace tovr

@@ -17,6 +17,8 @@
 
 namespace tovr {
 
+class DiagnosisDetailModel;
+class RemediationSheetModel;
 class RemediationWorkers;
 class WorkerTask;
 
@@ -110,6 +112,13 @@ public:
     quint64 sheetSerial() const { return sheetSerial_; }
     // What the sheet's run calls; null: the live workers.
     const std::shared_ptr<RemediationWorkers>& sheetWorkers() const { return sheetWorkers_; }
+    // The sheet's model for the remediation on show, over this screen's services and workers.
+    std::unique_ptr<RemediationSheetModel> makeSheetModel() const;
+    // The detail page's model, a child of `parent`: its buttons act on this model while
+    // `active`, and its sentences name the user's files as the window learns them.
+    DiagnosisDetailModel* makeDetailModel(const Diagnosis& diagnosis, std::optional<Remediation> d1,
+                                          std::optional<Remediation> d2, bool active,
+                                          QObject* parent);
     // The diagnosis a fix started from, to go back to.
     const std::optional<Diagnosis>& lastDiagnosis() const { return lastDiagnosis_; }
     const std::optional<Remediation>& lastD1Remediation() const { return lastD1Remediation_; }

@@ -4,7 +4,6 @@
 #include "diagnosis/views/DiagnosisDetailView.h"
 #include "diagnosis/views/RemediationProgressDialog.h"
 #include "model/ProductConfig.h"
-#include "platform/FileChecks.h"
 #include "platform/URLOpening.h"
 #include "ui/views/ClickGuard.h"
 #include "ui/views/KeyboardFocus.h"
@@ -276,41 +275,8 @@ QWidget* DiagnoseView::showDetail(bool entered) {
 DiagnosisDetailView* DiagnoseView::makeDetail(const Diagnosis& diagnosis,
                                               std::optional<Remediation> d1,
                                               std::optional<Remediation> d2, bool active) {
-    DiagnosisDetailModel::Callbacks callbacks;
-    if (active) {
-        QPointer<DiagnoseViewModel> model = model_;
-        callbacks.onRemediate = [model](const Remediation& remediation) {
-            if (model)
-                model->applyRemediation(remediation);
-        };
-        callbacks.onInstallChosen = [model](qint64 major) {
-            if (model)
-                model->installChosenJava(major);
-        };
-        callbacks.onKeepLegacy = [model] {
-            if (model)
-                model->keepLegacyJava();
-        };
-        callbacks.onContinue = [model] {
-            if (model)
-                model->continueFlow();
-        };
-    }
-    const ScreenContext& known = context_;
-    callbacks.namingFiles = [known](const QString& text) {
-        return known.services.fs
-                   ? namingStartupFiles(*known.services.fs, known.knownLocations(), text)
-                   : text;
-    };
-    callbacks.filesNote = [known](const QString& text) {
-        return unansweredShellNote(known.knownLocations(), text);
-    };
-    auto* detailModel = new DiagnosisDetailModel(diagnosis, std::move(d1), std::move(d2),
-                                                 std::move(callbacks), *context_.userDefaults);
-    // Its sentences follow what the window learns of the user's files, with its own signal.
-    if (context_.locations)
-        connect(context_.locations, &ToolLocationsState::changed, detailModel,
-                &DiagnosisDetailModel::changed);
+    auto* detailModel =
+        model_->makeDetailModel(diagnosis, std::move(d1), std::move(d2), active, nullptr);
     const ScreenContext context = context_;
     auto* view = new DiagnosisDetailView(
         detailModel, context_.urlOpener,
@@ -360,15 +326,14 @@ void DiagnoseView::presentSheet() {
     // went away without one.
     auto delivered = std::make_shared<bool>(false);
     QPointer<DiagnoseViewModel> model = model_;
-    auto* sheet = RemediationProgressDialog::present(
-        this, context_, *remediation,
-        [model, delivered](const RemediationOutcome& outcome) {
-            if (std::exchange(*delivered, true))
-                return;
-            if (model)
-                model->handleRemediationFinished(outcome);
-        },
-        model_->sheetWorkers());
+    auto* sheet =
+        RemediationProgressDialog::present(this, context_, model_->makeSheetModel(),
+                                           [model, delivered](const RemediationOutcome& outcome) {
+                                               if (std::exchange(*delivered, true))
+                                                   return;
+                                               if (model)
+                                                   model->handleRemediationFinished(outcome);
+                                           });
     connect(sheet, &QObject::destroyed, model_, [model, delivered] {
         if (!std::exchange(*delivered, true) && model)
             model->handleRemediationFinished(RemediationOutcome::canceled());

@@ -410,62 +410,41 @@ private:
 
 } // namespace
 
-bool RemediationProgressDialog::isReviewedInZprofile(const Remediation& remediation) {
-    return remediation.row().reviewedInZprofile;
-}
-
 RemediationProgressDialog*
 RemediationProgressDialog::present(QWidget* parent, const ScreenContext& context,
-                                   const Remediation& remediation,
-                                   std::function<void(const RemediationOutcome&)> onFinish,
-                                   std::shared_ptr<RemediationWorkers> workers) {
-    auto* dialog = new RemediationProgressDialog(parent, context, remediation, std::move(onFinish),
-                                                 std::move(workers));
+                                   std::unique_ptr<RemediationSheetModel> model,
+                                   std::function<void(const RemediationOutcome&)> onFinish) {
+    auto* dialog =
+        new RemediationProgressDialog(parent, context, std::move(model), std::move(onFinish));
     dialog->SheetDialog::present();
-    if (dialog->streaming_)
-        dialog->streaming_->start();
-    else
-        dialog->zprofile_->loadPreview();
+    dialog->model_->start();
     return dialog;
 }
 
 RemediationProgressDialog::RemediationProgressDialog(
-    QWidget* parent, const ScreenContext& context, const Remediation& remediation,
-    std::function<void(const RemediationOutcome&)> onFinish,
-    std::shared_ptr<RemediationWorkers> workers)
-    : SheetDialog(parent), onFinish_(std::move(onFinish)) {
+    QWidget* parent, const ScreenContext& context, std::unique_ptr<RemediationSheetModel> model,
+    std::function<void(const RemediationOutcome&)> onFinish)
+    : SheetDialog(parent), onFinish_(std::move(onFinish)), model_(model.release()) {
+    model_->setParent(this);
+    model_->setOnFinish([this](const RemediationOutcome& outcome) { finishWith(outcome); });
     setObjectName(QStringLiteral("remediation-sheet"));
     setMinimumSize(560, 420);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    const auto report = [this](const RemediationOutcome& outcome) { finishWith(outcome); };
-    if (isReviewedInZprofile(remediation)) {
-        zprofile_ = new ZprofileDiffSheetModel(remediation, context.services.fs, report, this,
-                                               context.services.toolLocations, context.locations);
-        setWindowTitle(zprofile_->windowTitle());
-        connect(zprofile_, &ZprofileDiffSheetModel::changed, this,
-                [this] { setWindowTitle(zprofile_->windowTitle()); });
-        layout->addWidget(new ZprofileFace(zprofile_, context.urlOpener, this));
+    if (auto* zprofile = model_->zprofile()) {
+        setWindowTitle(zprofile->windowTitle());
+        connect(zprofile, &ZprofileDiffSheetModel::changed, this,
+                [this, zprofile] { setWindowTitle(zprofile->windowTitle()); });
+        layout->addWidget(new ZprofileFace(zprofile, context.urlOpener, this));
     } else {
-        streaming_ = new StreamingRemediationModel(
-            remediation, context.services, std::move(workers), context.urlOpener, report, this);
-        streaming_->followLocations(context.locations);
-        // Until the run has returned, the page under the sheet stays where it is.
-        const auto hold = [model = streaming_, navigation = context.navigation] {
-            if (navigation)
-                navigation->holdWhileRunning(model, !model->hasRunEnded());
-        };
-        hold();
-        connect(streaming_, &StreamingRemediationModel::changed, this, hold);
-        setWindowTitle(streaming_->title());
+        setWindowTitle(model_->streaming()->title());
         layout->addWidget(
-            new StreamingFace(streaming_, context.urlOpener, context.clipboard, this));
+            new StreamingFace(model_->streaming(), context.urlOpener, context.clipboard, this));
     }
 }
 
 void RemediationProgressDialog::cancelForQuit() {
-    if (streaming_)
-        streaming_->cancel();
+    model_->cancel();
 }
 
 void RemediationProgressDialog::finishWith(const RemediationOutcome& outcome) {

@@ -10,7 +10,8 @@ void presentAuditRemediation(QWidget* parent, const ScreenContext& context, Audi
     if (!stage || !stage->pendingRemediation())
         return;
     RemediationProgressDialog::present(
-        parent, context, *stage->pendingRemediation(),
+        parent, context,
+        std::make_unique<RemediationSheetModel>(context, *stage->pendingRemediation()),
         [stage = QPointer<AuditStage>(stage)](const RemediationOutcome& outcome) {
             if (stage)
                 stage->finishRemediation(outcome);

@@ -37,8 +37,9 @@ protected:
 
     QPointer<RemediationProgressDialog> present(const Remediation& remediation) {
         QPointer<RemediationProgressDialog> dialog = RemediationProgressDialog::present(
-            &window, screen.context, remediation,
-            [this](const RemediationOutcome& outcome) { outcomes.append(outcome); }, workers);
+            &window, screen.context,
+            std::make_unique<RemediationSheetModel>(screen.context, remediation, workers),
+            [this](const RemediationOutcome& outcome) { outcomes.append(outcome); });
         dialog->resize(640, 520);
         return dialog;
     }
@@ -242,7 +243,9 @@ TEST(RemediationProgressDialogJourney, InstallsHomebrewThenWarpOnTheDemoMac) {
     window.show();
     QList<RemediationOutcome> outcomes;
     QPointer<RemediationProgressDialog> dialog = RemediationProgressDialog::present(
-        &window, screen.context, Remediation::installHomebrewThenWarp("warp"),
+        &window, screen.context,
+        std::make_unique<RemediationSheetModel>(screen.context,
+                                                Remediation::installHomebrewThenWarp("warp")),
         [&](const RemediationOutcome& outcome) { outcomes.append(outcome); });
     dialog->resize(640, 520);
     ASSERT_TRUE(spinUntil([&] { return findVisible(dialog, "remediation-continue") != nullptr; }))

@@ -73,8 +73,10 @@ TEST_P(ApplicationQuitBy, CancelsTheRunsAndNoSheetRefusesIt) {
     auto workers = std::make_shared<ScriptedRemediationWorkers>();
     workers->script("installHomebrew", {{StreamEvent::output("==> Checking")}, false});
     QPointer<RemediationProgressDialog> remediation = RemediationProgressDialog::present(
-        &remediating, screen.context, Remediation::installHomebrew(),
-        [](const RemediationOutcome&) {}, workers);
+        &remediating, screen.context,
+        std::make_unique<RemediationSheetModel>(screen.context, Remediation::installHomebrew(),
+                                                workers),
+        [](const RemediationOutcome&) {});
     ASSERT_TRUE(spinUntil([&] {
         return !fixes.callNames().isEmpty() && !finished->model()->isRunning() &&
                !workers->openCalls().isEmpty();
