@@ -6,7 +6,8 @@ CTest passes them (the tovr_floor calls of TOVREngine/CMakeLists.txt and the app
 links). Every include of TOVREngine/ and Tovrin_for_the_Command_Line/, quoted or in angle
 brackets, must point at its own floor or one it links itself: never up a floor, never across the
 screen areas, never through another floor's links. No library may need a symbol only a floor
-above it defines, and each link must carry something the floor uses of that floor itself.
+above it defines, and each link must carry something the floor uses of that floor itself. A
+view includes none of the services' headers and reaches no `services` member: its model does.
 """
 
 import argparse
@@ -21,6 +22,12 @@ SOURCES = (".h", ".hh", ".hpp", ".c", ".cc", ".cpp", ".cxx", ".m", ".mm")
 INCLUDE = re.compile(r'^\s*#\s*(?:include|import)\s*([<"])([^>"]+)[>"]')
 # The screen areas stand side by side on ui/; only shell/ reaches them.
 SIDE_BY_SIDE = ("workflow", "diagnosis")
+# Views only draw: their models reach the Mac's services for them. The demo's views stand in
+# for the desktop over the demo Mac and are exempt.
+SERVICE_HEADERS = ("AppServices", "FileChecks", "FileSystemOperating", "HTTPFetching",
+                   "KeyValueStoring", "ProcessRunning", "SandboxFileSystem", "ShellRunner")
+SERVICES_USE = re.compile(r"(?:\.|->)\s*services\b")
+UNDRAWN_EXEMPT = ("demo/views",)
 
 
 def area(floor):
@@ -73,6 +80,26 @@ def check_table(table):
     return faults
 
 
+def reaches_services(floor, target):
+    """A view's include of what only its model may call."""
+    if not floor.endswith("/views") or floor in UNDRAWN_EXEMPT:
+        return False
+    parts = target.split("/")
+    if parts[1] == "services":
+        return True
+    name = os.path.splitext(parts[-1])[0]
+    return parts[1] == "platform" and (name in SERVICE_HEADERS or name.startswith("Live"))
+
+
+def check_services_use(path, floor, number, line):
+    if not floor.endswith("/views") or floor in UNDRAWN_EXEMPT:
+        return []
+    code = line.split("//", 1)[0]
+    if SERVICES_USE.search(code):
+        return [f"{path}:{number}: a view reaches the services: its model hands it what it shows"]
+    return []
+
+
 def check_includes(root, table, used):
     faults = []
     for top in (ENGINE, ENTRY):
@@ -90,6 +117,7 @@ def check_includes(root, table, used):
                     for number, line in enumerate(source, 1):
                         match = INCLUDE.match(line)
                         if not match:
+                            faults += check_services_use(path, floor, number, line)
                             continue
                         quoted, included = match.group(1) == '"', match.group(2)
                         target = resolve(root, path, included, quoted)
@@ -98,6 +126,9 @@ def check_includes(root, table, used):
                         target_floor = floor_of(target)
                         used.setdefault(floor, set()).add(target_floor)
                         shown = f'"{included}"' if quoted else f"<{included}>"
+                        if reaches_services(floor, target):
+                            faults.append(f"{path}:{number}: #include {shown}: a view reaches "
+                                          "the services: its model hands it what it shows")
                         if target_floor not in allowed:
                             faults.append(f"{path}:{number}: #include {shown} "
                                           + why(table, floor, target_floor))
