@@ -61,18 +61,7 @@ OutcomeBody::OutcomeBody(const ScreenContext& context, SetupFlowModel* model, QW
     layout->setSpacing(16);
     const SpineCopyProviding* copy = model ? model->plugins().spineCopy.get() : nullptr;
 
-    checklist_ = new QWidget(this);
-    checklist_->setObjectName(QStringLiteral("outcome-checklist"));
-    auto* checklistLayout = new QVBoxLayout(checklist_);
-    checklistLayout->setContentsMargins(0, 0, 0, 0);
-    checklistLayout->setSpacing(14);
-    auto* heading =
-        makeHeadingLabel(copy ? copy->allVerifiedText() : QString(), TextStyle::subheadline);
-    checklistLayout->addWidget(heading);
-    sections_ = new QVBoxLayout;
-    sections_->setSpacing(14);
-    checklistLayout->addLayout(sections_);
-    layout->addWidget(checklist_);
+    layout->addWidget(makeChecklist(copy));
 
     // After a failed check, what the explainer says the user can do, as buttons.
     layout->addWidget(makeFailedActions());
@@ -111,6 +100,30 @@ OutcomeBody::OutcomeBody(const ScreenContext& context, SetupFlowModel* model, QW
 
     // The question and its answers: first after a passed check, so that a small window shows
     // them above the long checklist; last after a failed one, below what to do about it.
+    layout->addWidget(makeAsk(copy));
+    layout->addStretch(1);
+
+    if (model)
+        connect(model, &SetupFlowModel::changed, this, &OutcomeBody::render);
+    render();
+}
+
+QWidget* OutcomeBody::makeChecklist(const SpineCopyProviding* copy) {
+    checklist_ = new QWidget(this);
+    checklist_->setObjectName(QStringLiteral("outcome-checklist"));
+    auto* checklistLayout = new QVBoxLayout(checklist_);
+    checklistLayout->setContentsMargins(0, 0, 0, 0);
+    checklistLayout->setSpacing(14);
+    auto* heading =
+        makeHeadingLabel(copy ? copy->allVerifiedText() : QString(), TextStyle::subheadline);
+    checklistLayout->addWidget(heading);
+    sections_ = new QVBoxLayout;
+    sections_->setSpacing(14);
+    checklistLayout->addLayout(sections_);
+    return checklist_;
+}
+
+QWidget* OutcomeBody::makeAsk(const SpineCopyProviding* copy) {
     ask_ = new QWidget(this);
     auto* askLayout = new QVBoxLayout(ask_);
     askLayout->setContentsMargins(0, 0, 0, 0);
@@ -134,12 +147,7 @@ OutcomeBody::OutcomeBody(const ScreenContext& context, SetupFlowModel* model, QW
     answers->addWidget(blocked_, 0, Qt::AlignVCenter);
     answers->addStretch(1);
     askLayout->addLayout(answers);
-    layout->addWidget(ask_);
-    layout->addStretch(1);
-
-    if (model)
-        connect(model, &SetupFlowModel::changed, this, &OutcomeBody::render);
-    render();
+    return ask_;
 }
 
 QWidget* OutcomeBody::makeFailedActions() {

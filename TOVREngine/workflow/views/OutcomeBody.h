@@ -15,6 +15,7 @@ class QVBoxLayout;
 namespace tovr {
 
 class SetupFlowModel;
+class SpineCopyProviding;
 class WrappingRowLayout;
 
 // The outcome: the checklist of what is in place (after a passed verification), or the
@@ -30,6 +31,10 @@ public:
     void setVerification(bool passed, QList<SpineRenderPolicy::OpenableApp> apps);
 
 private:
+    // The heading over the audit's sections, shown after a passed check.
+    QWidget* makeChecklist(const SpineCopyProviding* copy);
+    // The question and its two answers.
+    QWidget* makeAsk(const SpineCopyProviding* copy);
     // "Re-run the setup" and "Try again", shown after a failed check.
     QWidget* makeFailedActions();
     void render();
