@@ -59,6 +59,60 @@ ScreenContext liveContext(const std::shared_ptr<LiveFolderPicker>& picker) {
     return context;
 }
 
+// The demo Mac's run folder, with the session's environment pointing into it; null, and said
+// on standard error, when it cannot be made in `temporary`.
+std::unique_ptr<DemoRunFolder> prepareDemoRun(const TemporaryFolder& temporary) {
+    // The demo sends nothing anywhere: its usage events are switched off before the
+    // telemetry service first reads the environment.
+    qputenv("TOVR_TELEMETRY_DISABLED", "1");
+    DemoMac::removeLeftovers();
+    auto runFolder = std::make_unique<DemoRunFolder>();
+    if (!runFolder->isValid()) {
+        std::fprintf(stderr, "Couldn't make the demo Mac's folder in %s: %s\n",
+                     qPrintable(temporary.path), qPrintable(runFolder->errorString()));
+        return nullptr;
+    }
+    runFolder->provideSessionEnvironment();
+    return runFolder;
+}
+
+// Null, and said on standard error, when the demo Mac cannot be set up.
+std::unique_ptr<DemoSession> makeDemoSession(const DemoRunFolder& runFolder) {
+    DemoMac::Options options;
+    options.parentFolder = runFolder.path();
+    try {
+        return std::make_unique<DemoSession>(options);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Couldn't set up the demo Mac in %s: %s\n",
+                     qPrintable(runFolder.path()), error.what());
+        return nullptr;
+    }
+}
+
+// A second start brings this copy's window to the front instead.
+void raiseOnRequest(SingleInstance& single, QWidget* window) {
+    QObject::connect(&single, &SingleInstance::raiseRequested, window, [window] {
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->show();
+        window->raise();
+        window->activateWindow();
+    });
+}
+
+// Once the window is gone nothing outlives it: children are ended, workers joined, events
+// persisted, and then the demo Mac's folder goes. A worker that no cancel reaches (stuck in a
+// call that does not return) does not hold the quit: after a short wait the process ends
+// without it, leaving the demo Mac's folder for the next start to remove.
+int windUp(int rc, std::unique_ptr<DemoSession>& demo) {
+    if (!ChildProcessRegistry::shared().shutdown(std::chrono::seconds(3))) {
+        TelemetryService::shutdownShared();
+        std::_Exit(rc);
+    }
+    demo.reset();
+    TelemetryService::shutdownShared();
+    return rc;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -79,19 +133,8 @@ int main(int argc, char** argv) {
     }
     const bool demoMode = runsOverDemoMac();
     std::unique_ptr<DemoRunFolder> runFolder;
-    if (demoMode) {
-        // The demo sends nothing anywhere: its usage events are switched off before the
-        // telemetry service first reads the environment.
-        qputenv("TOVR_TELEMETRY_DISABLED", "1");
-        DemoMac::removeLeftovers();
-        runFolder = std::make_unique<DemoRunFolder>();
-        if (!runFolder->isValid()) {
-            std::fprintf(stderr, "Couldn't make the demo Mac's folder in %s: %s\n",
-                         qPrintable(temporary.path), qPrintable(runFolder->errorString()));
-            return 1;
-        }
-        runFolder->provideSessionEnvironment();
-    }
+    if (demoMode && !(runFolder = prepareDemoRun(temporary)))
+        return 1;
     QApplication app(argc, argv);
     ApplicationQuit quit;
     quitOnSignals.onSignal(&quit, [&quit] { quit.quit(); });
@@ -111,17 +154,8 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<DemoSession> demo;
     const auto picker = std::make_shared<LiveFolderPicker>();
-    if (demoMode) {
-        DemoMac::Options options;
-        options.parentFolder = runFolder->path();
-        try {
-            demo = std::make_unique<DemoSession>(options);
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "Couldn't set up the demo Mac in %s: %s\n",
-                         qPrintable(runFolder->path()), error.what());
-            return 1;
-        }
-    }
+    if (demoMode && !(demo = makeDemoSession(*runFolder)))
+        return 1;
     std::unique_ptr<QWidget> window(
         application.makeWindow(demo ? demo->context() : liveContext(picker),
                                demo ? QStringLiteral(" — Demo Mac") : QString()));
@@ -133,25 +167,9 @@ int main(int argc, char** argv) {
         picker->setWindow(window.get());
     window->show();
     if (single)
-        QObject::connect(single.get(), &SingleInstance::raiseRequested, window.get(),
-                         [w = window.get()] {
-                             w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
-                             w->show();
-                             w->raise();
-                             w->activateWindow();
-                         });
+        raiseOnRequest(*single, window.get());
 
     const int rc = app.exec();
     window.reset();
-    // Nothing outlives the window: children are ended, workers joined, events persisted,
-    // and then the demo Mac's folder goes. A worker that no cancel reaches (stuck in a call
-    // that does not return) does not hold the quit: after a short wait the process ends
-    // without it, leaving the demo Mac's folder for the next start to remove.
-    if (!ChildProcessRegistry::shared().shutdown(std::chrono::seconds(3))) {
-        TelemetryService::shutdownShared();
-        std::_Exit(rc);
-    }
-    demo.reset();
-    TelemetryService::shutdownShared();
-    return rc;
+    return windUp(rc, demo);
 }

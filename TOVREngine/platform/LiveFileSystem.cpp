@@ -4,6 +4,7 @@
 #include "platform/FileChecks.h"
 #include "platform/FolderOwnership.h"
 #include "platform/HomeFolder.h"
+#include "platform/RegularFileReader.h"
 #include "platform/StagedFiles.h"
 
 #include <QDir>
@@ -57,19 +58,6 @@ QString stripTrailingSlash(QString path) {
     while (path.size() > 1 && path.endsWith(u'/'))
         path.chop(1);
     return path;
-}
-
-// What an item that is not a regular file is, for the sentence that refuses it.
-QString kindOf(mode_t mode) {
-    if (S_ISDIR(mode))
-        return QStringLiteral("a folder");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("a named pipe");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("a device");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("a socket");
-    return {};
 }
 
 void writeAll(int fd, const QByteArray& data, const QString& path) {
@@ -137,7 +125,8 @@ QString stageAtomically(const QByteArray& data, const QString& path, std::option
     if (exists && S_ISDIR(existing.st_mode))
         fail(EISDIR, QStringLiteral("Cannot write"), path);
     if (exists && !S_ISREG(existing.st_mode))
-        throw FileSystemOperating::notARegularFile(path, kindOf(existing.st_mode));
+        throw FileSystemOperating::notARegularFile(path,
+                                                   RegularFileReader::kindOf(existing.st_mode));
     std::optional<mode_t> mode;
     if (wanted)
         mode = static_cast<mode_t>(*wanted) & 07777;
@@ -183,7 +172,7 @@ void writePlain(const QByteArray& data, const QString& path) {
         fail(errno, QStringLiteral("Cannot write"), path);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const QString kind = kindOf(st.st_mode);
+        const QString kind = RegularFileReader::kindOf(st.st_mode);
         ::close(fd);
         throw FileSystemOperating::notARegularFile(path, kind);
     }
@@ -365,7 +354,7 @@ void LiveFileSystem::moveItem(const QString& from, const QString& to) {
         if (::symlink(buffer.constData(), native(to).constData()) != 0)
             fail(errno, QStringLiteral("Cannot move to"), to);
     } else {
-        commitAtomically(stageAtomically(readRegularFile(from, kAnySize, from), to,
+        commitAtomically(stageAtomically(RegularFileReader::read(from, kAnySize, from), to,
                                          static_cast<int>(st.st_mode & 07777), observer_),
                          to);
     }
@@ -417,56 +406,7 @@ QByteArray LiveFileSystem::readData(const QString& path) const {
 }
 
 QByteArray LiveFileSystem::readDataAtMost(const QString& path, qint64 limit) const {
-    return readRegularFile(path, limit, shownFromHome(*this, path));
-}
-
-QByteArray LiveFileSystem::readRegularFile(const QString& path, qint64 limit,
-                                           const QString& shown) {
-    // A FIFO blocks the open and a device never ends: look before opening, open without
-    // waiting, and look again at what was opened, which may have been swapped in between.
-    struct stat st {};
-    if (::stat(native(path).constData(), &st) != 0)
-        fail(errno, QStringLiteral("Cannot read"), path);
-    if (!S_ISREG(st.st_mode))
-        throw notARegularFile(shown, kindOf(st.st_mode));
-    if (st.st_size > limit)
-        throw tooLargeToRead(shown, limit);
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        fail(errno, QStringLiteral("Cannot read"), path);
-    QByteArray data;
-    try {
-        if (::fstat(fd, &st) != 0)
-            fail(errno, QStringLiteral("Cannot read"), path);
-        if (!S_ISREG(st.st_mode))
-            throw notARegularFile(shown, kindOf(st.st_mode));
-        if (st.st_size > limit)
-            throw tooLargeToRead(shown, limit);
-        if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-            fail(errno, QStringLiteral("Cannot read"), path);
-        data.reserve(static_cast<qsizetype>(st.st_size));
-        char buffer[64 * 1024];
-        // One byte past the limit tells a file that grew while it was read.
-        for (qint64 left = limit + 1; left > 0;) {
-            const ssize_t n =
-                ::read(fd, buffer, static_cast<size_t>(std::min<qint64>(left, sizeof buffer)));
-            if (n > 0) {
-                data.append(buffer, n);
-                left -= n;
-            } else if (n == 0) {
-                break;
-            } else if (errno != EINTR) {
-                fail(errno, QStringLiteral("Cannot read"), path);
-            }
-        }
-        if (data.size() > limit)
-            throw tooLargeToRead(shown, limit);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    ::close(fd);
-    return data;
+    return RegularFileReader::read(path, limit, shownFromHome(*this, path));
 }
 
 void LiveFileSystem::writeData(const QByteArray& data, const QString& path) {

@@ -51,9 +51,6 @@ public:
     // The file an atomic write of `path` replaces: `path` itself, or the end of its chain
     // of symbolic links (which need not exist yet). Throws SystemError on a link loop.
     static QString resolveLinkChain(const QString& path);
-    // Reads the regular file `path` leads to, at most `limit` bytes, as readData() says;
-    // its refusals name the file as `shown`.
-    static QByteArray readRegularFile(const QString& path, qint64 limit, const QString& shown);
     // `data`, read from `path`, as UTF-8 text; throws SystemError when it is not.
     static QString decodeText(const QByteArray& data, const QString& path);
 

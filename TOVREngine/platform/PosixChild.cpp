@@ -85,10 +85,51 @@ qint32 statusToCode(int status) {
     return -1;
 }
 
-// RAII for the spawn's attribute objects.
+// The read end of a pipe that holds `input` and whose write end is closed. The input is in
+// the pipe before the child starts: nothing waits on the child to read it, and no write can
+// meet a reader that has gone.
+int pipeHolding(const QByteArray& input) {
+    int in[2] = {-1, -1};
+    makePipe(in);
+    const char* p = input.constData();
+    qsizetype left = input.size();
+    while (left > 0) {
+        const ssize_t n = ::write(in[1], p, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = errno;
+            closeFd(in[0]);
+            closeFd(in[1]);
+            throw SystemError::fromErrno(error);
+        }
+        p += n;
+        left -= n;
+    }
+    closeFd(in[1]);
+    return in[0];
+}
+
+// Standard output's pipe, and standard error's unless `err` is null; none is left open when
+// one fails.
+void makeOutputPipes(int out[2], int err[2]) {
+    makePipe(out);
+    if (!err)
+        return;
+    try {
+        makePipe(err);
+    } catch (...) {
+        closeFd(out[0]);
+        closeFd(out[1]);
+        throw;
+    }
+}
+
+// RAII for the spawn's attribute objects, and what they say about the child.
 struct SpawnSetup {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attr;
+    QByteArray folder; // where the child starts; kept for as long as the actions
     SpawnSetup() {
         posix_spawn_file_actions_init(&actions);
         posix_spawnattr_init(&attr);
@@ -97,6 +138,70 @@ struct SpawnSetup {
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attr);
     }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+    // Standard input from `in` (/dev/null when -1), output and error to the given ends.
+    void connect(int in, int out, int err) {
+        if (in >= 0)
+            posix_spawn_file_actions_adddup2(&actions, in, 0);
+        else
+            posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, out, 1);
+        posix_spawn_file_actions_adddup2(&actions, err, 2);
+    }
+
+    // Children start in the home folder, as a terminal's do, never in ours: an empty entry
+    // in PATH would otherwise run a program of that name from wherever we were started.
+    void startInHome() {
+        folder = QFile::encodeName(homeFolder());
+        struct stat homeInfo {};
+        if (::stat(folder.constData(), &homeInfo) != 0 || !S_ISDIR(homeInfo.st_mode))
+            folder = QByteArrayLiteral("/");
+#if defined(__APPLE__) || defined(__GLIBC__)
+        // Since macOS 10.15 and glibc 2.29.
+        posix_spawn_file_actions_addchdir_np(&actions, folder.constData());
+#else
+#error "posix_spawn has no way to set the child's folder here"
+#endif
+    }
+
+    // A process group of its own, no blocked signals, every handler back to its default.
+    void setGroupAndSignals() {
+        short flags = POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+#if defined(__APPLE__)
+        flags |= POSIX_SPAWN_CLOEXEC_DEFAULT;
+#endif
+        posix_spawnattr_setflags(&attr, flags);
+        posix_spawnattr_setpgroup(&attr, 0);
+        sigset_t none, all;
+        sigemptyset(&none);
+        sigfillset(&all);
+        posix_spawnattr_setsigmask(&attr, &none);
+        posix_spawnattr_setsigdefault(&attr, &all);
+    }
+};
+
+// Strings as the null-terminated array of C strings posix_spawn takes.
+class CStrings {
+public:
+    CStrings() = default;
+    explicit CStrings(const std::string& first) { add(first); }
+    CStrings(const CStrings&) = delete;
+    CStrings& operator=(const CStrings&) = delete;
+    void add(std::string s) { store_.push_back(std::move(s)); }
+    // Valid until the next add().
+    char** data() {
+        pointers_.clear();
+        for (auto& s : store_)
+            pointers_.push_back(s.data());
+        pointers_.push_back(nullptr);
+        return pointers_.data();
+    }
+
+private:
+    std::vector<std::string> store_;
+    std::vector<char*> pointers_;
 };
 
 } // namespace
@@ -115,110 +220,42 @@ std::shared_ptr<PosixChild> PosixChild::spawn(const QString& executable,
                                               const std::optional<ProcessEnvironment>& environment,
                                               bool mergeOutput, ChildTimings timings,
                                               const QByteArray* input) {
-    // The input is in the pipe, and its end written, before the child starts: nothing
-    // waits on the child to read it, and no write can meet a reader that has gone.
-    int in[2] = {-1, -1};
+    int in = -1;
     if (input) {
         if (input->size() > kMaxInput)
             throw SystemError(E2BIG, QStringLiteral("The input for ") + executable +
                                          QStringLiteral(" is too long"));
-        makePipe(in);
-        const char* p = input->constData();
-        qsizetype left = input->size();
-        while (left > 0) {
-            const ssize_t n = ::write(in[1], p, static_cast<size_t>(left));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                const int error = errno;
-                closeFd(in[0]);
-                closeFd(in[1]);
-                throw SystemError::fromErrno(error);
-            }
-            p += n;
-            left -= n;
-        }
-        closeFd(in[1]);
+        in = pipeHolding(*input);
     }
     int out[2] = {-1, -1};
     int err[2] = {-1, -1};
     try {
-        makePipe(out);
+        makeOutputPipes(out, mergeOutput ? nullptr : err);
     } catch (...) {
-        closeFd(in[0]);
+        closeFd(in);
         throw;
-    }
-    if (!mergeOutput) {
-        try {
-            makePipe(err);
-        } catch (...) {
-            closeFd(in[0]);
-            closeFd(out[0]);
-            closeFd(out[1]);
-            throw;
-        }
     }
 
     SpawnSetup setup;
-    if (in[0] >= 0)
-        posix_spawn_file_actions_adddup2(&setup.actions, in[0], 0);
-    else
-        posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&setup.actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&setup.actions, mergeOutput ? out[1] : err[1], 2);
-    // Children start in the home folder, as a terminal's do, never in ours: an empty entry
-    // in PATH would otherwise run a program of that name from wherever we were started.
-    const QByteArray home = QFile::encodeName(homeFolder());
-    struct stat homeInfo {};
-    const char* start = ::stat(home.constData(), &homeInfo) == 0 && S_ISDIR(homeInfo.st_mode)
-                            ? home.constData()
-                            : "/";
-#if defined(__APPLE__) || defined(__GLIBC__)
-    // Since macOS 10.15 and glibc 2.29.
-    posix_spawn_file_actions_addchdir_np(&setup.actions, start);
-#else
-#error "posix_spawn has no way to set the child's folder here"
-#endif
-
-    short flags = POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-#if defined(__APPLE__)
-    flags |= POSIX_SPAWN_CLOEXEC_DEFAULT;
-#endif
-    posix_spawnattr_setflags(&setup.attr, flags);
-    posix_spawnattr_setpgroup(&setup.attr, 0);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&setup.attr, &none);
-    posix_spawnattr_setsigdefault(&setup.attr, &all);
+    setup.connect(in, out[1], mergeOutput ? out[1] : err[1]);
+    setup.startInHome();
+    setup.setGroupAndSignals();
 
     const std::string path = executable.toStdString();
-    std::vector<std::string> argStore;
-    argStore.reserve(arguments.size() + 1);
-    argStore.push_back(path);
+    CStrings argv(path);
     for (const auto& a : arguments)
-        argStore.push_back(a.toStdString());
-    std::vector<char*> argv;
-    for (auto& a : argStore)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    std::vector<std::string> envStore;
-    std::vector<char*> envp;
-    char** envArg = environ;
+        argv.add(a.toStdString());
+    std::optional<CStrings> envp;
     if (environment) {
+        envp.emplace();
         for (auto it = environment->cbegin(); it != environment->cend(); ++it)
-            envStore.push_back((it.key() + u'=' + it.value()).toStdString());
-        for (auto& e : envStore)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        envArg = envp.data();
+            envp->add((it.key() + u'=' + it.value()).toStdString());
     }
 
     pid_t pid = -1;
-    const int rc =
-        ::posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attr, argv.data(), envArg);
-    closeFd(in[0]);
+    const int rc = ::posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attr, argv.data(),
+                                 envp ? envp->data() : environ);
+    closeFd(in);
     closeFd(out[1]);
     closeFd(err[1]);
     if (rc != 0) {

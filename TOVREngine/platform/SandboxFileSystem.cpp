@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/FileChecks.h"
+#include "platform/RegularFileReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -192,9 +193,8 @@ QByteArray SandboxFileSystem::readData(const QString& path) const {
 }
 
 QByteArray SandboxFileSystem::readDataAtMost(const QString& path, qint64 limit) const {
-    return mapped([&] {
-        return LiveFileSystem::readRegularFile(hostPath(path), limit, shownFromHome(*this, path));
-    });
+    return mapped(
+        [&] { return RegularFileReader::read(hostPath(path), limit, shownFromHome(*this, path)); });
 }
 
 void SandboxFileSystem::writeData(const QByteArray& data, const QString& path) {

@@ -106,6 +106,42 @@ QString notInstalled(const QString& name, const QString& why) {
     return QStringLiteral("Couldn't install ") + name + QStringLiteral(": ") + why;
 }
 
+// What stands where the skill belongs but is no whole copy, for the agent `label`.
+QString leftInPlace(const QString& shown, bool danglingLink, const QString& name,
+                    const QString& label) {
+    return shown +
+           (danglingLink ? QStringLiteral(" is a link to something that is missing")
+                         : QStringLiteral(" is there but has no SKILL.md")) +
+           QStringLiteral(" — left as is. Remove it and run this again to install ") + name +
+           QStringLiteral(" for ") + label + u'.';
+}
+
+// Undoes only this run's work, whatever stopped it: the copy being built, and the skills
+// folder `createdSkills` when this run made it and nothing else is in it.
+void undoBuild(FileSystemOperating& fs, const QString& staging, const QString& createdSkills) {
+    try {
+        if (entryExists(fs, staging))
+            fs.removeItem(staging);
+        if (!createdSkills.isEmpty() && fs.contentsOfDirectory(createdSkills).isEmpty())
+            fs.removeItem(createdSkills);
+    } catch (const Error&) {
+    }
+}
+
+WriterReport installReport(const QString& name, const QStringList& installed,
+                           const QStringList& alreadyHad, const QStringList& broken) {
+    WriterReport report;
+    if (!installed.isEmpty())
+        report.lines << QStringLiteral("Installed ") + name + QStringLiteral(" for ") +
+                            installed.join(QStringLiteral(", ")) + u'.';
+    if (!alreadyHad.isEmpty())
+        report.lines << alreadyHad.join(QStringLiteral(", ")) + QStringLiteral(" already had ") +
+                            name + QStringLiteral(" — left as is.");
+    report.lines << broken;
+    report.ok = broken.isEmpty();
+    return report;
+}
+
 } // namespace
 
 const QList<SkillFolderInstaller::Agent>& SkillFolderInstaller::agents() {
@@ -194,14 +230,8 @@ WriterReport SkillFolderInstaller::install(const QString& source, const QString&
         }
         if (state != CopyState::missing) {
             // Not ours to delete: it may be the user's own work or link.
-            const QString shown = shownFromHome(*fs, destination);
-            broken << shown +
-                          (state == CopyState::danglingLink
-                               ? QStringLiteral(" is a link to something that is missing")
-                               : QStringLiteral(" is there but has no SKILL.md")) +
-                          QStringLiteral(" — left as is. Remove it and run this again to "
-                                         "install ") +
-                          name + QStringLiteral(" for ") + agent.label + u'.';
+            broken << leftInPlace(shownFromHome(*fs, destination), state == CopyState::danglingLink,
+                                  name, agent.label);
             continue;
         }
         const bool createdSkills = !entryExists(*fs, skills);
@@ -222,14 +252,7 @@ WriterReport SkillFolderInstaller::install(const QString& source, const QString&
             installed << agent.label;
             removeQuietly(*fs, staging); // empty now; the next run tries again
         } catch (const std::exception& e) {
-            // Undo only this run's work, whatever stopped it.
-            try {
-                if (entryExists(*fs, staging))
-                    fs->removeItem(staging);
-                if (createdSkills && fs->contentsOfDirectory(skills).isEmpty())
-                    fs->removeItem(skills);
-            } catch (const Error&) {
-            }
+            undoBuild(*fs, staging, createdSkills ? skills : QString());
             // Named as the user knows it: where the skill goes, not where it was built.
             QString why = sentenceFor(e);
             why.replace(staging + u'/' + name, destination).replace(staging, skills);
@@ -238,17 +261,7 @@ WriterReport SkillFolderInstaller::install(const QString& source, const QString&
             return {{notInstalled(name, why)}, false};
         }
     }
-
-    WriterReport report;
-    if (!installed.isEmpty())
-        report.lines << QStringLiteral("Installed ") + name + QStringLiteral(" for ") +
-                            installed.join(QStringLiteral(", ")) + u'.';
-    if (!alreadyHad.isEmpty())
-        report.lines << alreadyHad.join(QStringLiteral(", ")) + QStringLiteral(" already had ") +
-                            name + QStringLiteral(" — left as is.");
-    report.lines << broken;
-    report.ok = broken.isEmpty();
-    return report;
+    return installReport(name, installed, alreadyHad, broken);
 }
 
 SkillFolderInstaller::CopyState SkillFolderInstaller::stateOf(const QString& destination) const {
