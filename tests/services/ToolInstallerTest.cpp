@@ -3,6 +3,7 @@
 #include "ServiceTestSupport.h"
 #include "model/LanguageRow.h"
 #include "support/FakeExecutables.h"
+#include "support/SandboxFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +25,11 @@ protected:
     void SetUp() override { home_.usePath(bin_.dir()); }
 
     ToolInstaller installer() const {
-        ToolInstaller tools{std::make_shared<LiveProcessRunner>(), home_.fs()};
-        tools.scripts = {QUrl(u"https://scripts.test/uv/install.sh"_s),
-                         QUrl(u"https://scripts.test/rustup"_s)};
-        return tools;
+        return {std::make_shared<LiveProcessRunner>(),
+                home_.fs(),
+                usualPlaces(),
+                {QUrl(u"https://scripts.test/uv/install.sh"_s),
+                 QUrl(u"https://scripts.test/rustup"_s)}};
     }
     // A curl that records its arguments and prints `script`, as a download would.
     void curlServes(const QString& script) {

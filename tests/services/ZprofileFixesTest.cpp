@@ -34,10 +34,10 @@ protected:
                                 [] { return kNow; });
     }
     PathRepairer repairer() const {
-        return {fs_, [] { return kNow; }};
+        return {fs_, usualPlaces(), [] { return kNow; }};
     }
     InstallFollowUps followUps() const {
-        return {fs_, [] { return kNow; }};
+        return {fs_, usualPlaces(), [] { return kNow; }};
     }
 
     std::shared_ptr<SandboxFileSystem> fs_ = std::make_shared<SandboxFileSystem>(kHome);
@@ -258,19 +258,20 @@ TEST(WritersMeetingAnotherWriter, KeepItsChangeAndNeverClaimALostOne) {
          }},
         {claudeNote, "# Mine\n", "## Development environment",
          [](auto fs) {
-             const auto report = AgentEnvDoc{fs}.document();
+             const auto report = AgentEnvDoc(fs, usualPlaces()).document();
              return Written{report.ok, report.lines.join(u'\n')};
          }},
         {claudeNote,
          {},
          "## Development environment",
          [](auto fs) {
-             const auto report = AgentEnvDoc{fs}.document();
+             const auto report = AgentEnvDoc(fs, usualPlaces()).document();
              return Written{report.ok, report.lines.join(u'\n')};
          }},
         {codexConfig, "model = \"o4\"\n", "[mcp_servers.exa]",
          [](auto fs) {
-             const auto result = MCPConfigWriter{fs}.addToCodex(u"exa"_s, u"https://x"_s);
+             const auto result =
+                 MCPConfigWriter(fs, usualPlaces()).addToCodex(u"exa"_s, u"https://x"_s);
              return Written{result.succeeded, result.lines.join(u'\n')};
          }},
     };
