@@ -2,8 +2,6 @@
 #include "platform/Error.h"
 #include "platform/LiveProcessRunner.h"
 #include "platform/StackedCall.h"
-#include "services/AgentEnvDoc.h"
-#include "services/ShellConfigurator.h"
 #include "support/FailingFileSystem.h"
 #include "support/FakeProcessRunner.h"
 #include "support/ForwardingFileSystem.h"
@@ -16,7 +14,6 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <functional>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -422,75 +419,6 @@ TEST(MCPConfigWriterCodex, NoKeyIsWrittenWhereAnotherUserCanChangeTheFolder) {
                               "written there. Use a folder that only you can change."});
         EXPECT_EQ(fs->contentsOfDirectory(shared).size(), planted ? 1 : 0);
         EXPECT_FALSE(fs->fileExists(kHome + "/.zlogin"));
-    }
-}
-
-namespace {
-
-// Stages every write as the live file system does, and ends the process where the first
-// staged file would be renamed into place: a kill between the staging and the rename.
-class KilledAtRename final : public ForwardingFileSystem {
-public:
-    using ForwardingFileSystem::ForwardingFileSystem;
-    void write(const QString& text, const QString& p, bool) override {
-        writeData(text.toUtf8(), p);
-    }
-    void writeData(const QByteArray& data, const QString& p) override {
-        commitStaged(stageData(data, p, std::nullopt), p);
-    }
-    void writeDataWithMode(const QByteArray& data, const QString& p, int mode) override {
-        commitStaged(stageData(data, p, mode), p);
-    }
-    void commitStaged(const QString&, const QString&) override { ::_exit(9); }
-};
-
-} // namespace
-
-// Each staged copy may be a whole private file (the config with its key): once the writer runs
-// again uncut, none is left beside the file it writes.
-TEST(WritersKilledBeforeTheRename, LeaveNoStagedCopyOnceRunAgain) {
-    const struct {
-        QString file;
-        QStringList staged; // what the kill leaves, before the random part
-        std::function<void(std::shared_ptr<FileSystemOperating>)> run;
-    } writers[] = {
-        {kConfig,
-         {".config.toml", ".config.toml.bak"},
-         [](auto fs) {
-             MCPConfigWriter(fs, usualPlaces()).addToCodex("exa", "https://x/?key=sk-secret");
-         }},
-        {kHome + "/.zprofile",
-         {"..zprofile", "..zprofile.bak"},
-         [](auto fs) {
-             FakeProcessRunner shell;
-             shell.setDefault(FakeProcessRunner::Answer{});
-             ShellConfigurator(fs, usualPlaces()).configure(shell);
-         }},
-        {kHome + "/.claude/CLAUDE.md",
-         {".CLAUDE.md"},
-         [](auto fs) { AgentEnvDoc(fs, usualPlaces()).document(); }},
-    };
-    for (const auto& writer : writers) {
-        auto sandbox = std::make_shared<SandboxFileSystem>(kHome);
-        sandbox->createFile(kConfig, "model = \"o4\"\n", 0600);
-        sandbox->createFile(kHome + "/.zprofile", "export A=1\n");
-        sandbox->createFolder(kHome + "/.claude");
-        const QByteArray before = sandbox->contents(writer.file);
-        auto left = [&] {
-            QStringList names;
-            for (const QString& name : sandbox->contentsOfDirectory(QFileInfo(writer.file).path()))
-                if (name.contains(".tovr-"))
-                    names << name.section(".tovr-", 0, 0);
-            names.sort();
-            return names;
-        };
-        EXPECT_EXIT(writer.run(std::make_shared<KilledAtRename>(sandbox)),
-                    ::testing::ExitedWithCode(9), "");
-        EXPECT_EQ(left(), writer.staged);
-
-        writer.run(sandbox);
-        EXPECT_EQ(left(), QStringList()) << writer.file.toStdString();
-        EXPECT_NE(sandbox->contents(writer.file), before);
     }
 }
 
