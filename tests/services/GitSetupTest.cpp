@@ -73,12 +73,11 @@ TEST(GitConfigCommands, QuotesNameAndEmailForTheShell) {
 TEST(GitConfigLive, ValuesReachGitUnchanged) {
     LiveHome home;
     const GitSetup git{std::make_shared<LiveProcessRunner>()};
-    const auto fs = home.fs();
     const QString name = u"Zoë O'Brien \"Bob\"  $HOME `id` \\n; rm -rf x"_s;
     const QString email = u"o'b+$USER@example.com"_s;
 
     const auto events =
-        collect(git, &GitSetup::configureGit, std::ref(*fs), usualPlaces(), name, email);
+        collect(git, &GitSetup::configureGit, std::ref(*home.fs()), usualPlaces(), name, email);
 
     ASSERT_GE(events.size(), 3);
     EXPECT_EQ(events.front(), StreamEvent::output(u"Saving your Git name and email\u2026"_s));
@@ -112,10 +111,9 @@ TEST(GitConfigLive, FailureKeepsGitsWordsAndCode) {
             home.put(u".gitconfig"_s, setup.config);
         home.put(u".zprofile"_s, setup.zprofile);
         const GitSetup git{std::make_shared<LiveProcessRunner>()};
-        const auto fs = home.fs();
 
-        const auto events = collect(git, &GitSetup::configureGit, std::ref(*fs), usualPlaces(),
-                                    u"Ann"_s, u"ann@example.com"_s);
+        const auto events = collect(git, &GitSetup::configureGit, std::ref(*home.fs()),
+                                    usualPlaces(), u"Ann"_s, u"ann@example.com"_s);
 
         ASSERT_GE(events.size(), 3); // the announcement, git's own error, the completion
         EXPECT_NE(events.back(), StreamEvent::completed(0));
@@ -171,11 +169,10 @@ TEST(GitConfigLive, SavedToNamesTheFileGitWrote) {
         home.put(u"work.inc"_s, "[user]\n\tname = Work\n\temail = work@example.com\n");
         const auto runner = std::make_shared<LiveProcessRunner>();
         const GitSetup git{runner};
-        const auto fs = home.fs();
         EXPECT_EQ(git.identitySet(), setup.identityBefore);
 
-        const auto events = collect(git, &GitSetup::configureGit, std::ref(*fs), home.loginShell(),
-                                    u"Ann"_s, u"ann@example.com"_s);
+        const auto events = collect(git, &GitSetup::configureGit, std::ref(*home.fs()),
+                                    home.loginShell(), u"Ann"_s, u"ann@example.com"_s);
 
         ASSERT_GE(events.size(), 2);
         EXPECT_EQ(events[events.size() - 2],

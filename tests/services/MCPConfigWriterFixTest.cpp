@@ -51,18 +51,17 @@ TEST(MCPConfigWriterFix, ReportsEachAgentAndFailsOnlyWhereItWasHandedTheServer) 
     fs->createExecutable("/opt/homebrew/bin/claude");
     fs->createFolder(kHome + "/Library/Application Support/Claude");
     FakeProcessRunner process;
+    const MCPConfigWriter writer{fs, usualPlaces()};
     const MCPServer server = oauth();
     process.answerShell(MCPConfigWriter::claudeAddCommand(server.slug),
                         "Added HTTP MCP server notes");
 
     QStringList streamed;
     // While the fix runs, the tool saves the server where Claude Code keeps it.
-    const auto report =
-        MCPConfigWriter(fs, usualPlaces())
-            .addServer(server, "ignored", process, [&](const QString& line) {
-                streamed << line;
-                fs->createFile(kHome + "/.claude.json", R"({"mcpServers": {"notes": {}}})");
-            });
+    const auto report = writer.addServer(server, "ignored", process, [&](const QString& line) {
+        streamed << line;
+        fs->createFile(kHome + "/.claude.json", R"({"mcpServers": {"notes": {}}})");
+    });
     EXPECT_TRUE(report.ok);
     EXPECT_EQ(report.lines,
               (QStringList{"Adding Notes to Claude Code…", "Added HTTP MCP server notes",
@@ -74,8 +73,7 @@ TEST(MCPConfigWriterFix, ReportsEachAgentAndFailsOnlyWhereItWasHandedTheServer) 
 
     // The tool refuses: the fix fails and the sign-in note is left out.
     process.answerShell(MCPConfigWriter::claudeAddCommand(server.slug), "boom", 1);
-    const auto refused =
-        MCPConfigWriter(fs, usualPlaces()).addServer(server, std::nullopt, process);
+    const auto refused = writer.addServer(server, std::nullopt, process);
     EXPECT_FALSE(refused.ok);
     EXPECT_FALSE(refused.lines.last().startsWith("Sign in"));
 
@@ -89,8 +87,7 @@ TEST(MCPConfigWriterFix, ReportsEachAgentAndFailsOnlyWhereItWasHandedTheServer) 
                         1);
     streamed.clear();
     const auto echoed =
-        MCPConfigWriter(fs, usualPlaces())
-            .addServer(keyed(), key, process, [&](const QString& line) { streamed << line; });
+        writer.addServer(keyed(), key, process, [&](const QString& line) { streamed << line; });
     EXPECT_EQ(echoed.lines.mid(1, 2), (QStringList{"Added HTTP MCP server search with URL: "
                                                    "https://mcp.example.com/mcp?key=sk l…",
                                                    "warning: key sk l… is not verified"}));
@@ -103,8 +100,7 @@ TEST(MCPConfigWriterFix, ReportsEachAgentAndFailsOnlyWhereItWasHandedTheServer) 
 
     // A tool that cannot start is a failure too.
     FakeProcessRunner broken;
-    const auto unstarted =
-        MCPConfigWriter(fs, usualPlaces()).addServer(server, std::nullopt, broken);
+    const auto unstarted = writer.addServer(server, std::nullopt, broken);
     EXPECT_FALSE(unstarted.ok);
     EXPECT_TRUE(unstarted.lines[1].startsWith("Failed to start: "));
 
@@ -182,10 +178,10 @@ TEST(MCPConfigWriterFix, TheDesktopNoteSaysTheCodeTabHasItOnlyWhenItDoes) {
     fs->createFolder(kHome + "/Library/Application Support/Claude");
     fs->createFolder(kHome + "/.claude.json"); // where the tool cannot save
     FakeProcessRunner process;
+    const MCPConfigWriter writer{fs, usualPlaces()};
     process.answerShell(MCPConfigWriter::claudeAddCommand("search"), "boom", 1);
 
-    const auto failed =
-        MCPConfigWriter(fs, usualPlaces()).addServer(keyed(), std::nullopt, process);
+    const auto failed = writer.addServer(keyed(), std::nullopt, process);
     EXPECT_FALSE(failed.ok);
     EXPECT_EQ(failed.lines.last(),
               "For Claude Desktop’s Chat, add Web Search under Settings → Connectors.");
@@ -193,7 +189,7 @@ TEST(MCPConfigWriterFix, TheDesktopNoteSaysTheCodeTabHasItOnlyWhenItDoes) {
     // The tool says it added the server, yet its settings file does not list it: the fix says
     // why and fails.
     process.answerShell(MCPConfigWriter::claudeAddCommand("search"), "Added");
-    EXPECT_EQ(MCPConfigWriter(fs, usualPlaces()).addServer(keyed(), std::nullopt, process),
+    EXPECT_EQ(writer.addServer(keyed(), std::nullopt, process),
               (WriterReport{{"Adding Web Search to Claude Code…", "Added",
                              "Claude Code didn't save Web Search: ~/.claude.json is a folder, not "
                              "a file.",
@@ -202,8 +198,7 @@ TEST(MCPConfigWriterFix, TheDesktopNoteSaysTheCodeTabHasItOnlyWhenItDoes) {
     fs->removeItem(kHome + "/.claude.json");
 
     fs->createFile(kHome + "/.claude.json", R"({"mcpServers": {"search": {}}})");
-    const auto already =
-        MCPConfigWriter(fs, usualPlaces()).addServer(keyed(), std::nullopt, process);
+    const auto already = writer.addServer(keyed(), std::nullopt, process);
     EXPECT_TRUE(already.ok);
     EXPECT_EQ(already.lines.last(), "For Claude Desktop’s Chat, add Web Search under Settings → "
                                     "Connectors — the Code tab already has it.");

@@ -25,11 +25,10 @@ protected:
     void SetUp() override { home_.usePath(bin_.dir()); }
 
     ToolInstaller installer() const {
-        return {std::make_shared<LiveProcessRunner>(),
-                home_.fs(),
-                usualPlaces(),
-                {QUrl(u"https://scripts.test/uv/install.sh"_s),
-                 QUrl(u"https://scripts.test/rustup"_s)}};
+        ToolInstaller tools{std::make_shared<LiveProcessRunner>(), home_.fs(), usualPlaces()};
+        tools.scripts = {QUrl(u"https://scripts.test/uv/install.sh"_s),
+                         QUrl(u"https://scripts.test/rustup"_s)};
+        return tools;
     }
     // A curl that records its arguments and prints `script`, as a download would.
     void curlServes(const QString& script) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "support/FakeDesktop.h"
-#include "support/QtPrinting.h"
 #include "support/ScopedProductConfig.h"
 #include "support/TestDemoMac.h"
 #include "support/ui/AccessibilityCheck.h"
