@@ -5,14 +5,18 @@
 #include "services/WriterReport.h"
 
 #include <memory>
+#include <utility>
 
 namespace tovr {
 
 // Writes a managed note about this Mac's toolchain into the instruction file of each AI
 // agent found (Claude Code's CLAUDE.md, Codex's AGENTS.md, each in the agent's own folder).
 struct AgentEnvDoc {
+    AgentEnvDoc(std::shared_ptr<FileSystemOperating> fs, ToolLocations locations)
+        : fs(std::move(fs)), locations(std::move(locations)) {}
+
     std::shared_ptr<FileSystemOperating> fs;
-    ToolLocations locations = {}; // the agents' folders and zsh's start-up files
+    ToolLocations locations; // the agents' folders and zsh's start-up files
 
     // What is installed, worked out afresh on every call.
     struct DetectedTools {

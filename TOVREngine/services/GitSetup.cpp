@@ -152,16 +152,16 @@ QString GitSetup::signInCommand(bool skipSshKey) const {
            shellQuote(githubHost) + (skipSshKey ? QStringLiteral(" --skip-ssh-key") : QString());
 }
 
-QString GitSetup::globalConfigFile() const {
+QString GitSetup::globalConfigFile(const FileSystemOperating& fs, const ToolLocations& locations) {
     if (const auto global = locations.variable(QStringLiteral("GIT_CONFIG_GLOBAL")))
         return *global;
-    const QString home = fs->homeDirectory();
+    const QString home = fs.homeDirectory();
     const QString user = home + QStringLiteral("/.gitconfig");
     const QString xdgHome =
         locations.variable(QStringLiteral("XDG_CONFIG_HOME")).value_or(QString());
     const QString xdg = (xdgHome.isEmpty() ? home + QStringLiteral("/.config") : xdgHome) +
                         QStringLiteral("/git/config");
-    return !fs->fileExists(user) && fs->fileExists(xdg) ? xdg : user;
+    return !fs.fileExists(user) && fs.fileExists(xdg) ? xdg : user;
 }
 
 bool GitSetup::refusesSkipSshKey(const QString& line) {
@@ -211,33 +211,34 @@ bool GitSetup::hasStoredCredential(CancellableProcess* latch) const {
     }
 }
 
-void GitSetup::configureGit(const QString& name, const QString& email, const Sink& sink,
+void GitSetup::configureGit(FileSystemOperating& fs, const ToolLocations& locations,
+                            const QString& name, const QString& email, const Sink& sink,
                             WorkerTask& task) const {
     const auto emit = [&sink](const QString& line) { sink(StreamEvent::output(line)); };
     emit(QStringLiteral("Saving your Git name and email\u2026"));
-    const QString file = globalConfigFile(); // before git creates ~/.gitconfig
+    const QString file = globalConfigFile(fs, locations); // before git creates ~/.gitconfig
     // Where the file includes others on a condition (a work identity under [includeIf]), the
     // identity goes before them, so that theirs still wins where they apply.
     std::optional<QList<QByteArray>> placed;
     for (int attempt = 1; !placed; ++attempt) {
         try {
-            if (!isFile(*fs, file))
+            if (!isFile(fs, file))
                 break;
-            const QByteArray data = fs->readData(file);
+            const QByteArray data = fs.readData(file);
             const auto identity = identityBeforeIncludes(data);
             if (!identity)
                 break;
-            replaceIfUnchanged(*fs, file, identity->text, std::nullopt, data);
+            replaceIfUnchanged(fs, file, identity->text, std::nullopt, data);
             placed = identity->section;
         } catch (const SystemError& e) {
             if (attempt < kWriteAttempts && ChangedMeanwhile::is(e))
                 continue;
-            emit(QStringLiteral("Couldn't update ") + shownFromHome(*fs, file) +
+            emit(QStringLiteral("Couldn't update ") + shownFromHome(fs, file) +
                  QStringLiteral(": ") + e.description());
             sink(StreamEvent::completed(1));
             return;
         } catch (const Error& e) {
-            emit(QStringLiteral("Couldn't update ") + shownFromHome(*fs, file) +
+            emit(QStringLiteral("Couldn't update ") + shownFromHome(fs, file) +
                  QStringLiteral(": ") + e.description());
             sink(StreamEvent::completed(1));
             return;
@@ -246,22 +247,23 @@ void GitSetup::configureGit(const QString& name, const QString& email, const Sin
     const qint32 code =
         runStreamedLoginShell(*process, gitConfigCommands(name, email), emit, task.latch().get());
     if (code == 0)
-        emit(QStringLiteral("Saved to ") + shownFromHome(*fs, file) + u'.');
+        emit(QStringLiteral("Saved to ") + shownFromHome(fs, file) + u'.');
     else if (placed)
-        removePlacedIdentity(file, *placed);
+        removePlacedIdentity(fs, file, *placed);
     sink(StreamEvent::completed(code));
 }
 
-void GitSetup::removePlacedIdentity(const QString& file, const QList<QByteArray>& section) const {
+void GitSetup::removePlacedIdentity(FileSystemOperating& fs, const QString& file,
+                                    const QList<QByteArray>& section) {
     // The empty entries would read as a name and e-mail that are set. Only they go: what
     // another program wrote meanwhile (whose lock may be why git failed) stays.
     for (int attempt = 1; attempt <= kWriteAttempts; ++attempt) {
         try {
-            const QByteArray now = fs->readData(file);
+            const QByteArray now = fs.readData(file);
             const auto undone = withoutPlacedIdentity(now, section);
             if (!undone)
                 return;
-            replaceIfUnchanged(*fs, file, *undone, std::nullopt, now);
+            replaceIfUnchanged(fs, file, *undone, std::nullopt, now);
             return;
         } catch (const Error&) {
         }

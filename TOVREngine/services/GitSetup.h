@@ -43,10 +43,6 @@ struct GitSetup {
     };
 
     std::shared_ptr<ProcessRunning> process; // starts "/bin/zsh -lc" for each command
-    // Where `configureGit` finds (and, to place the identity, edits) the global Git file, and
-    // the variables that move it as the login shell, where git runs, has them.
-    std::shared_ptr<FileSystemOperating> fs = nullptr;
-    ToolLocations locations = {};
     QString githubHost = QStringLiteral("github.com");
 
     // The four `git config --global` commands joined by " && ", name and e-mail single-quoted
@@ -58,7 +54,8 @@ struct GitSetup {
     // The file `git config --global` writes, chosen as git chooses it: $GIT_CONFIG_GLOBAL
     // when set; else ~/.gitconfig, unless it is missing and the XDG one is there
     // ($XDG_CONFIG_HOME/git/config, ~/.config/git/config when that is unset or empty).
-    QString globalConfigFile() const;
+    // `locations` are the login shell's, where git runs.
+    static QString globalConfigFile(const FileSystemOperating& fs, const ToolLocations& locations);
     // gh's answer when it does not know "--skip-ssh-key".
     static bool refusesSkipSshKey(const QString& line);
     // A credential helper value that `gh auth setup-git` writes: "!/path/to/gh auth
@@ -79,8 +76,9 @@ struct GitSetup {
 
     using Sink = StreamSink;
 
-    void configureGit(const QString& name, const QString& email, const Sink& sink,
-                      WorkerTask& task) const;
+    // Finds (and, to place the identity, edits) the global Git file through `fs`.
+    void configureGit(FileSystemOperating& fs, const ToolLocations& locations, const QString& name,
+                      const QString& email, const Sink& sink, WorkerTask& task) const;
     // Success is decided by `gh auth status` after the login ends, never by the login's
     // own exit code: an abandoned browser flow shows there. A user already signed in is not
     // signed in again (gh would make a second token); both end by making git use gh for
@@ -95,7 +93,8 @@ private:
     bool signIn(const Sink& sink, CancellableProcess& latch) const;
     // Takes the identity section that configureGit placed out of `file` again, as the file
     // is now.
-    void removePlacedIdentity(const QString& file, const QList<QByteArray>& section) const;
+    static void removePlacedIdentity(FileSystemOperating& fs, const QString& file,
+                                     const QList<QByteArray>& section);
 };
 
 } // namespace tovr

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace tovr {
 
@@ -24,13 +25,21 @@ struct HomebrewInstaller {
     using Event = StreamEvent;
     using Sink = StreamSink;
 
+    HomebrewInstaller(std::shared_ptr<ProcessRunning> process,
+                      std::shared_ptr<FileSystemOperating> fs, PrivilegedExecutor executor,
+                      std::shared_ptr<HTTPFetching> http, ToolLocations locations,
+                      QUrl installScriptURL = defaultInstallScriptURL())
+        : process(std::move(process)), fs(std::move(fs)), executor(std::move(executor)),
+          http(std::move(http)), locations(std::move(locations)),
+          installScriptURL(std::move(installScriptURL)) {}
+
     std::shared_ptr<ProcessRunning> process;
     std::shared_ptr<FileSystemOperating> fs;
     PrivilegedExecutor executor;
     std::shared_ptr<HTTPFetching> http;
+    ToolLocations locations; // where zsh's start-up files are
     // Where the install script is downloaded from.
-    QUrl installScriptURL = defaultInstallScriptURL();
-    ToolLocations locations = {}; // where zsh's start-up files are
+    QUrl installScriptURL;
 
     // Blocks on the caller's task; cancelling it stops the download or the script.
     void install(const Sink& sink, WorkerTask& task) const;

@@ -57,7 +57,7 @@ QString InstallFollowUps::setJavaHome() const {
 }
 
 QStringList InstallFollowUps::configureMise() const {
-    return ShellConfigurator{fs, clock, locations}.configureMise();
+    return ShellConfigurator{fs, locations, clock}.configureMise();
 }
 
 } // namespace tovr

@@ -8,15 +8,20 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 
 namespace tovr {
 
 // The start-up file changes that follow a successful Homebrew install. Each reports its
 // sentences only: a failure here never changes the install's exit code. Never throws.
 struct InstallFollowUps {
+    InstallFollowUps(std::shared_ptr<FileSystemOperating> fs, ToolLocations locations,
+                     FileAppendWriter::Clock clock = {})
+        : fs(std::move(fs)), locations(std::move(locations)), clock(std::move(clock)) {}
+
     std::shared_ptr<FileSystemOperating> fs;
-    FileAppendWriter::Clock clock = {};
-    ToolLocations locations = {}; // where zsh reads ~/.zprofile
+    ToolLocations locations; // where zsh reads ~/.zprofile
+    FileAppendWriter::Clock clock;
 
     // After the Claude Code CLI cask: lets the CLI update itself through Homebrew. Present
     // when the variable is named anywhere in ~/.zprofile, comments included.

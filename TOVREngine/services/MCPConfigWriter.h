@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace tovr {
 
@@ -16,8 +17,11 @@ namespace tovr {
 // command-line tool, Codex by appending a table to its config.toml, which is read and checked
 // with a TOML parser. Keeps no state; every call reads the configuration files afresh.
 struct MCPConfigWriter {
+    MCPConfigWriter(std::shared_ptr<FileSystemOperating> fs, ToolLocations locations)
+        : fs(std::move(fs)), locations(std::move(locations)) {}
+
     std::shared_ptr<FileSystemOperating> fs;
-    ToolLocations locations = {}; // where Codex's and Claude Code's files are
+    ToolLocations locations; // where Codex's and Claude Code's files are
 
     struct CodexResult {
         QStringList lines; // none or one

@@ -7,6 +7,7 @@
 #include "services/WriterReport.h"
 
 #include <memory>
+#include <utility>
 
 namespace tovr {
 
@@ -14,9 +15,13 @@ namespace tovr {
 // to ~/.zprofile (in $ZDOTDIR when the user set it). Both fixes run synchronously and never
 // throw.
 struct PathRepairer {
+    PathRepairer(std::shared_ptr<FileSystemOperating> fs, ToolLocations locations,
+                 FileAppendWriter::Clock clock = {})
+        : fs(std::move(fs)), locations(std::move(locations)), clock(std::move(clock)) {}
+
     std::shared_ptr<FileSystemOperating> fs;
-    FileAppendWriter::Clock clock = {};
-    ToolLocations locations = {};
+    ToolLocations locations; // where zsh reads ~/.zprofile
+    FileAppendWriter::Clock clock;
 
     // Puts `directory` on PATH; present when an active line holds the escaped directory as
     // a whole PATH entry (between ":", "=", quotes or the line's ends). A name that is not

@@ -31,8 +31,8 @@ HomebrewInstaller ServiceWorkers::homebrewInstaller() const {
                              services.fs,
                              PrivilegedExecutor{services.fs, nullptr},
                              services.http,
-                             homebrewInstallScriptURL,
-                             toolLocationsOf(services.toolLocations)};
+                             toolLocationsOf(services.toolLocations),
+                             homebrewInstallScriptURL};
 }
 
 PKGInstaller ServiceWorkers::pkgInstaller() const {

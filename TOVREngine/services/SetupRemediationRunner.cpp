@@ -68,18 +68,18 @@ void SetupRemediationRunner::dispatch(const SetupRemediation& remediation,
     const SetupFixKind& kind = SetupFixKind::of(remediation.kind());
     switch (kind.runs) {
     case Runs::shellConfig:
-        report(ShellConfigurator{fs, {}, locations()}.configure(*process), sink);
+        report(ShellConfigurator{fs, locations()}.configure(*process), sink);
         break;
     case Runs::environmentNote:
         report(AgentEnvDoc{fs, locations()}.document(), sink);
         break;
     case Runs::pathRepair:
-        report(PathRepairer{fs, {}, locations()}.repairPath(
+        report(PathRepairer{fs, locations()}.repairPath(
                    remediation.as<SetupRemediation::RepairPath>()->directory),
                sink);
         break;
     case Runs::homebrewPathRepair:
-        report(PathRepairer{fs, {}, locations()}.repairHomebrewPath(), sink);
+        report(PathRepairer{fs, locations()}.repairHomebrewPath(), sink);
         break;
     case Runs::project: {
         const auto* project = remediation.as<SetupRemediation::CreateProject>();
@@ -96,7 +96,7 @@ void SetupRemediationRunner::dispatch(const SetupRemediation& remediation,
         break;
     case Runs::gitConfig: {
         const auto* git = remediation.as<SetupRemediation::ConfigureGit>();
-        GitSetup{process, fs, locations()}.configureGit(git->name, git->email, sink, task);
+        GitSetup{process}.configureGit(*fs, locations(), git->name, git->email, sink, task);
         break;
     }
     case Runs::commandLineTools:
@@ -174,7 +174,7 @@ SetupRemediationRunner::recoveryPolicy(SetupFixKind::Recovery recovery) const {
 
 QStringList SetupRemediationRunner::followUp(SetupFixKind::FollowUp followUp) const {
     using FollowUp = SetupFixKind::FollowUp;
-    const InstallFollowUps followUps{fs, {}, locations()};
+    const InstallFollowUps followUps{fs, locations()};
     switch (followUp) {
     case FollowUp::none:
         break;
@@ -190,9 +190,7 @@ QStringList SetupRemediationRunner::followUp(SetupFixKind::FollowUp followUp) co
 
 void SetupRemediationRunner::installSkill(const AgentSkill& skill, const Sink& sink,
                                           WorkerTask& task) const {
-    SkillFolderInstaller installer{fs};
-    installer.locations = locations();
-    const auto written = installer.installSkill(
+    const auto written = SkillFolderInstaller{fs, locations()}.installSkill(
         skill, resourcesDir, *process, [&](const QString& line) { sink(output(line)); },
         task.latch().get());
     sink(StreamEvent::completed(written.ok ? 0 : 1));
@@ -207,10 +205,7 @@ void SetupRemediationRunner::addMCPServer(const SetupRemediation::AddMCPServer& 
 }
 
 ToolInstaller SetupRemediationRunner::toolInstaller() const {
-    ToolInstaller installer{process, fs};
-    installer.locations = locations();
-    installer.scripts = installScripts;
-    return installer;
+    return ToolInstaller{process, fs, locations(), installScripts};
 }
 
 void SetupRemediationRunner::installMiseLanguage(SetupFixKind::Kind kind, const Sink& sink,

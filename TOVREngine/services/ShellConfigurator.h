@@ -8,6 +8,7 @@
 #include "services/WriterReport.h"
 
 #include <memory>
+#include <utility>
 
 namespace tovr {
 
@@ -17,10 +18,14 @@ namespace tovr {
 // where that cannot be told nothing is written and a sentence says why.
 // Every change is a marked append after a backup; nothing here throws.
 struct ShellConfigurator {
+    ShellConfigurator(std::shared_ptr<FileSystemOperating> fs, ToolLocations locations,
+                      FileAppendWriter::Clock clock = {})
+        : fs(std::move(fs)), locations(std::move(locations)), clock(std::move(clock)) {}
+
     std::shared_ptr<FileSystemOperating> fs;
+    ToolLocations locations; // where zsh reads its start-up files
     // Dates the marker lines; the system clock when empty.
-    FileAppendWriter::Clock clock = {};
-    ToolLocations locations = {};
+    FileAppendWriter::Clock clock;
 
     // The managed configuration is in place: ~/.zprofile de-duplicates PATH, ~/.zshrc
     // sources ~/.env (both on active lines) and ~/.env exists. Never fails.

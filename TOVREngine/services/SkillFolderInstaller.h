@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 
 namespace tovr {
 
@@ -30,9 +31,13 @@ struct SkillFolderInstaller {
     // Where fetched skills are cloned from: this base followed by "owner/repo".
     static constexpr const char* kDefaultCloneBase = "https://github.com/";
 
+    SkillFolderInstaller(std::shared_ptr<FileSystemOperating> fs, ToolLocations locations,
+                         QString cloneBase = QString::fromLatin1(kDefaultCloneBase))
+        : fs(std::move(fs)), locations(std::move(locations)), cloneBase(std::move(cloneBase)) {}
+
     std::shared_ptr<FileSystemOperating> fs;
-    QString cloneBase = QString::fromLatin1(kDefaultCloneBase);
-    ToolLocations locations = {}; // where Claude Code and Codex keep their folders
+    ToolLocations locations; // where Claude Code and Codex keep their folders
+    QString cloneBase;
 
     // Claude, Codex, Zed, in that order.
     static const QList<Agent>& agents();

@@ -55,7 +55,7 @@ void ToolInstaller::installUv(const Sink& sink, WorkerTask& task) const {
         sink(StreamEvent::completed(script));
         return;
     }
-    for (const QString& sentence : ShellConfigurator{fs, clock, locations}.configureUvPath())
+    for (const QString& sentence : ShellConfigurator{fs, locations, clock}.configureUvPath())
         emit(sentence);
     emit(QStringLiteral("Installing the latest Python with uv\u2026"));
     sink(StreamEvent::completed(runStreamedLoginShell(
@@ -70,7 +70,7 @@ void ToolInstaller::installRustup(const Sink& sink, WorkerTask& task) const {
     const qint32 script =
         runStreamedLoginShell(*process, rustupScriptCommand(scripts.rustup), emit, &latch);
     if (script == 0 && !latch.isCanceled())
-        for (const QString& sentence : ShellConfigurator{fs, clock, locations}.configureCargoPath())
+        for (const QString& sentence : ShellConfigurator{fs, locations, clock}.configureCargoPath())
             emit(sentence);
     sink(StreamEvent::completed(script));
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace tovr {
 
@@ -42,11 +43,17 @@ struct ToolInstaller {
 
     using Sink = StreamSink;
 
+    ToolInstaller(std::shared_ptr<ProcessRunning> process, std::shared_ptr<FileSystemOperating> fs,
+                  ToolLocations locations, Scripts scripts = Scripts::official(),
+                  FileAppendWriter::Clock clock = {})
+        : process(std::move(process)), fs(std::move(fs)), locations(std::move(locations)),
+          scripts(std::move(scripts)), clock(std::move(clock)) {}
+
     std::shared_ptr<ProcessRunning> process; // starts "/bin/zsh -lc" for each command
     std::shared_ptr<FileSystemOperating> fs;
-    Scripts scripts = Scripts::official();
-    FileAppendWriter::Clock clock = {};
-    ToolLocations locations = {}; // where the PATH lines go: zsh's start-up files
+    ToolLocations locations; // where the PATH lines go: zsh's start-up files
+    Scripts scripts;
+    FileAppendWriter::Clock clock;
 
     // The script, its PATH line, then "uv python install --default". A failed script ends
     // the fix with its code; a failed PATH line does not.

@@ -32,7 +32,7 @@ public:
 
     // `locations`: where the agents keep their files; null: the usual places.
     MCPSection(StageScope scope, std::shared_ptr<FileSystemOperating> fs,
-               std::shared_ptr<ToolLocationsSource> locations = nullptr);
+               std::shared_ptr<ToolLocationsSource> locations);
 
     // Reads the agents' configuration files; when the section is built and after each
     // re-probe, never on a redraw.

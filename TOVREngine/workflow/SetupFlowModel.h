@@ -219,7 +219,7 @@ public:
     static QList<OutcomeAuditSection>
     collectOutcomeAudit(const std::optional<SystemProfile>& profile, ProcessRunning& runner,
                         const std::shared_ptr<FileSystemOperating>& fs,
-                        const ToolLocations& locations = {}, const OutcomeAuditFacts& facts = {});
+                        const ToolLocations& locations, const OutcomeAuditFacts& facts = {});
     // The example project folders in `fs`'s ~/Documents.
     static QStringList exampleProjectFoldersIn(FileSystemOperating& fs);
 

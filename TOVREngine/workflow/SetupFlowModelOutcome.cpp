@@ -24,8 +24,7 @@ void listWhatTheStagesSetUp(const std::shared_ptr<FileSystemOperating>& fs,
                             const ToolLocations& locations,
                             const SetupFlowModel::OutcomeAuditFacts& facts, QStringList& agents,
                             QStringList& projects) {
-    SkillFolderInstaller installer{fs};
-    installer.locations = locations;
+    const SkillFolderInstaller installer{fs, locations};
     QStringList skills, servers;
     for (const AgentSkill& skill : facts.skills)
         if (installer.isInstalled(skill.slug))
@@ -250,7 +249,7 @@ QList<OutcomeAuditSection> SetupFlowModel::collectOutcomeAudit(
         foundation << (version ? QStringLiteral("Homebrew installed — version ") + *version
                                : QStringLiteral("Homebrew installed"));
     }
-    if (ShellConfigurator{fs, {}, locations}.isConfigured())
+    if (ShellConfigurator{fs, locations}.isConfigured())
         foundation << QStringLiteral("Shell configuration in place");
     const bool misePassed = run(QStringLiteral("mise --version 2>&1")).ok;
     if (misePassed)

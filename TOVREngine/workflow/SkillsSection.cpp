@@ -23,8 +23,7 @@ DiskRead SkillsSection::diskRead() {
         QSet<QString> installed;
         bool hasAgent = true;
         if (fs) {
-            SkillFolderInstaller installer{fs};
-            installer.locations = toolLocationsOf(locations);
+            const SkillFolderInstaller installer{fs, toolLocationsOf(locations)};
             for (const QString& slug : slugs)
                 if (installer.isInstalled(slug))
                     installed.insert(slug);

@@ -31,7 +31,7 @@ public:
 
     // `locations`: where the agents keep their files; null: the usual places.
     SkillsSection(StageScope scope, std::shared_ptr<FileSystemOperating> fs,
-                  std::shared_ptr<ToolLocationsSource> locations = nullptr);
+                  std::shared_ptr<ToolLocationsSource> locations);
 
     // Looks in the agents' skill folders; when the section is built and after each re-probe.
     DiskRead diskRead();

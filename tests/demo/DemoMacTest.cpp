@@ -15,6 +15,7 @@
 #include "services/StreamedLoginShell.h"
 #include "support/FixtureMac.h"
 #include "support/QtPrinting.h"
+#include "support/SandboxFileSystem.h"
 #include "support/TestDemoMac.h"
 
 #include <gtest/gtest.h>
@@ -130,7 +131,7 @@ TEST(DemoMac, HomebrewFixStreamsThenTheMacHasHomebrew) {
               0);
     EXPECT_EQ(added, (QStringList{"Added http MCP server exa to user config",
                                   "File modified: /Users/dev/.claude.json"}));
-    EXPECT_TRUE(MCPConfigWriter{services.fs}.isConfigured("exa"));
+    EXPECT_TRUE(MCPConfigWriter(services.fs, usualPlaces()).isConfigured("exa"));
 
     // mise answers where each command it installed is, as the outcome checklist asks.
     ASSERT_EQ(shell.runInLoginShell("brew install mise").exitCode, 0);

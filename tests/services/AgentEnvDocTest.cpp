@@ -21,7 +21,7 @@ TEST(AgentEnvDocWriter, AppendsOnceAfterABackupAndLeavesTheNoteAloneAfterwards) 
     auto fs = std::make_shared<SandboxFileSystem>(kHome);
     fs->createFolder(kHome + "/.claude");
     fs->createExecutable("/opt/homebrew/bin/brew");
-    const AgentEnvDoc doc{fs};
+    const AgentEnvDoc doc{fs, usualPlaces()};
     const QString section = AgentEnvDoc::render(doc.detectTools());
 
     EXPECT_EQ(doc.document(),
@@ -43,7 +43,7 @@ TEST(AgentEnvDocWriter, KeepsTheUsersLinesWhateverTheirEnding) {
     for (const QByteArray& mine : {QByteArray("# Mine\nline"), QByteArray("# Mine\nline\n")}) {
         auto fs = std::make_shared<SandboxFileSystem>(kHome);
         fs->createFile(kClaudeMd, mine);
-        const AgentEnvDoc doc{fs};
+        const AgentEnvDoc doc{fs, usualPlaces()};
         ASSERT_TRUE(doc.document().ok);
         const QByteArray separator = mine.endsWith('\n') ? "\n" : "\n\n";
         EXPECT_EQ(fs->contents(kClaudeMd),
@@ -59,7 +59,7 @@ TEST(AgentEnvDocWriter, NotesAndBackupsAreBornWritableByTheOwnerAlone) {
     fs->createFile(kClaudeMd, "# Mine: token ghp_mine\n", 0660);
     fs->createFile("/Applications/ChatGPT.app/Contents/Info.plist");
     CreationModes modes(*fs);
-    ASSERT_TRUE(AgentEnvDoc{fs}.document().ok);
+    ASSERT_TRUE(AgentEnvDoc(fs, usualPlaces()).document().ok);
     EXPECT_EQ(modes.of(kClaudeMd + ".bak"), QList<int>{0640});
     EXPECT_EQ(fs->attributesOfItem(kClaudeMd + ".bak").posixPermissions, 0640);
     EXPECT_EQ(fs->attributesOfItem(kClaudeMd).posixPermissions, 0660);
@@ -72,7 +72,7 @@ TEST(AgentEnvDocWriter, AFileThatCannotBeReadIsNeverReplaced) {
     const QByteArray latin1 = "# Notes for caf\xe9 work\n";
     fs->createFile(kClaudeMd, latin1);
     fs->createFile("/Applications/ChatGPT.app/Contents/Info.plist");
-    const AgentEnvDoc doc{fs};
+    const AgentEnvDoc doc{fs, usualPlaces()};
     EXPECT_TRUE(doc.isNeeded()); // read as empty, so the note counts as missing
 
     const auto report = doc.document();
@@ -93,7 +93,7 @@ TEST(AgentEnvDocWriter, AFailedWriteIsReportedAndTheOtherAgentStillTried) {
         sandbox->createFile(kClaudeMd + ".bak", "mine\n"); // ours, from the last change
         sandbox->createFolder(kHome + "/.codex");
         auto fs = std::make_shared<FailingFileSystem>(sandbox, full);
-        const auto report = AgentEnvDoc{fs}.document();
+        const auto report = AgentEnvDoc(fs, usualPlaces()).document();
         EXPECT_FALSE(report.ok);
         EXPECT_EQ(report.lines,
                   (QStringList{"Couldn't write " + kClaudeLabel + ": No space left on device",
@@ -104,7 +104,7 @@ TEST(AgentEnvDocWriter, AFailedWriteIsReportedAndTheOtherAgentStillTried) {
     }
 
     auto none = std::make_shared<SandboxFileSystem>(kHome);
-    EXPECT_EQ(AgentEnvDoc{none}.document(),
+    EXPECT_EQ(AgentEnvDoc(none, usualPlaces()).document(),
               (WriterReport{{"No AI agent (Claude or Codex) detected — skipping the agent setup "
                              "note."},
                             true}));

@@ -23,35 +23,36 @@ std::shared_ptr<SandboxFileSystem> configuredHome() {
 } // namespace
 
 TEST(ShellConfiguratorCheck, AllThreeFilesMustHoldTheirPart) {
-    EXPECT_TRUE(ShellConfigurator{configuredHome()}.isConfigured());
+    EXPECT_TRUE(ShellConfigurator(configuredHome(), usualPlaces()).isConfigured());
 
     auto commented = configuredHome();
     commented->createFile(kHome + "/.zprofile", "  # typeset -U path PATH\n");
-    EXPECT_FALSE(ShellConfigurator{commented}.isConfigured());
+    EXPECT_FALSE(ShellConfigurator(commented, usualPlaces()).isConfigured());
 
     auto noEnv = configuredHome();
     noEnv->removeItem(kHome + "/.env");
-    EXPECT_FALSE(ShellConfigurator{noEnv}.isConfigured());
+    EXPECT_FALSE(ShellConfigurator(noEnv, usualPlaces()).isConfigured());
 
     auto unquoted = configuredHome();
     unquoted->createFile(kHome + "/.zshrc", "source $HOME/.env\n");
-    EXPECT_FALSE(ShellConfigurator{unquoted}.isConfigured());
+    EXPECT_FALSE(ShellConfigurator(unquoted, usualPlaces()).isConfigured());
 
     auto notText = configuredHome();
     notText->createFile(kHome + "/.zprofile", QByteArray("typeset -U path PATH\n\xff\xfe"));
-    EXPECT_FALSE(ShellConfigurator{notText}.isConfigured());
+    EXPECT_FALSE(ShellConfigurator(notText, usualPlaces()).isConfigured());
 
     auto folder = configuredHome();
     folder->removeItem(kHome + "/.zshrc");
     folder->createFolder(kHome + "/.zshrc");
-    EXPECT_FALSE(ShellConfigurator{folder}.isConfigured());
+    EXPECT_FALSE(ShellConfigurator(folder, usualPlaces()).isConfigured());
 
-    EXPECT_FALSE(ShellConfigurator{std::make_shared<SandboxFileSystem>(kHome)}.isConfigured());
+    EXPECT_FALSE(ShellConfigurator(std::make_shared<SandboxFileSystem>(kHome), usualPlaces())
+                     .isConfigured());
 }
 
 TEST(AgentEnvDocCheck, NeededOnlyForAnAgentWhoseFileLacksTheNote) {
     auto fs = std::make_shared<SandboxFileSystem>(kHome);
-    const AgentEnvDoc doc{fs};
+    const AgentEnvDoc doc{fs, usualPlaces()};
     EXPECT_FALSE(doc.isNeeded()); // no agent at all
 
     fs->createFolder(kHome + "/.claude");
@@ -78,6 +79,6 @@ TEST(AgentEnvDocCheck, DetectsToolsByTheirFiles) {
     fs->createExecutable(kHome + "/.local/bin/mise");
     fs->createFile(kHome + "/.zprofile", "export PATH=\"$HOME/.cargo/bin:$PATH\"\n");
     fs->createFile(kHome + "/.codex", "a file, not the folder");
-    const auto tools = AgentEnvDoc{fs}.detectTools();
+    const auto tools = AgentEnvDoc(fs, usualPlaces()).detectTools();
     EXPECT_EQ(tools, (AgentEnvDoc::DetectedTools{true, true, true, true, false, false, false}));
 }

@@ -2,12 +2,15 @@
 #include "LiveHome.h"
 #include "ServiceTestSupport.h"
 #include "support/FakeProcessRunner.h"
+#include "support/SandboxFileSystem.h"
 
 #include "platform/LineSplitter.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -69,11 +72,12 @@ TEST(GitConfigCommands, QuotesNameAndEmailForTheShell) {
 
 TEST(GitConfigLive, ValuesReachGitUnchanged) {
     LiveHome home;
-    const GitSetup git{std::make_shared<LiveProcessRunner>(), home.fs()};
+    const GitSetup git{std::make_shared<LiveProcessRunner>()};
     const QString name = u"Zoë O'Brien \"Bob\"  $HOME `id` \\n; rm -rf x"_s;
     const QString email = u"o'b+$USER@example.com"_s;
 
-    const auto events = collect(git, &GitSetup::configureGit, name, email);
+    const auto events =
+        collect(git, &GitSetup::configureGit, std::ref(*home.fs()), usualPlaces(), name, email);
 
     ASSERT_GE(events.size(), 3);
     EXPECT_EQ(events.front(), StreamEvent::output(u"Saving your Git name and email\u2026"_s));
@@ -106,9 +110,10 @@ TEST(GitConfigLive, FailureKeepsGitsWordsAndCode) {
         else
             home.put(u".gitconfig"_s, setup.config);
         home.put(u".zprofile"_s, setup.zprofile);
-        const GitSetup git{std::make_shared<LiveProcessRunner>(), home.fs()};
+        const GitSetup git{std::make_shared<LiveProcessRunner>()};
 
-        const auto events = collect(git, &GitSetup::configureGit, u"Ann"_s, u"ann@example.com"_s);
+        const auto events = collect(git, &GitSetup::configureGit, std::ref(*home.fs()),
+                                    usualPlaces(), u"Ann"_s, u"ann@example.com"_s);
 
         ASSERT_GE(events.size(), 3); // the announcement, git's own error, the completion
         EXPECT_NE(events.back(), StreamEvent::completed(0));
@@ -163,10 +168,11 @@ TEST(GitConfigLive, SavedToNamesTheFileGitWrote) {
         home.put(u"own.inc"_s, "[user]\n\tname = Own\n\temail = own@example.com\n");
         home.put(u"work.inc"_s, "[user]\n\tname = Work\n\temail = work@example.com\n");
         const auto runner = std::make_shared<LiveProcessRunner>();
-        const GitSetup git{runner, home.fs(), home.loginShell()};
+        const GitSetup git{runner};
         EXPECT_EQ(git.identitySet(), setup.identityBefore);
 
-        const auto events = collect(git, &GitSetup::configureGit, u"Ann"_s, u"ann@example.com"_s);
+        const auto events = collect(git, &GitSetup::configureGit, std::ref(*home.fs()),
+                                    home.loginShell(), u"Ann"_s, u"ann@example.com"_s);
 
         ASSERT_GE(events.size(), 2);
         EXPECT_EQ(events[events.size() - 2],

@@ -4,6 +4,7 @@
 #include "ServiceTestSupport.h"
 #include "platform/ShellQuote.h"
 #include "support/LoopbackHTTPServer.h"
+#include "support/SandboxFileSystem.h"
 #include "support/TaskRun.h"
 
 #include <gtest/gtest.h>
@@ -43,8 +44,8 @@ private:
 class HomebrewInstallerTest : public SandboxedMacTest {
 protected:
     HomebrewInstaller installer() {
-        return HomebrewInstaller{process, fs, PrivilegedExecutor{fs, nullptr}, http,
-                                 server.url("/install.sh")};
+        return HomebrewInstaller(process, fs, PrivilegedExecutor{fs, nullptr}, http, usualPlaces(),
+                                 server.url("/install.sh"));
     }
     // An install script that puts `brew` where a Mac's would be and reports its environment.
     QByteArray installingScript() const {

@@ -36,7 +36,7 @@ TEST(MCPConfigWriterCodexCli, CodexLoadsWhatTheWriterLeaves) {
     for (const auto& [theirs, url] : configs) {
         auto fs = std::make_shared<SandboxFileSystem>(home);
         fs->createFile(home + "/.codex/config.toml", theirs);
-        ASSERT_TRUE(MCPConfigWriter{fs}.addToCodex("exa", address).succeeded);
+        ASSERT_TRUE(MCPConfigWriter(fs, usualPlaces()).addToCodex("exa", address).succeeded);
 
         const ProcessResult result = LiveProcessRunner().run(
             codex, {"mcp", "get", "exa", "--json"},

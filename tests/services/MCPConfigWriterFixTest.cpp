@@ -51,17 +51,17 @@ TEST(MCPConfigWriterFix, ReportsEachAgentAndFailsOnlyWhereItWasHandedTheServer) 
     fs->createExecutable("/opt/homebrew/bin/claude");
     fs->createFolder(kHome + "/Library/Application Support/Claude");
     FakeProcessRunner process;
+    const MCPConfigWriter writer{fs, usualPlaces()};
     const MCPServer server = oauth();
     process.answerShell(MCPConfigWriter::claudeAddCommand(server.slug),
                         "Added HTTP MCP server notes");
 
     QStringList streamed;
     // While the fix runs, the tool saves the server where Claude Code keeps it.
-    const auto report =
-        MCPConfigWriter{fs}.addServer(server, "ignored", process, [&](const QString& line) {
-            streamed << line;
-            fs->createFile(kHome + "/.claude.json", R"({"mcpServers": {"notes": {}}})");
-        });
+    const auto report = writer.addServer(server, "ignored", process, [&](const QString& line) {
+        streamed << line;
+        fs->createFile(kHome + "/.claude.json", R"({"mcpServers": {"notes": {}}})");
+    });
     EXPECT_TRUE(report.ok);
     EXPECT_EQ(report.lines,
               (QStringList{"Adding Notes to Claude Code…", "Added HTTP MCP server notes",
@@ -73,7 +73,7 @@ TEST(MCPConfigWriterFix, ReportsEachAgentAndFailsOnlyWhereItWasHandedTheServer) 
 
     // The tool refuses: the fix fails and the sign-in note is left out.
     process.answerShell(MCPConfigWriter::claudeAddCommand(server.slug), "boom", 1);
-    const auto refused = MCPConfigWriter{fs}.addServer(server, std::nullopt, process);
+    const auto refused = writer.addServer(server, std::nullopt, process);
     EXPECT_FALSE(refused.ok);
     EXPECT_FALSE(refused.lines.last().startsWith("Sign in"));
 
@@ -86,8 +86,8 @@ TEST(MCPConfigWriterFix, ReportsEachAgentAndFailsOnlyWhereItWasHandedTheServer) 
                             "\nwarning: key sk live/0123456789 is not verified",
                         1);
     streamed.clear();
-    const auto echoed = MCPConfigWriter{fs}.addServer(
-        keyed(), key, process, [&](const QString& line) { streamed << line; });
+    const auto echoed =
+        writer.addServer(keyed(), key, process, [&](const QString& line) { streamed << line; });
     EXPECT_EQ(echoed.lines.mid(1, 2), (QStringList{"Added HTTP MCP server search with URL: "
                                                    "https://mcp.example.com/mcp?key=sk l…",
                                                    "warning: key sk l… is not verified"}));
@@ -100,7 +100,7 @@ TEST(MCPConfigWriterFix, ReportsEachAgentAndFailsOnlyWhereItWasHandedTheServer) 
 
     // A tool that cannot start is a failure too.
     FakeProcessRunner broken;
-    const auto unstarted = MCPConfigWriter{fs}.addServer(server, std::nullopt, broken);
+    const auto unstarted = writer.addServer(server, std::nullopt, broken);
     EXPECT_FALSE(unstarted.ok);
     EXPECT_TRUE(unstarted.lines[1].startsWith("Failed to start: "));
 
@@ -113,7 +113,9 @@ TEST(MCPConfigWriterFix, ReportsEachAgentAndFailsOnlyWhereItWasHandedTheServer) 
     aliased.answerShell(
         MCPConfigWriter::claudeAddCommand(server.slug, kHome + "/.claude/local/claude"),
         "Added HTTP MCP server notes");
-    EXPECT_EQ(MCPConfigWriter{local}.addServer(server, std::nullopt, aliased).lines.value(1),
+    EXPECT_EQ(MCPConfigWriter(local, usualPlaces())
+                  .addServer(server, std::nullopt, aliased)
+                  .lines.value(1),
               "Added HTTP MCP server notes");
 }
 
@@ -123,7 +125,8 @@ TEST(MCPConfigWriterFix, WithoutTheToolOnlyNotesAreShown) {
 
     auto desktopOnly = std::make_shared<SandboxFileSystem>(kHome);
     desktopOnly->createFolder(kHome + "/Library/Application Support/Claude");
-    const auto desktop = MCPConfigWriter{desktopOnly}.addServer(server, "k", process);
+    const auto desktop =
+        MCPConfigWriter(desktopOnly, usualPlaces()).addServer(server, "k", process);
     EXPECT_EQ(
         desktop,
         (WriterReport{{"For Claude Desktop’s Chat, add Web Search under Settings → Connectors."},
@@ -131,12 +134,12 @@ TEST(MCPConfigWriterFix, WithoutTheToolOnlyNotesAreShown) {
 
     auto claudeFolder = std::make_shared<SandboxFileSystem>(kHome);
     claudeFolder->createFolder(kHome + "/.claude");
-    const auto none = MCPConfigWriter{claudeFolder}.addServer(server, "k", process);
+    const auto none = MCPConfigWriter(claudeFolder, usualPlaces()).addServer(server, "k", process);
     EXPECT_EQ(none,
               (WriterReport{{"Claude Code CLI isn't on your PATH — skipping it for Web Search.",
                              "No AI agent is set up yet — nothing to configure Web Search for."},
                             true}));
-    MCPConfigWriter untold{claudeFolder};
+    MCPConfigWriter untold{claudeFolder, usualPlaces()};
     untold.locations.unanswered = true; // the login shell did not answer
     EXPECT_EQ(untold.addServer(server, "k", process),
               (WriterReport{{"Nothing was changed: your login shell didn't answer in time, so "
@@ -148,7 +151,7 @@ TEST(MCPConfigWriterFix, WithoutTheToolOnlyNotesAreShown) {
     auto shellOnly = std::make_shared<SandboxFileSystem>(kHome);
     process.answerShell("command -v claude", "/Users/dev/.local/bin/claude");
     process.answerShell(MCPConfigWriter::claudeAddCommand("search"), "");
-    MCPConfigWriter{shellOnly}.addServer(server, QString(""), process);
+    MCPConfigWriter(shellOnly, usualPlaces()).addServer(server, QString(""), process);
     EXPECT_EQ(process.shellScripts().last(), MCPConfigWriter::claudeAddCommand("search"));
 }
 
@@ -161,7 +164,8 @@ TEST(MCPConfigWriterFix, AServerClaudeCodeAlreadyHasIsNotHandedToItAgain) {
     process.answerShell(MCPConfigWriter::claudeAddCommand("search"),
                         "MCP server search already exists in user config", 1);
 
-    const auto report = MCPConfigWriter{fs}.addServer(keyed(), std::nullopt, process);
+    const auto report =
+        MCPConfigWriter(fs, usualPlaces()).addServer(keyed(), std::nullopt, process);
     EXPECT_EQ(report, (WriterReport{{"Web Search is already in Claude Code — left as is.",
                                      "Added search to your Codex config."},
                                     true}));
@@ -174,9 +178,10 @@ TEST(MCPConfigWriterFix, TheDesktopNoteSaysTheCodeTabHasItOnlyWhenItDoes) {
     fs->createFolder(kHome + "/Library/Application Support/Claude");
     fs->createFolder(kHome + "/.claude.json"); // where the tool cannot save
     FakeProcessRunner process;
+    const MCPConfigWriter writer{fs, usualPlaces()};
     process.answerShell(MCPConfigWriter::claudeAddCommand("search"), "boom", 1);
 
-    const auto failed = MCPConfigWriter{fs}.addServer(keyed(), std::nullopt, process);
+    const auto failed = writer.addServer(keyed(), std::nullopt, process);
     EXPECT_FALSE(failed.ok);
     EXPECT_EQ(failed.lines.last(),
               "For Claude Desktop’s Chat, add Web Search under Settings → Connectors.");
@@ -184,7 +189,7 @@ TEST(MCPConfigWriterFix, TheDesktopNoteSaysTheCodeTabHasItOnlyWhenItDoes) {
     // The tool says it added the server, yet its settings file does not list it: the fix says
     // why and fails.
     process.answerShell(MCPConfigWriter::claudeAddCommand("search"), "Added");
-    EXPECT_EQ(MCPConfigWriter{fs}.addServer(keyed(), std::nullopt, process),
+    EXPECT_EQ(writer.addServer(keyed(), std::nullopt, process),
               (WriterReport{{"Adding Web Search to Claude Code…", "Added",
                              "Claude Code didn't save Web Search: ~/.claude.json is a folder, not "
                              "a file.",
@@ -193,7 +198,7 @@ TEST(MCPConfigWriterFix, TheDesktopNoteSaysTheCodeTabHasItOnlyWhenItDoes) {
     fs->removeItem(kHome + "/.claude.json");
 
     fs->createFile(kHome + "/.claude.json", R"({"mcpServers": {"search": {}}})");
-    const auto already = MCPConfigWriter{fs}.addServer(keyed(), std::nullopt, process);
+    const auto already = writer.addServer(keyed(), std::nullopt, process);
     EXPECT_TRUE(already.ok);
     EXPECT_EQ(already.lines.last(), "For Claude Desktop’s Chat, add Web Search under Settings → "
                                     "Connectors — the Code tab already has it.");
@@ -212,7 +217,8 @@ TEST(MCPConfigWriterFix, ACancelEndsTheLoginShellThatLooksForTheToolAndWritesNot
 
     QElapsedTimer clock;
     clock.start();
-    const auto report = MCPConfigWriter{fs}.addServer(keyed(), std::nullopt, process, {}, &latch);
+    const auto report =
+        MCPConfigWriter(fs, usualPlaces()).addServer(keyed(), std::nullopt, process, {}, &latch);
     EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_EQ(process.shellScripts(), QStringList{"command -v claude"}) << "the tool never runs";
     EXPECT_FALSE(report.ok || fs->fileExists(kHome + "/.codex/config.toml"));

@@ -2,8 +2,6 @@
 #include "platform/Error.h"
 #include "platform/LiveProcessRunner.h"
 #include "platform/StackedCall.h"
-#include "services/AgentEnvDoc.h"
-#include "services/ShellConfigurator.h"
 #include "support/FailingFileSystem.h"
 #include "support/FakeProcessRunner.h"
 #include "support/ForwardingFileSystem.h"
@@ -16,7 +14,6 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <functional>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -146,7 +143,7 @@ TEST(MCPConfigWriterCodex, KeysAndTokensAreNeverInAFileOthersCanRead) {
     auto sandbox = std::make_shared<SandboxFileSystem>(kHome);
     auto fs = std::make_shared<SecretWatch>(
         sandbox, QList<QByteArray>{"ghp_user_token", "sk-one-1111", "sk-two-2222"});
-    const MCPConfigWriter writer{fs};
+    const MCPConfigWriter writer{fs, usualPlaces()};
 
     // A config the user keeps private, then two keyed servers in one run.
     sandbox->createFile(kConfig, "token = \"ghp_user_token\"\n", 0600);
@@ -186,7 +183,7 @@ TEST(MCPConfigWriterCodex, AppendsBesideTheUsersTablesAsValidTomlWhateverTheKeyH
     EXPECT_FALSE(address.contains('"') || address.contains('\n') || address.contains('&'));
     EXPECT_TRUE(address.startsWith("https://mcp.example.com/mcp?key=a%22b%5Cc%0A"));
 
-    const auto result = MCPConfigWriter{fs}.addToCodex("search", address);
+    const auto result = MCPConfigWriter(fs, usualPlaces()).addToCodex("search", address);
     EXPECT_EQ(result,
               (MCPConfigWriter::CodexResult{{"Added search to your Codex config."}, true, true}));
 
@@ -207,7 +204,7 @@ TEST(MCPConfigWriterCodex, AppendsBesideTheUsersTablesAsValidTomlWhateverTheKeyH
 
     // An address from a template is written whole, even with characters TOML must escape.
     const QString odd = QString("https://x/\"q\"\\\t\x01") + QChar(0x7f) + "é";
-    ASSERT_TRUE(MCPConfigWriter{fs}.addToCodex("my server.v2", odd).succeeded);
+    ASSERT_TRUE(MCPConfigWriter(fs, usualPlaces()).addToCodex("my server.v2", odd).succeeded);
     const QJsonObject again = parseToml(fs->hostPath(kConfig), &error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_EQ(again["mcp_servers"].toObject()["my server.v2"].toObject()["url"].toString(), odd);
@@ -231,13 +228,13 @@ TEST(MCPConfigWriterCodex, SeparatorBackupAndPresence) {
         fs->createFolder(kHome + "/.codex");
         if (c.before)
             fs->createFile(kConfig, *c.before);
-        MCPConfigWriter{fs}.addToCodex("search", "https://s");
+        MCPConfigWriter(fs, usualPlaces()).addToCodex("search", "https://s");
         EXPECT_EQ(fs->contents(kConfig), c.after);
         EXPECT_EQ(fs->fileExists(kConfig + ".bak"), c.backup);
     }
 
     auto fs = std::make_shared<SandboxFileSystem>(kHome);
-    const MCPConfigWriter writer{fs};
+    const MCPConfigWriter writer{fs, usualPlaces()};
     // Codex absent: nothing is created.
     EXPECT_EQ(writer.addToCodex("search", "https://s"),
               (MCPConfigWriter::CodexResult{{}, true, false}));
@@ -258,7 +255,7 @@ TEST(MCPConfigWriterCodex, SeparatorBackupAndPresence) {
 
 TEST(MCPConfigWriterCodex, TheTableCountsInAnySpellingAndNotInAComment) {
     auto fs = std::make_shared<SandboxFileSystem>(kHome);
-    const MCPConfigWriter writer{fs};
+    const MCPConfigWriter writer{fs, usualPlaces()};
     fs->createFile(kHome + "/.claude.json", R"({"mcpServers": {"exa": {}}})");
     for (const QByteArray theirs :
          {"[mcp_servers]\nexa = { url = \"https://old\" }\n",
@@ -329,8 +326,8 @@ TEST(MCPConfigWriterCodex, WhatWouldNotReadBackNeverReplacesTheConfig) {
     for (const auto& [theirs, message] : configs) {
         auto fs = std::make_shared<SandboxFileSystem>(kHome);
         fs->createFile(kConfig, theirs);
-        EXPECT_FALSE(MCPConfigWriter{fs}.isConfigured("exa"));
-        const auto result = MCPConfigWriter{fs}.addToCodex("exa", "https://new");
+        EXPECT_FALSE(MCPConfigWriter(fs, usualPlaces()).isConfigured("exa"));
+        const auto result = MCPConfigWriter(fs, usualPlaces()).addToCodex("exa", "https://new");
         EXPECT_FALSE(result.succeeded);
         ASSERT_EQ(result.lines.size(), 1);
         EXPECT_TRUE(result.lines[0].startsWith("Couldn't write your Codex config: " + message))
@@ -353,7 +350,7 @@ TEST(MCPConfigWriterCodex, AConfigThatCannotBeReadIsLeftAsItIs) {
     for (const auto& [theirs, message] : configs) {
         auto fs = std::make_shared<SandboxFileSystem>(kHome);
         fs->createFile(kConfig, theirs);
-        const auto result = MCPConfigWriter{fs}.addToCodex("search", "https://s");
+        const auto result = MCPConfigWriter(fs, usualPlaces()).addToCodex("search", "https://s");
         EXPECT_FALSE(result.succeeded);
         EXPECT_TRUE(result.codexPresent);
         ASSERT_EQ(result.lines.size(), 1);
@@ -361,11 +358,12 @@ TEST(MCPConfigWriterCodex, AConfigThatCannotBeReadIsLeftAsItIs) {
         EXPECT_TRUE(result.lines[0].contains(message)) << result.lines[0].toStdString();
         EXPECT_EQ(fs->contents(kConfig), theirs);
         EXPECT_FALSE(fs->fileExists(kConfig + ".bak"));
-        EXPECT_FALSE(MCPConfigWriter{fs}.isConfigured("search"));
+        EXPECT_FALSE(MCPConfigWriter(fs, usualPlaces()).isConfigured("search"));
 
         // The whole fix reports the failure.
         FakeProcessRunner process;
-        const auto report = MCPConfigWriter{fs}.addServer(keyed(), std::nullopt, process);
+        const auto report =
+            MCPConfigWriter(fs, usualPlaces()).addServer(keyed(), std::nullopt, process);
         EXPECT_FALSE(report.ok);
         EXPECT_EQ(fs->contents(kConfig), theirs);
     }
@@ -378,7 +376,7 @@ TEST(MCPConfigWriterCodex, AFullDiskKeepsTheConfigAndItsEarlierBackup) {
         sandbox->createFile(kConfig, "a = 1\nb = 2\n");
         sandbox->createFile(kConfig + ".bak", "a = 1\n");
         auto fs = std::make_shared<FailingFileSystem>(sandbox, full);
-        const auto result = MCPConfigWriter{fs}.addToCodex("search", "https://s");
+        const auto result = MCPConfigWriter(fs, usualPlaces()).addToCodex("search", "https://s");
         EXPECT_FALSE(result.succeeded);
         ASSERT_EQ(result.lines.size(), 1);
         EXPECT_TRUE(result.lines[0].startsWith("Couldn't write your Codex config: "));
@@ -424,74 +422,9 @@ TEST(MCPConfigWriterCodex, NoKeyIsWrittenWhereAnotherUserCanChangeTheFolder) {
     }
 }
 
-namespace {
-
-// Stages every write as the live file system does, and ends the process where the first
-// staged file would be renamed into place: a kill between the staging and the rename.
-class KilledAtRename final : public ForwardingFileSystem {
-public:
-    using ForwardingFileSystem::ForwardingFileSystem;
-    void write(const QString& text, const QString& p, bool) override {
-        writeData(text.toUtf8(), p);
-    }
-    void writeData(const QByteArray& data, const QString& p) override {
-        commitStaged(stageData(data, p, std::nullopt), p);
-    }
-    void writeDataWithMode(const QByteArray& data, const QString& p, int mode) override {
-        commitStaged(stageData(data, p, mode), p);
-    }
-    void commitStaged(const QString&, const QString&) override { ::_exit(9); }
-};
-
-} // namespace
-
-// Each staged copy may be a whole private file (the config with its key): once the writer runs
-// again uncut, none is left beside the file it writes.
-TEST(WritersKilledBeforeTheRename, LeaveNoStagedCopyOnceRunAgain) {
-    const struct {
-        QString file;
-        QStringList staged; // what the kill leaves, before the random part
-        std::function<void(std::shared_ptr<FileSystemOperating>)> run;
-    } writers[] = {
-        {kConfig,
-         {".config.toml", ".config.toml.bak"},
-         [](auto fs) { MCPConfigWriter{fs}.addToCodex("exa", "https://x/?key=sk-secret"); }},
-        {kHome + "/.zprofile",
-         {"..zprofile", "..zprofile.bak"},
-         [](auto fs) {
-             FakeProcessRunner shell;
-             shell.setDefault(FakeProcessRunner::Answer{});
-             ShellConfigurator{fs}.configure(shell);
-         }},
-        {kHome + "/.claude/CLAUDE.md", {".CLAUDE.md"}, [](auto fs) { AgentEnvDoc{fs}.document(); }},
-    };
-    for (const auto& writer : writers) {
-        auto sandbox = std::make_shared<SandboxFileSystem>(kHome);
-        sandbox->createFile(kConfig, "model = \"o4\"\n", 0600);
-        sandbox->createFile(kHome + "/.zprofile", "export A=1\n");
-        sandbox->createFolder(kHome + "/.claude");
-        const QByteArray before = sandbox->contents(writer.file);
-        auto left = [&] {
-            QStringList names;
-            for (const QString& name : sandbox->contentsOfDirectory(QFileInfo(writer.file).path()))
-                if (name.contains(".tovr-"))
-                    names << name.section(".tovr-", 0, 0);
-            names.sort();
-            return names;
-        };
-        EXPECT_EXIT(writer.run(std::make_shared<KilledAtRename>(sandbox)),
-                    ::testing::ExitedWithCode(9), "");
-        EXPECT_EQ(left(), writer.staged);
-
-        writer.run(sandbox);
-        EXPECT_EQ(left(), QStringList()) << writer.file.toStdString();
-        EXPECT_NE(sandbox->contents(writer.file), before);
-    }
-}
-
 TEST(MCPConfigWriterProbe, EveryExistingConfigMustHoldTheServer) {
     auto fs = std::make_shared<SandboxFileSystem>(kHome);
-    const MCPConfigWriter writer{fs};
+    const MCPConfigWriter writer{fs, usualPlaces()};
     EXPECT_FALSE(writer.isConfigured("search")); // nothing examined
 
     fs->createFile(kHome + "/.claude.json", R"({"mcpServers": {"search": {"type": "http"}}})");

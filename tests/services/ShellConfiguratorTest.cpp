@@ -31,7 +31,7 @@ const QString kZshrcBlock =
 class ShellConfiguratorTest : public ::testing::Test {
 protected:
     ShellConfigurator configurator() const {
-        return {fs_, [] { return QDateTime(QDate(2026, 3, 7), QTime(9, 30)); }};
+        return {fs_, usualPlaces(), [] { return QDateTime(QDate(2026, 3, 7), QTime(9, 30)); }};
     }
     QByteArray file(const QString& name) const { return fs_->contents(kHome + u'/' + name); }
     // zsh finds ~/.env clean and no insecure completion folder.
@@ -207,7 +207,7 @@ TEST_F(ShellConfiguratorTest, EnvFileThatCannotBeMadePrivateIsNotLeftBehind) {
     auto recording = std::make_shared<RecordingFileSystem>(fs_);
     recording->failSetAttributes(u"/.env"_s);
 
-    const WriterReport outcome = ShellConfigurator{recording}.configure(shell());
+    const WriterReport outcome = ShellConfigurator(recording, usualPlaces()).configure(shell());
 
     EXPECT_FALSE(outcome.ok);
     EXPECT_TRUE(outcome.lines.last().startsWith(u"Couldn't create ~/.env: "_s));

@@ -5,6 +5,7 @@
 #include "services/GitSetup.h"
 #include "services/SetupRemediationRunner.h"
 #include "services/ShellConfigurator.h"
+#include "support/SandboxFileSystem.h"
 #include "support/ScopedProductConfig.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ TEST_F(ShellFixDispatchTest, WritersReportTheirSentencesAndCode) {
     const auto shell = run(SetupRemediation::configureShell());
     EXPECT_EQ(shell.size(), 5);
     EXPECT_EQ(shell.last(), Event::completed(0));
-    EXPECT_TRUE(ShellConfigurator{sandbox_}.isConfigured());
+    EXPECT_TRUE(ShellConfigurator(sandbox_, usualPlaces()).isConfigured());
 
     EXPECT_EQ(run(SetupRemediation::repairPath(u"/Users/dev/.local/bin"_s)).last(),
               Event::completed(0));
@@ -66,7 +67,7 @@ TEST_F(ShellFixDispatchTest, WritersReportTheirSentencesAndCode) {
     locations_ = ToolLocationsSource::fixed({{{u"ZDOTDIR"_s, u"/Users/dev/zsh"_s}}});
     sandbox_->createFolder(u"/Users/dev/zsh"_s);
     EXPECT_EQ(run(SetupRemediation::configureShell()).last(), Event::completed(0));
-    EXPECT_TRUE((ShellConfigurator{sandbox_, {}, locations_->get()}.isConfigured()));
+    EXPECT_TRUE((ShellConfigurator{sandbox_, locations_->get()}.isConfigured()));
     EXPECT_EQ(run(SetupRemediation::repairPath(u"/opt/x"_s)).first(),
               Event::output(u"Added `/opt/x` to your PATH in ~/zsh/.zprofile (backup at "
                             "/Users/dev/zsh/.zprofile.bak)."_s));

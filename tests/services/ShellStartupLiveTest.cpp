@@ -158,9 +158,9 @@ esac)"_s);
 
 TEST_P(ShellStartupLiveTest, EachFixShowsInAFreshShellAndRunsOnlyOnce) {
     const auto fs = home_.fs();
-    const ShellConfigurator configurator{fs, {}, locations_};
-    const InstallFollowUps followUps{fs, {}, locations_};
-    const PathRepairer repairer{fs, {}, locations_};
+    const ShellConfigurator configurator{fs, locations_};
+    const InstallFollowUps followUps{fs, locations_};
+    const PathRepairer repairer{fs, locations_};
     const QString oddDir = home_.path() + u"/my $tools \"x\" `id`\\bin"_s;
     LiveProcessRunner engine;
 
@@ -263,13 +263,13 @@ TEST_P(ShellStartupLiveTest, CommentedSettingsAndLongerEntriesDoNotCountAsSet) {
                              "export PATH=\"/opt/x/bin2:$PATH\"\n");
     home_.put(zshrc_, "# command -v mise >/dev/null 2>&1 && eval \"$(mise activate zsh)\"\n");
     const auto fs = home_.fs();
-    const ShellConfigurator configurator{fs, {}, locations_};
-    const InstallFollowUps followUps{fs, {}, locations_};
+    const ShellConfigurator configurator{fs, locations_};
+    const InstallFollowUps followUps{fs, locations_};
 
     QStringList sentences = configurator.configureUvPath() + configurator.configureCargoPath() +
                             configurator.configureMise();
     sentences << followUps.enableClaudeAutoUpdate();
-    sentences << PathRepairer{fs, {}, locations_}.repairPath(u"/opt/x/bin"_s).lines;
+    sentences << PathRepairer{fs, locations_}.repairPath(u"/opt/x/bin"_s).lines;
     for (const QString& s : sentences)
         EXPECT_FALSE(s.contains(u"already"_s) || s.startsWith(u"Couldn't"_s)) << s.toStdString();
     expectNamedWhereTheyAre(sentences);
@@ -342,8 +342,7 @@ TEST(ToolFoldersLiveTest, WritersAndProbesFollowTheFoldersTheLoginShellExports) 
             EXPECT_EQ(shell.runInLoginShell(cli).exitCode, 0) << cli.toStdString();
         }
 
-    SkillFolderInstaller installer{fs};
-    installer.locations = locations;
+    const SkillFolderInstaller installer{fs, locations};
     EXPECT_TRUE(installer.install(home.file(u"skill"_s), u"probe"_s).ok);
     EXPECT_TRUE(installer.isInstalled(u"probe"_s));
     for (const QString& folder : {u"claude"_s, u"codex home"_s})

@@ -108,7 +108,7 @@ struct OtherVolume {
 
 TEST(SkillFolderInstaller, CopiesIntoEveryPresentAgentAndNeverOverAnExistingCopy) {
     auto fs = homeWith({".claude", ".agents"});
-    const SkillFolderInstaller installer{fs};
+    const SkillFolderInstaller installer{fs, usualPlaces()};
     EXPECT_FALSE(installer.isInstalled("demo"));
 
     EXPECT_EQ(installer.install(kSource, "demo"),
@@ -137,7 +137,7 @@ TEST(SkillFolderInstaller, AnAgentJustInstalledCountsBeforeItHasMadeItsFolder) {
     auto fs = homeWith({});
     fs->createExecutable("/opt/homebrew/bin/claude");
     fs->createExecutable("/usr/local/bin/codex");
-    const SkillFolderInstaller installer{fs};
+    const SkillFolderInstaller installer{fs, usualPlaces()};
     EXPECT_FALSE(installer.isInstalled("demo"));
 
     EXPECT_EQ(installer.install(kSource, "demo"),
@@ -149,18 +149,19 @@ TEST(SkillFolderInstaller, AnAgentJustInstalledCountsBeforeItHasMadeItsFolder) {
 
 TEST(SkillFolderInstaller, NothingToDoOrNothingToCopy) {
     auto none = homeWith({});
-    EXPECT_EQ(SkillFolderInstaller{none}.install(kSource, "demo"),
+    EXPECT_EQ(SkillFolderInstaller(none, usualPlaces()).install(kSource, "demo"),
               (WriterReport{{"No AI agent is set up yet — nothing to install demo into."}, true}));
-    EXPECT_FALSE(SkillFolderInstaller{none}.isInstalled("demo"));
+    EXPECT_FALSE(SkillFolderInstaller(none, usualPlaces()).isInstalled("demo"));
 
     auto claude = homeWith({".claude"});
-    SkillFolderInstaller untold{claude};
+    SkillFolderInstaller untold{claude, usualPlaces()};
     untold.locations.unanswered = true;
     EXPECT_FALSE(untold.install(kSource, "demo").ok);
     EXPECT_FALSE(claude->fileExists(kHome + "/.claude/skills/demo"));
-    EXPECT_EQ(SkillFolderInstaller{claude}.install("/src/missing", "demo"),
+    EXPECT_EQ(SkillFolderInstaller(claude, usualPlaces()).install("/src/missing", "demo"),
               (WriterReport{{"Couldn't find the skill files for demo."}, false}));
-    EXPECT_EQ(SkillFolderInstaller{claude}.install(kSource + "/SKILL.md", "demo").ok, false);
+    EXPECT_EQ(SkillFolderInstaller(claude, usualPlaces()).install(kSource + "/SKILL.md", "demo").ok,
+              false);
 
     // Without a SKILL.md of its own no agent would load it, and a name that is no plain folder
     // would put it elsewhere: nothing is installed or left behind for a next run to trip on.
@@ -171,7 +172,7 @@ TEST(SkillFolderInstaller, NothingToDoOrNothingToCopy) {
     for (const QString name : {"", "..", ".demo", "a/b", "../../evil", "line\nbreak"})
         refused.append({kSource, name, "its name can't be a folder's name."});
     for (const auto& [source, name, why] : refused)
-        EXPECT_EQ(SkillFolderInstaller{claude}.install(source, name),
+        EXPECT_EQ(SkillFolderInstaller(claude, usualPlaces()).install(source, name),
                   (WriterReport{{"Couldn't install " + name + ": " + why}, false}));
     EXPECT_EQ(claude->contentsOfDirectory(kHome), QStringList{".claude"});
     EXPECT_EQ(claude->contentsOfDirectory(kHome + "/.claude"), QStringList());
@@ -183,27 +184,28 @@ TEST(SkillFolderInstaller, AFailedCopyTakesBackOnlyWhatThisRunMade) {
     sandbox->createFile(kHome + "/.claude/skills/demo/SKILL.md", "mine");
     // Codex's copy breaks after its first files; Zed's keeps its skills folder.
     auto fs = std::make_shared<FailingFileSystem>(sandbox, "/scripts/run.sh");
-    const auto report = SkillFolderInstaller{fs}.install(kSource, "demo");
+    const auto report = SkillFolderInstaller(fs, usualPlaces()).install(kSource, "demo");
     EXPECT_FALSE(report.ok);
     EXPECT_EQ(report.lines, QStringList{"Couldn't install demo: No space left on device"});
     EXPECT_EQ(sandbox->contentsOfDirectory(kHome + "/.codex"), QStringList());
     EXPECT_FALSE(sandbox->fileExists(kHome + "/.agents/skills/demo")); // never tried
     EXPECT_TRUE(sandbox->fileExists(kHome + "/.agents/skills/other"));
-    EXPECT_FALSE(SkillFolderInstaller{sandbox}.isInstalled("demo"));
+    EXPECT_FALSE(SkillFolderInstaller(sandbox, usualPlaces()).isInstalled("demo"));
 
     // With a skills folder the user already had, only the skill's own folder goes.
     sandbox->createFile(kHome + "/.codex/skills/demo/SKILL.md", "theirs");
-    EXPECT_FALSE(SkillFolderInstaller{fs}.install(kSource, "demo").ok);
+    EXPECT_FALSE(SkillFolderInstaller(fs, usualPlaces()).install(kSource, "demo").ok);
     EXPECT_EQ(sandbox->contentsOfDirectory(kHome + "/.agents"), QStringList{"skills"});
     EXPECT_EQ(sandbox->contentsOfDirectory(kHome + "/.agents/skills"), QStringList{"other"});
 
     EXPECT_EQ(
-        SkillFolderInstaller{sandbox}.install(kSource, "demo").lines,
+        SkillFolderInstaller(sandbox, usualPlaces()).install(kSource, "demo").lines,
         (QStringList{"Installed demo for Zed.", "Claude, Codex already had demo — left as is."}));
 
     // The sentence names where the skill goes, as the user knows it, not where it was built.
     auto fresh = homeWith({".claude"});
-    EXPECT_EQ(SkillFolderInstaller{std::make_shared<VanishingCopy>(fresh)}.install(kSource, "demo"),
+    EXPECT_EQ(SkillFolderInstaller(std::make_shared<VanishingCopy>(fresh), usualPlaces())
+                  .install(kSource, "demo"),
               (WriterReport{{"Couldn't install demo: Cannot move ~/.claude/skills/demo: No such "
                              "file or directory"},
                             false}));
@@ -213,15 +215,15 @@ TEST(SkillFolderInstaller, ACopyCutShortIsNeverTakenForTheSkillAndTheNextRunComp
     auto sandbox = homeWith({".codex"});
     // The program ends in the middle of the copy, after SKILL.md: nothing else runs.
     auto crashing = std::make_shared<CrashingFileSystem>(sandbox, "/scripts/run.sh");
-    EXPECT_THROW(SkillFolderInstaller{crashing}.install(kSource, "demo"), Crash);
-    EXPECT_FALSE(SkillFolderInstaller{sandbox}.isInstalled("demo"));
+    EXPECT_THROW(SkillFolderInstaller(crashing, usualPlaces()).install(kSource, "demo"), Crash);
+    EXPECT_FALSE(SkillFolderInstaller(sandbox, usualPlaces()).isInstalled("demo"));
 
     // Another copy of the application building it now keeps its copy; one that ended does not.
     const QString uuid = "/.demo.tovr-partial-%1-0E0F5A1C-3C43-4E0B-9B7A-2F5D8C1B7E21";
     const QString building = uuid.arg(::getppid());
     sandbox->createFile(kHome + "/.codex/skills" + building + "/demo/SKILL.md", "building");
     sandbox->createFile(kHome + "/.codex/skills" + uuid.arg(INT_MAX - 1) + "/demo/SKILL.md", "");
-    EXPECT_EQ(SkillFolderInstaller{sandbox}.install(kSource, "demo"),
+    EXPECT_EQ(SkillFolderInstaller(sandbox, usualPlaces()).install(kSource, "demo"),
               (WriterReport{{"Installed demo for Codex."}, true}));
     EXPECT_EQ(sandbox->contents(kHome + "/.codex/skills/demo/scripts/run.sh"), "echo hi\n");
     // What the cut-short run had built is gone.
@@ -234,12 +236,13 @@ TEST(SkillFolderInstaller, ACopyCutShortIsNeverTakenForTheSkillAndTheNextRunComp
     // leaves nothing half-built; a copy whose SKILL.md is a named pipe is not the skill.
     auto starved = homeWith({".codex"});
     EXPECT_EQ(
-        SkillFolderInstaller{std::make_shared<CrashingFileSystem>(starved, "/run.sh", true)}
+        SkillFolderInstaller(std::make_shared<CrashingFileSystem>(starved, "/run.sh", true),
+                             usualPlaces())
             .install(kSource, "demo"),
         (WriterReport{{"Couldn't install demo: There wasn't enough memory to finish."}, false}));
     EXPECT_EQ(starved->contentsOfDirectory(kHome + "/.codex"), QStringList());
     ASSERT_EQ(::mkfifo(QFile::encodeName(starved->hostPath(kSource + "/scripts/fifo")), 0644), 0);
-    EXPECT_EQ(SkillFolderInstaller{starved}.install(kSource, "demo"),
+    EXPECT_EQ(SkillFolderInstaller(starved, usualPlaces()).install(kSource, "demo"),
               (WriterReport{{"Couldn't install demo: /src/demo/scripts/fifo is a named pipe, not "
                              "a regular file, so it was left alone."},
                             false}));
@@ -248,7 +251,7 @@ TEST(SkillFolderInstaller, ACopyCutShortIsNeverTakenForTheSkillAndTheNextRunComp
     ASSERT_EQ(::mkfifo(QFile::encodeName(starved->hostPath(kHome + "/.codex/skills/demo/SKILL.md")),
                        0644),
               0);
-    EXPECT_FALSE(SkillFolderInstaller{starved}.isInstalled("demo"));
+    EXPECT_FALSE(SkillFolderInstaller(starved, usualPlaces()).isInstalled("demo"));
 
     // Claude's skills on another volume, through a link: the copy is built on that volume and
     // renamed into place there, so nothing is ever written where the skill stands. Under
@@ -260,7 +263,7 @@ TEST(SkillFolderInstaller, ACopyCutShortIsNeverTakenForTheSkillAndTheNextRunComp
     volume->createSymlink(kHome + "/.claude/skills", volume->createFolder("/Volumes/dotfiles"));
     {
         CreationModes modes(*volume);
-        EXPECT_EQ(SkillFolderInstaller{volume}.install(kSource, "demo"),
+        EXPECT_EQ(SkillFolderInstaller(volume, usualPlaces()).install(kSource, "demo"),
                   (WriterReport{{"Installed demo for Claude, Zed."}, true}));
         EXPECT_EQ(modes.of(kHome + "/.claude/skills/demo/SKILL.md"), QList<int>());
         EXPECT_EQ(modes.of(kHome + "/.agents/skills"), QList<int>{0755});
@@ -277,7 +280,7 @@ TEST(SkillFolderInstaller, ABrokenEntryWhereTheSkillBelongsIsReportedAndLeftAlon
     auto fs = homeWith({".claude", ".codex", ".agents"});
     fs->createSymlink(kHome + "/.claude/skills/demo", kHome + "/dotfiles/skills/demo");
     fs->createFile(kHome + "/.codex/skills/demo/notes.md", "mine");
-    const SkillFolderInstaller installer{fs};
+    const SkillFolderInstaller installer{fs, usualPlaces()};
     EXPECT_FALSE(installer.isInstalled("demo"));
 
     EXPECT_EQ(installer.install(kSource, "demo"),
@@ -298,7 +301,7 @@ TEST(SkillFolderInstaller, SymbolicLinksAreNeverFollowed) {
     fs->createSymlink(kSource + "/key", kHome + "/.ssh/id_ed25519");
     fs->createSymlink(kSource + "/ssh", kHome + "/.ssh");
     fs->createSymlink(kSource + "/inside", "SKILL.md");
-    ASSERT_TRUE(SkillFolderInstaller{fs}.install(kSource, "demo").ok);
+    ASSERT_TRUE(SkillFolderInstaller(fs, usualPlaces()).install(kSource, "demo").ok);
     const QString copy = kHome + "/.claude/skills/demo";
     EXPECT_TRUE(fs->fileExists(copy + "/SKILL.md"));
     for (const QString name : {"/key", "/ssh", "/inside"})
@@ -324,7 +327,8 @@ TEST(SkillFolderInstaller, BundledSkillsOfTheCatalogueAreInTheResources) {
             << skillMd.toStdString();
         fs->createFile("/app/Resources/skills/" + bundle->name + "/SKILL.md", text.toUtf8());
 
-        const auto report = SkillFolderInstaller{fs}.installSkill(skill, "/app/Resources", process);
+        const auto report =
+            SkillFolderInstaller(fs, usualPlaces()).installSkill(skill, "/app/Resources", process);
         EXPECT_EQ(report, (WriterReport{{"Installed " + skill.slug + " for Claude."}, true}));
         EXPECT_EQ(fs->contents(kHome + "/.claude/skills/" + skill.slug + "/SKILL.md"),
                   text.toUtf8());
@@ -332,10 +336,11 @@ TEST(SkillFolderInstaller, BundledSkillsOfTheCatalogueAreInTheResources) {
     EXPECT_EQ(bundled, 2);
 
     const AgentSkill missing{"gone", "Gone", "", AgentSkill::Source::bundle("gone"), false, false};
-    EXPECT_EQ(SkillFolderInstaller{fs}.installSkill(missing, "/app/Resources", process),
-              (WriterReport{{"Couldn't find the bundled gone skill in the app — this build may "
-                             "be missing its skill resources."},
-                            false}));
+    EXPECT_EQ(
+        SkillFolderInstaller(fs, usualPlaces()).installSkill(missing, "/app/Resources", process),
+        (WriterReport{{"Couldn't find the bundled gone skill in the app — this build may "
+                       "be missing its skill resources."},
+                      false}));
     EXPECT_TRUE(process.calls().isEmpty());
 }
 
@@ -410,7 +415,8 @@ protected:
     }
 
     SkillFolderInstaller installer() const {
-        return {std::make_shared<LiveFileSystem>(), "file://" + root_.filePath("remote") + "/"};
+        return {std::make_shared<LiveFileSystem>(), usualPlaces(),
+                "file://" + root_.filePath("remote") + "/"};
     }
 
     QStringList leftInTmp() const {

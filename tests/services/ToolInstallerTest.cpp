@@ -3,6 +3,7 @@
 #include "ServiceTestSupport.h"
 #include "model/LanguageRow.h"
 #include "support/FakeExecutables.h"
+#include "support/SandboxFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ protected:
     void SetUp() override { home_.usePath(bin_.dir()); }
 
     ToolInstaller installer() const {
-        ToolInstaller tools{std::make_shared<LiveProcessRunner>(), home_.fs()};
+        ToolInstaller tools{std::make_shared<LiveProcessRunner>(), home_.fs(), usualPlaces()};
         tools.scripts = {QUrl(u"https://scripts.test/uv/install.sh"_s),
                          QUrl(u"https://scripts.test/rustup"_s)};
         return tools;

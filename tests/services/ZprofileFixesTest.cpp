@@ -5,7 +5,9 @@
 #include "services/InstallFollowUps.h"
 #include "services/MCPConfigWriter.h"
 #include "services/PathRepairer.h"
+#include "services/ShellConfigurator.h"
 #include "services/ZprofileWriter.h"
+#include "support/FakeProcessRunner.h"
 #include "support/ForwardingFileSystem.h"
 #include "support/SandboxFileSystem.h"
 #include "support/ScopedProductConfig.h"
@@ -13,6 +15,9 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <functional>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -34,10 +39,10 @@ protected:
                                 [] { return kNow; });
     }
     PathRepairer repairer() const {
-        return {fs_, [] { return kNow; }};
+        return {fs_, usualPlaces(), [] { return kNow; }};
     }
     InstallFollowUps followUps() const {
-        return {fs_, [] { return kNow; }};
+        return {fs_, usualPlaces(), [] { return kNow; }};
     }
 
     std::shared_ptr<SandboxFileSystem> fs_ = std::make_shared<SandboxFileSystem>(kHome);
@@ -219,6 +224,23 @@ struct Written {
     QString said;
 };
 
+// Stages every write as the live file system does, and ends the process where the first
+// staged file would be renamed into place: a kill between the staging and the rename.
+class KilledAtRename final : public ForwardingFileSystem {
+public:
+    using ForwardingFileSystem::ForwardingFileSystem;
+    void write(const QString& text, const QString& p, bool) override {
+        writeData(text.toUtf8(), p);
+    }
+    void writeData(const QByteArray& data, const QString& p) override {
+        commitStaged(stageData(data, p, std::nullopt), p);
+    }
+    void writeDataWithMode(const QByteArray& data, const QString& p, int mode) override {
+        commitStaged(stageData(data, p, mode), p);
+    }
+    void commitStaged(const QString&, const QString&) override { ::_exit(9); }
+};
+
 } // namespace
 
 // Whatever another program writes between our read and our rename stays: the writer starts
@@ -258,19 +280,20 @@ TEST(WritersMeetingAnotherWriter, KeepItsChangeAndNeverClaimALostOne) {
          }},
         {claudeNote, "# Mine\n", "## Development environment",
          [](auto fs) {
-             const auto report = AgentEnvDoc{fs}.document();
+             const auto report = AgentEnvDoc(fs, usualPlaces()).document();
              return Written{report.ok, report.lines.join(u'\n')};
          }},
         {claudeNote,
          {},
          "## Development environment",
          [](auto fs) {
-             const auto report = AgentEnvDoc{fs}.document();
+             const auto report = AgentEnvDoc(fs, usualPlaces()).document();
              return Written{report.ok, report.lines.join(u'\n')};
          }},
         {codexConfig, "model = \"o4\"\n", "[mcp_servers.exa]",
          [](auto fs) {
-             const auto result = MCPConfigWriter{fs}.addToCodex(u"exa"_s, u"https://x"_s);
+             const auto result =
+                 MCPConfigWriter(fs, usualPlaces()).addToCodex(u"exa"_s, u"https://x"_s);
              return Written{result.succeeded, result.lines.join(u'\n')};
          }},
     };
@@ -299,6 +322,55 @@ TEST(WritersMeetingAnotherWriter, KeepItsChangeAndNeverClaimALostOne) {
                     << written.said.toStdString();
             }
         }
+    }
+}
+
+// Each staged copy may be a whole private file (the config with its key): once the writer runs
+// again uncut, none is left beside the file it writes.
+TEST(WritersKilledBeforeTheRename, LeaveNoStagedCopyOnceRunAgain) {
+    const QString codexConfig = kHome + "/.codex/config.toml";
+    const struct {
+        QString file;
+        QStringList staged; // what the kill leaves, before the random part
+        std::function<void(std::shared_ptr<FileSystemOperating>)> run;
+    } writers[] = {
+        {codexConfig,
+         {".config.toml", ".config.toml.bak"},
+         [](auto fs) {
+             MCPConfigWriter(fs, usualPlaces()).addToCodex("exa", "https://x/?key=sk-secret");
+         }},
+        {kZprofile,
+         {"..zprofile", "..zprofile.bak"},
+         [](auto fs) {
+             FakeProcessRunner shell;
+             shell.setDefault(FakeProcessRunner::Answer{});
+             ShellConfigurator(fs, usualPlaces()).configure(shell);
+         }},
+        {kHome + "/.claude/CLAUDE.md",
+         {".CLAUDE.md"},
+         [](auto fs) { AgentEnvDoc(fs, usualPlaces()).document(); }},
+    };
+    for (const auto& writer : writers) {
+        auto sandbox = std::make_shared<SandboxFileSystem>(kHome);
+        sandbox->createFile(codexConfig, "model = \"o4\"\n", 0600);
+        sandbox->createFile(kZprofile, "export A=1\n");
+        sandbox->createFolder(kHome + "/.claude");
+        const QByteArray before = sandbox->contents(writer.file);
+        auto left = [&] {
+            QStringList names;
+            for (const QString& name : sandbox->contentsOfDirectory(QFileInfo(writer.file).path()))
+                if (name.contains(".tovr-"))
+                    names << name.section(".tovr-", 0, 0);
+            names.sort();
+            return names;
+        };
+        EXPECT_EXIT(writer.run(std::make_shared<KilledAtRename>(sandbox)),
+                    ::testing::ExitedWithCode(9), "");
+        EXPECT_EQ(left(), writer.staged);
+
+        writer.run(sandbox);
+        EXPECT_EQ(left(), QStringList()) << writer.file.toStdString();
+        EXPECT_NE(sandbox->contents(writer.file), before);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "workflow/SetupFlowTestSupport.h"
 
+#include "support/SandboxFileSystem.h"
+
 using namespace tovr;
 using namespace tovr::test;
 using namespace tovr::test::setupflow;
@@ -175,7 +177,8 @@ TEST(OutcomeChecklist, SectionsAndTheChecksThatDependOnOthers) {
                        "github.com\n  ✓ Logged in to github.com account dev\n");
     mac.fs()->createFolder("/Users/dev/Documents/AI-Coding-Project");
     auto profile = mac.profiler().profile();
-    const auto sections = SetupFlowModel::collectOutcomeAudit(profile, runner, mac.fs());
+    const auto sections =
+        SetupFlowModel::collectOutcomeAudit(profile, runner, mac.fs(), usualPlaces());
     EXPECT_EQ(
         sections,
         (QList<OutcomeAuditSection>{
@@ -203,7 +206,7 @@ TEST(OutcomeChecklist, SectionsAndTheChecksThatDependOnOthers) {
     r.answerShell("mise which node 2>/dev/null", "/somewhere/node\n");
     SystemProfile warpOnly;
     warpOnly.terminals.warp = true;
-    EXPECT_EQ(SetupFlowModel::collectOutcomeAudit(warpOnly, r, bare.fs()),
+    EXPECT_EQ(SetupFlowModel::collectOutcomeAudit(warpOnly, r, bare.fs(), usualPlaces()),
               (QList<OutcomeAuditSection>{{"Foundation", {"Homebrew installed"}},
                                           {"Editors & terminal", {"Warp installed"}}}));
     const QStringList scripts = r.shellScripts();
@@ -211,6 +214,7 @@ TEST(OutcomeChecklist, SectionsAndTheChecksThatDependOnOthers) {
     EXPECT_FALSE(scripts.contains("mise which node 2>/dev/null"));
 
     FixtureMac nothing(FixtureMac::Kind::newAppleSilicon);
-    EXPECT_TRUE(SetupFlowModel::collectOutcomeAudit(std::nullopt, *nothing.runner(), nothing.fs())
+    EXPECT_TRUE(SetupFlowModel::collectOutcomeAudit(std::nullopt, *nothing.runner(), nothing.fs(),
+                                                    usualPlaces())
                     .isEmpty());
 }

@@ -273,13 +273,13 @@ TEST(SkillsSection, RecommendedTickedOnceInstalledOnesNeverAdded) {
     for (const char* agent : {".claude", ".codex", ".agents"})
         f.mac.fs()->createFile(f.home() + "/" + agent + "/skills/downloads-cleanup/SKILL.md");
     f.show("skills");
-    SkillsSection section(f.scope("skills"), f.mac.fs());
+    SkillsSection section(f.scope("skills"), f.mac.fs(), f.mac.services().toolLocations);
     section.readDisk();
     section.seed();
     EXPECT_EQ(f.selections.selectedSkills, QSet<QString>{"avoid-ai-writing"});
     section.setTicked("avoid-ai-writing", false);
 
-    SkillsSection returned(f.scope("skills"), f.mac.fs());
+    SkillsSection returned(f.scope("skills"), f.mac.fs(), f.mac.services().toolLocations);
     returned.readDisk();
     returned.seed();
     const auto rows = returned.rows();
@@ -298,7 +298,8 @@ TEST(SkillsSection, RecommendedTickedOnceInstalledOnesNeverAdded) {
     EXPECT_TRUE(f.model->pendingInstall()->continuesPastFailure);
 
     SetupStageFixture newMac(Kind::newAppleSilicon);
-    SkillsSection beginner(newMac.scope("skills"), newMac.mac.fs());
+    SkillsSection beginner(newMac.scope("skills"), newMac.mac.fs(),
+                           newMac.mac.services().toolLocations);
     EXPECT_EQ(beginner.listed().size(), ClaudeStageCatalog().skills(false).size())
         << "no developer-only skill on a beginner's Mac";
 }
@@ -310,7 +311,7 @@ TEST(MCPSection, AddedServersLockedKeysOnlyForTickedKeyServersReadOnlyWhenAsked)
     f.mac.fs()->createFile(f.home() + "/.codex/config.toml",
                            "[mcp_servers.context7]\nurl = \"u\"\n");
     f.show("mcp");
-    MCPSection section(f.scope("mcp"), f.mac.fs());
+    MCPSection section(f.scope("mcp"), f.mac.fs(), f.mac.services().toolLocations);
     section.readDisk();
 
     auto rows = section.rows();

@@ -153,10 +153,10 @@ SetupProbeBundle ClaudeProbes::commonFacts() const {
         [&] {
             Local l;
             const ToolLocations locations = shell.toolLocations();
-            l.shellConfigured = ShellConfigurator{fs, {}, locations}.isConfigured();
+            l.shellConfigured = ShellConfigurator{fs, locations}.isConfigured();
             l.agentDocNeeded = AgentEnvDoc{fs, locations}.isNeeded();
             l.projectExists = exampleProjectFolder();
-            l.gitConfigFile = GitSetup{nullptr, fs, locations}.globalConfigFile();
+            l.gitConfigFile = GitSetup::globalConfigFile(*fs, locations);
             l.loginShellUnanswered = locations.unanswered;
             return l;
         },

@@ -1,0 +1,240 @@
+#pragma once
+
+#include "support/FakeDesktop.h"
+#include "support/ScopedProductConfig.h"
+#include "support/TestDemoMac.h"
+#include "support/ui/AccessibilityCheck.h"
+#include "support/ui/Screenshots.h"
+#include "support/ui/WidgetDriver.h"
+
+#include "demo/DemoMac.h"
+#include "products/cli/CliProductConfig.h"
+#include "shell/views/TOVRRootView.h"
+#include "ui/views/KeyboardFocus.h"
+#include "ui/views/LiveLogView.h"
+#include "ui/views/Typography.h"
+#include "workflow/views/SetupWorkflowView.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace tovr::test {
+
+// The setup workflow walked in one window over the demo Mac, as a person would: every
+// action a press of a named button.
+class SetupJourney {
+public:
+    using Kind = SetupFlowModel::Step::Kind;
+
+    explicit SetupJourney(std::chrono::milliseconds lineDelay = std::chrono::milliseconds(0))
+        : demo_(testDemoOptions(lineDelay)) {}
+
+    // The window, consent given, on the welcome screen.
+    void openWindow(const QString& name) {
+        name_ = name;
+        ScreenContext base;
+        base.services = demo_.services();
+        base.userDefaults = demo_.userDefaults();
+        base.environment = demo_.environment();
+        base.urlOpener = urlOpener;
+        base.fileRevealer = fileRevealer;
+        base.clipboard = std::make_shared<FakeClipboard>();
+        base.folderPicker = std::make_shared<FakeFolderPicker>();
+        window_ = std::make_unique<TOVRRootView>(base);
+        window_->resize(720, 720);
+        window_->show();
+        // Whatever room the screen has, the window fits it, from 720×700 where it can.
+        const QRect room = window_->screen()->availableGeometry();
+        const QSize frame = window_->frameGeometry().size() - window_->size();
+        EXPECT_TRUE(room.contains(window_->frameGeometry()));
+        EXPECT_EQ(window_->minimumSize(), QSize(720, 700).boundedTo(room.size() - frame));
+        EXPECT_TRUE(spinUntil([&] {
+            return window_->isActiveWindow() && findVisible(window_.get(), "consent-continue");
+        }));
+        EXPECT_TRUE(focusComesTo(window_.get(), "consent-continue")) << focused();
+        EXPECT_TRUE(waitOutClickGuard(findVisible(window_.get(), "consent-continue")));
+        QTest::keyClick(window_.get(), Qt::Key_Return); // consent
+        EXPECT_TRUE(
+            spinUntil([&] { return findVisible(window_.get(), "welcome-diagnose-button"); }));
+    }
+
+    // Welcome's button, then the diagnosis summary.
+    void startSetup() {
+        press("welcome-diagnose-button");
+        ASSERT_TRUE(spinUntil([&] {
+            workflow_ = findVisible<SetupWorkflowView>(window_.get(), QString());
+            return workflow_ != nullptr;
+        }));
+        ASSERT_TRUE(restsOn(Kind::diagnosisSummary));
+        summaryTitleSize = titleSize();
+        shoot("summary");
+    }
+
+    SetupFlowModel& model() const { return *workflow_->model(); }
+    QWidget* window() const { return window_.get(); }
+    DemoMac& demo() { return demo_; }
+
+    // Waits until the workflow rests on a step the user answers, and says whether it is
+    // `kind`. Stages are listed as they are seen.
+    bool restsOn(Kind kind) {
+        const bool rested = spinUntil([&] {
+            if (!workflow_)
+                return true; // the workflow was left
+            const Kind now = model().step().kind;
+            return now != Kind::loading && now != Kind::verifying && !model().isRefreshing() &&
+                   !model().pendingInstall();
+        });
+        settle();
+        if (!workflow_)
+            return false;
+        const auto& step = model().step();
+        if (step.kind == Kind::stage && (stages.isEmpty() || stages.last() != step.domainID))
+            stages << step.domainID;
+        return rested && step.kind == kind;
+    }
+    QString stage() const { return model().step().domainID; }
+
+    void press(const QString& name) { clickButton(window_.get(), name); }
+    // Two quick presses where the button is: the second lands on whatever is there by then.
+    void doubleClick(const QString& name) {
+        QPushButton* button = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            button = findVisible<QPushButton>(window_.get(), name);
+            return button && !isGuardedAgainstSecondClick(button);
+        })) << name.toStdString();
+        const QPoint at = button->mapTo(window_.get(), button->rect().center());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QWidget* under = window_->childAt(at);
+        QTest::mouseClick(under ? under : window_.get(), Qt::LeftButton, {},
+                          under ? under->mapFrom(window_.get(), at) : at);
+        settle();
+    }
+
+    // A stage's button that starts an install (none: Return, the page's default), then the
+    // sheet to its end: Continue, or Cancel while it runs.
+    void install(const QString& button, bool cancel = false) {
+        if (button.isEmpty()) {
+            window_->activateWindow();
+            ASSERT_TRUE(spinUntil([&] { return window_->isActiveWindow(); }));
+            QPushButton* fix = nullptr;
+            ASSERT_TRUE(spinUntil([&] { return (fix = findDefaultButton(window_.get())); }));
+            EXPECT_TRUE(waitOutClickGuard(fix));
+            QTest::keyClick(window_.get(), Qt::Key_Return);
+        } else {
+            press(button);
+        }
+        QWidget* sheet = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            return (sheet = window_->findChild<QDialog*>("setup-action-sheet")) != nullptr;
+        }));
+        const QString end = cancel ? "setup-action-cancel" : "setup-action-continue";
+        ASSERT_TRUE(spinUntil([&] {
+            auto* b = findVisible<QPushButton>(sheet, end);
+            return b && b->isEnabled();
+        })) << end.toStdString();
+        if (!cancel && sheets_++ == 0) {
+            // The log shows new lines a frame later.
+            EXPECT_TRUE(spinUntil([&] {
+                auto* log = sheet->findChild<LiveLogView*>("setup-action-log");
+                return log && !log->toPlainText().isEmpty();
+            }));
+            saveScreenshot(sheet, name_ + "-install-sheet");
+        }
+        clickButton(sheet, end);
+    }
+    // The stage's button for one fix.
+    void installFix(const QString& fixID, bool cancel = false) {
+        install("stage-fix-" + fixID, cancel);
+    }
+    // Skip by keys once the page's own focus is in place; the next page announces one focus.
+    void skip() {
+        QWidget* skip = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            skip = findVisible(window_.get(), "stage-skip");
+            return skip && !skip->parentWidget()->property(kFocusPendingProperty).toBool();
+        }));
+        (void)spinUntil([] { return false; }, 50);
+        // Its words start where the page's text does, not inside an edge of their own.
+        const QImage drawn = skip->grab().toImage();
+        int first = drawn.width();
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < first; ++x)
+                if (drawn.pixel(x, y) != drawn.pixel(0, 0))
+                    first = x;
+        EXPECT_LT(first, 3);
+        skip->setFocus();
+        announced_.take();
+        press("stage-skip");
+        (void)spinUntil([] { return false; }, 100); // every focus the change fires
+        const QStringList heard = announced_.take();
+        EXPECT_LE(heard.size(), 1) << heard.join(", ").toStdString();
+        // Heard inside the page, named by its title.
+        QString page;
+        for (QWidget* up = window_->focusWidget()->parentWidget(); up && page.isEmpty();
+             up = up->parentWidget())
+            page = up->accessibleName();
+        EXPECT_TRUE(!page.isEmpty() && window_->windowTitle().startsWith(page)) << focused();
+    }
+    void type(const QString& field, const QString& text) {
+        QLineEdit* edit = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            return (edit = findVisible<QLineEdit>(window_.get(), field));
+        })) << field.toStdString();
+        QTest::keyClicks(edit, text);
+    }
+    // Return, once the page's default button is `name` and takes presses.
+    void pressReturn(const QString& name) {
+        window_->activateWindow();
+        QPushButton* button = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            button = findDefaultButton(window_.get());
+            return window_->isActiveWindow() && button && button->objectName() == name;
+        })) << name.toStdString();
+        EXPECT_TRUE(waitOutClickGuard(button));
+        QTest::keyClick(window_.get(), Qt::Key_Return);
+    }
+    // The size of the page's title, which every page shows alike.
+    qreal titleSize() const {
+        const QString heading = shownHeading(window_.get());
+        for (QLabel* label : window_->findChildren<QLabel*>())
+            if (label->isVisible() && label->text() == heading)
+                return label->font().pointSizeF();
+        return 0;
+    }
+
+    // What has the focus, for a failure's message.
+    std::string focused() const {
+        QWidget* focus = window_->focusWidget();
+        return "the focus is on " + (focus ? focus->objectName().toStdString() : "nothing");
+    }
+
+    void shoot(const QString& screen) {
+        settle();
+        saveScreenshot(window_.get(), name_ + "-" + screen);
+    }
+
+    QStringList stages;
+    qreal summaryTitleSize = 0;
+    FocusAnnouncements announced_;
+    std::shared_ptr<FakeURLOpener> urlOpener = std::make_shared<FakeURLOpener>();
+    std::shared_ptr<FakeFileRevealer> fileRevealer = std::make_shared<FakeFileRevealer>();
+
+private:
+    ScopedProductConfig product_{cliProduct()};
+    DemoMac demo_;
+    QString name_;
+    std::unique_ptr<TOVRRootView> window_;
+    QPointer<SetupWorkflowView> workflow_;
+    int sheets_ = 0;
+};
+
+} // namespace tovr::test
