@@ -285,31 +285,36 @@ QStringList LiveFileSystem::contentsOfDirectory(const QString& path) const {
 }
 
 void LiveFileSystem::createDirectory(const QString& path, bool withIntermediateDirectories) {
-    auto makeOne = [this](const QString& p) {
+    // False when a parent is missing and may be made; any other failure throws.
+    const auto makeOne = [this, withIntermediateDirectories](const QString& p) {
         if (::mkdir(native(p).constData(), kNewFolderMode) == 0) {
             if (observer_)
                 observer_(p);
-            return;
+            return true;
         }
         const int error = errno;
         struct stat st {};
         if (error == EEXIST && ::stat(native(p).constData(), &st) == 0 && S_ISDIR(st.st_mode))
-            return;
-        fail(error, QStringLiteral("Cannot create the folder"), p);
+            return true;
+        if (error != ENOENT || !withIntermediateDirectories)
+            fail(error, QStringLiteral("Cannot create the folder"), p);
+        return false;
     };
-    if (!withIntermediateDirectories) {
-        makeOne(path);
+    const QString clean = withIntermediateDirectories ? QDir::cleanPath(path) : path;
+    if (makeOne(clean))
         return;
-    }
-    const QString clean = QDir::cleanPath(path);
-    qsizetype from = 1;
-    for (;;) {
-        const qsizetype slash = clean.indexOf(u'/', from);
-        makeOne(slash < 0 ? clean : clean.left(slash));
-        if (slash < 0)
+    // The folder itself came first, as its parents mostly stand; now up to the deepest one
+    // that does, then down again.
+    QStringList missing{clean};
+    for (qsizetype slash = clean.lastIndexOf(u'/'); slash > 0;
+         slash = clean.lastIndexOf(u'/', slash - 1)) {
+        if (makeOne(clean.left(slash)))
             break;
-        from = slash + 1;
+        missing.append(clean.left(slash));
     }
+    for (auto it = missing.crbegin(); it != missing.crend(); ++it)
+        if (!makeOne(*it))
+            fail(ENOENT, QStringLiteral("Cannot create the folder"), *it);
 }
 
 void LiveFileSystem::createDirectoryWithMode(const QString& path, int mode) {

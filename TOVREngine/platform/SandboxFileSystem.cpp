@@ -73,17 +73,26 @@ QString SandboxFileSystem::createFolder(const QString& macPath) {
 QString SandboxFileSystem::createFile(const QString& macPath, const QByteArray& contents,
                                       int mode) {
     const QString host = writableHostPath(macPath);
-    live_.createDirectory(host.left(host.lastIndexOf(u'/')), true);
     // Building the Mac's files needs no durable write (no sync): it is throwaway. A file
     // there already is replaced, so the new one is born at `mode`; a link is written through.
+    // Most files are new in a folder that stands: that is tried first.
     const QByteArray name = QFile::encodeName(host);
-    struct stat st {};
-    const bool link = ::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode);
-    if (!link && S_ISREG(st.st_mode))
-        ::unlink(name.constData());
-    const int fd =
-        ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | (link ? O_TRUNC : O_EXCL),
-               static_cast<mode_t>(mode) & 07777);
+    const auto create = [&name, mode](int how) {
+        return ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | how,
+                      static_cast<mode_t>(mode) & 07777);
+    };
+    int fd = create(O_EXCL);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        live_.createDirectory(host.left(host.lastIndexOf(u'/')), true);
+        fd = create(O_EXCL);
+    }
+    if (fd < 0 && errno == EEXIST) {
+        struct stat st {};
+        const bool link = ::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode);
+        if (!link && S_ISREG(st.st_mode))
+            ::unlink(name.constData());
+        fd = create(link ? O_TRUNC : O_EXCL);
+    }
     if (fd < 0)
         throw SystemError::fromErrno(errno, QStringLiteral("Cannot create ") + macPath);
     qsizetype done = 0;

@@ -167,6 +167,7 @@ TEST(LiveFileSystem, FoldersAreCreatedRemovedAndMoved) {
     EXPECT_THROW(fs.createDirectory("/opt/a/b", false), SystemError);
     fs.createFile("/opt/file");
     EXPECT_THROW(fs.createDirectory("/opt/file/sub", true), SystemError);
+    EXPECT_THROW(fs.createFile("/opt/file/sub/inner"), SystemError);
 
     bool isDirectory = false;
     EXPECT_TRUE(fs.fileExists("/opt/homebrew/bin", &isDirectory));

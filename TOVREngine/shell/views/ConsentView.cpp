@@ -2,6 +2,7 @@
 
 #include "model/ProductConfig.h"
 #include "shell/ConsentModel.h"
+#include "ui/views/ScreenScaffold.h"
 #include "ui/views/Typography.h"
 
 #include <QHBoxLayout>
@@ -38,11 +39,7 @@ ConsentView::ConsentView(const ScreenContext& context, std::function<void()> onC
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the controls, which it scrolls into view
+    auto* scroll = makePageScrollArea(this);
     outer->addWidget(scroll);
 
     auto* body = new QWidget(scroll);

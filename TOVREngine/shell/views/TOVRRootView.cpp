@@ -55,6 +55,9 @@ void TOVRRootView::showGate() {
                 if (model)
                     model->acceptConsent();
             });
+            // The stack shows a page as it takes it, which lays it out at the page's size:
+            // the window's, so that it is laid out once.
+            consent_->resize(size());
             gate_->addWidget(consent_);
         }
         gate_->setCurrentWidget(consent_);
@@ -65,6 +68,7 @@ void TOVRRootView::showGate() {
         return;
     host_ = new NavigationHost(context_, new WelcomeView(context_),
                                [this](const Screen& screen) { return destination(screen); });
+    host_->resize(size());
     gate_->addWidget(host_);
     gate_->setCurrentWidget(host_);
     guardAgainstSecondClick(host_);

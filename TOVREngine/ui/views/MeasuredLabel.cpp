@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QStyle>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +42,7 @@ void MeasuredLabel::forgetIfChanged() const {
     line_.reset();
     hint_.reset();
     minimum_.reset();
+    layout_.reset();
 }
 
 // Wrapped plain text that the label lays out through its font's metrics: no text document (it
@@ -53,21 +55,55 @@ bool MeasuredLabel::measuresItself() const {
 }
 
 QSize MeasuredLabel::textSize(int width) const {
-    const QFontMetrics metrics = fontMetrics();
     const QString words = text();
     const int flags = (QStyle::visualAlignment(
                            words.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, alignment()) |
                        Qt::TextWordWrap | Qt::TextExpandTabs) &
                       ~(Qt::AlignVCenter | Qt::AlignHCenter);
     if (!line_)
-        line_ = metrics.boundingRect(0, 0, QWIDGETSIZE_MAX, 2000, flags, words).size();
+        line_ = wrappedSize(QWIDGETSIZE_MAX, flags);
     // A glyph that reaches past its advance at the end of a line can still wrap it.
     const double overhang = std::max(0.0, -QFontMetricsF(font()).minRightBearing());
     if (width >= line_->width() + std::ceil(overhang))
         return *line_;
     if (const QSize* known = recall(texts_, width))
         return *known;
-    return remember(texts_, width, metrics.boundingRect(0, 0, width, 2000, flags, words).size());
+    return remember(texts_, width, wrappedSize(width, flags));
+}
+
+// What QFontMetrics::boundingRect answers for the text in a rectangle `width` wide, from one
+// layout: it shapes the text anew for every width it is asked about, this only breaks lines.
+QSize MeasuredLabel::wrappedSize(int width, int flags) const {
+    const QString words = text();
+    // Tabs are expanded and length variants tried there; no label here has either.
+    if (words.contains(u'\t') || words.contains(QChar(0x9c)))
+        return fontMetrics().boundingRect(0, 0, width, 2000, flags, words).size();
+    if (!layout_) {
+        QString lines = words;
+        lines.replace(u'\r', u' ').replace(u'\n', QChar::LineSeparator);
+        layout_ = std::make_shared<QTextLayout>(lines, font());
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        layout_->setTextOption(option);
+        layout_->setCacheEnabled(true);
+        // Left open: each width starts its lines afresh, and the shaping stays (a new layout
+        // pass would shape the text again).
+        layout_->beginLayout();
+    }
+    const qreal leading = QFontMetricsF(font()).leading();
+    qreal height = -leading;
+    qreal widest = 0;
+    layout_->clearLayout();
+    for (QTextLine line = layout_->createLine(); line.isValid(); line = layout_->createLine()) {
+        line.setLineWidth(std::max(0, width));
+        height += leading;
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    const qreal x = (flags & Qt::AlignRight) ? width - widest : 0;
+    const qreal y = (flags & Qt::AlignBottom) ? 2000 - height : 0;
+    return QRectF(x, y, widest, height).toAlignedRect().size();
 }
 
 // What QLabel answers for wrapped plain text, at `width`, or at a width of its choosing for a

@@ -4,8 +4,11 @@
 #include <QList>
 #include <QSize>
 
+#include <memory>
 #include <optional>
 #include <utility>
+
+class QTextLayout;
 
 namespace tovr {
 
@@ -43,12 +46,14 @@ private:
     bool measuresItself() const;
     QSize sizeForWidth(int width) const;
     QSize textSize(int width) const;
+    QSize wrappedSize(int width, int flags) const;
 
     mutable Measured measured_;
     mutable QList<std::pair<int, int>> heights_; // the label's height by its width
     mutable QList<std::pair<int, QSize>> texts_; // the text's extent by the width it wraps at
     mutable std::optional<QSize> line_;          // the text's extent where nothing wraps
     mutable std::optional<QSize> hint_, minimum_;
+    mutable std::shared_ptr<QTextLayout> layout_; // the text shaped once, for every width
 };
 
 } // namespace tovr

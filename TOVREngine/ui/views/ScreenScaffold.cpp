@@ -29,6 +29,25 @@ QLabel* makeMarkdownLabel(const QString& markdown, std::shared_ptr<URLOpening> u
     return label;
 }
 
+namespace {
+
+class PageScrollArea final : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override { return QSize(720, 700); }
+};
+
+} // namespace
+
+QScrollArea* makePageScrollArea(QWidget* parent) {
+    auto* scroll = new PageScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the controls, which it scrolls into view
+    return scroll;
+}
+
 ScreenScaffold* fillWithScaffold(QWidget* host, ScreenScaffold::Options options,
                                  std::shared_ptr<URLOpening> urlOpener, QVBoxLayout** column,
                                  int spacing) {
@@ -51,12 +70,8 @@ ScreenScaffold::ScreenScaffold(Options options, std::shared_ptr<URLOpening> urlO
     : QWidget(parent), options_(std::move(options)), urlOpener_(std::move(urlOpener)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = makePageScrollArea(this);
     scroll->setObjectName("screen-scroll");
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the controls, which it scrolls into view
     outer->addWidget(scroll);
 
     auto* body = new QWidget(scroll);

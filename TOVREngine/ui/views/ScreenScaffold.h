@@ -11,11 +11,16 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace tovr {
 
 class URLOpening;
+
+// A page's scroll area: no frame, no horizontal bar, never a Tab stop. The window's size
+// decides its size, so it asks for the window's least one instead of measuring its page.
+QScrollArea* makePageScrollArea(QWidget* parent);
 
 // The frame of almost every screen: a title, an optional paragraph under it, the screen's
 // own content, and at the bottom a link to the product's article. The whole frame scrolls

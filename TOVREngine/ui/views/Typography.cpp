@@ -171,7 +171,11 @@ namespace {
 // reader hears the item once, by its words.
 class BulletLabel final : public MeasuredLabel {
 public:
-    explicit BulletLabel(QWidget* parent) : MeasuredLabel(parent) { makeRoom(); }
+    // Styled before its bullet is measured: a font it never shows would be loaded for it.
+    BulletLabel(TextStyle style, QWidget* parent) : MeasuredLabel(parent) {
+        applyTextStyle(this, style);
+        makeRoom();
+    }
 
 protected:
     void changeEvent(QEvent* event) override {
@@ -257,7 +261,7 @@ void showMarkdown(QLabel* label, const QString& markdown) {
 }
 
 QLabel* makeBulletLabel(const QString& text, TextStyle style, QWidget* parent) {
-    auto* label = showPlainText(new BulletLabel(parent), text, style);
+    auto* label = showPlainText(new BulletLabel(style, parent), text, style);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }

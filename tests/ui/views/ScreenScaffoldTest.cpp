@@ -119,6 +119,8 @@ TEST(MarkdownText, ALabelShowsPlainWordsAsPlainTextAndMeasuresAgainWhenItsTextOr
          Qt::AlignLeft, 0, -1},
         {"One line\nand another", Qt::AlignHCenter, 3, 6},
         {"fff ff f", Qt::AlignRight | Qt::AlignTop, 0, 4},
+        {"Two\n\nblank lines, a return\r and a last one\n", Qt::AlignLeft, 0, -1},
+        {"Tabs\tbetween\twords that wrap somewhere", Qt::AlignRight, 0, -1},
     };
     for (const auto& row : plain) {
         std::unique_ptr<QLabel> ours(makePlainLabel(row.text, TextStyle::callout));
