@@ -52,4 +52,10 @@ struct StreamingRemediationRun {
                                         std::shared_ptr<RemediationWorkers> workers);
 };
 
+// A line weighs its characters in a delivery's slice; an offer, one.
+inline qsizetype sliceLength(const StreamingRemediationRun::Item& item) {
+    const auto* line = std::get_if<StreamingRemediationRun::Item::Line>(&item.value);
+    return line ? line->text.size() : 1;
+}
+
 } // namespace tovr

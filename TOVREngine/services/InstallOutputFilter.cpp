@@ -16,10 +16,16 @@ QStringView trimBlanks(QStringView line) {
     return line.mid(begin, end - begin);
 }
 
-const QRegularExpression& systemLogLine() {
+// A line of the system log: date, time, process[pid:thread], then the message. Only the part
+// up to the third space is matched: a line of 200 kB is not handed whole to the pattern.
+bool isSystemLogLine(const QString& line) {
     static const QRegularExpression pattern(
-        QStringLiteral(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3,} \S+\[\d+:\d+\] )"));
-    return pattern;
+        QStringLiteral(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3,} \S+\[\d+:\d+\] $)"));
+    qsizetype end = -1;
+    for (int spaces = 0; spaces < 3; ++spaces)
+        if ((end = line.indexOf(u' ', end + 1)) < 0)
+            return false;
+    return pattern.match(line.left(end + 1)).hasMatch();
 }
 
 constexpr int kMaxBlockLines = 30;
@@ -53,7 +59,7 @@ QStringList InstallOutputFilter::Incremental::feed(const QStringList& lines) {
             seen_ = 0;
             continue;
         }
-        if (systemLogLine().match(line).hasMatch())
+        if (isSystemLogLine(line))
             continue;
         kept << line;
         if (line.contains(QLatin1String("do not provide support for this old version")))

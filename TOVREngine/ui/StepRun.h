@@ -38,14 +38,28 @@ struct StepEnd {
     bool operator==(const StepEnd&) const = default;
 };
 
+// What an item weighs in a slice of a delivery: the characters it carries, so that a slice of a
+// few huge lines is as short as one of many short lines.
+inline qsizetype sliceLength(const QString& text) {
+    return text.size();
+}
+inline qsizetype sliceLength(const StreamEvent& event) {
+    if (const auto* output = event.as<StreamEvent::Output>())
+        return output->text.size();
+    if (const auto* page = event.as<StreamEvent::OpenBrowser>())
+        return page->url.size();
+    return 1;
+}
+
 // One run of a fix's steps, for a screen model on the GUI thread. Each step is one blocking
 // call (a service's sink form, a writer) on a worker thread of its own, and says how it
 // ended. A failed step stops the run, or is reported and the run goes on, as the run was
 // told. A step that ends canceled, or cancel(), cancels the step being run, skips the rest and
 // ends the run canceled. What the steps send reaches the GUI thread in batches, one queued call
 // per burst, and a batch holds the GUI thread at most a frame's slice before the rest waits
-// for the next turn of the event loop. While it runs, the Mac neither naps the application nor
-// sleeps when idle.
+// for the next turn of the event loop. A slice is capped by its items and by their characters
+// (sliceLength), so a burst of huge lines is handed on a few at a time. While it runs, the Mac
+// neither naps the application nor sleeps when idle.
 template <class Item> class StepRun final : public QObject {
     struct Channel;
 
@@ -156,6 +170,9 @@ public:
 
     // How long one delivery may hold the GUI thread.
     static constexpr std::chrono::milliseconds kFrameBudget{2};
+    // What one slice holds at most: items, and characters over its items.
+    static constexpr std::size_t kSliceItems = 256;
+    static constexpr qsizetype kSliceLength = 256 * 1024;
 
 private:
     // One step's hand-over from its threads to the GUI thread.
@@ -254,11 +271,14 @@ private:
                     break;
                 }
             }
-            constexpr std::size_t kSlice = 256;
-            const std::size_t end = std::min(taken_.size(), takenNext_ + kSlice);
+            const std::size_t end = std::min(taken_.size(), takenNext_ + kSliceItems);
             slice.clear();
-            for (; takenNext_ < end; ++takenNext_)
+            for (qsizetype length = 0; takenNext_ < end; ++takenNext_) {
+                length += sliceLength(taken_[takenNext_]);
+                if (!slice.empty() && length > kSliceLength)
+                    break;
                 slice.push_back(std::move(taken_[takenNext_]));
+            }
             if (!canceled_ && handlers_.items)
                 handlers_.items(slice);
             if (clock.nsecsElapsed() >= budget) {

@@ -17,8 +17,15 @@ TEST(InstallOutputFilter, DropsSystemLogLinesOnly) {
         "2024-05-01 10:11:12.34 softwareupdate[123:4567] two digits stay",
         " 2024-05-01 10:11:12.345 softwareupdate[123:4567] indented stays",
         "==> Downloading",
+        "2024-05-01 10:11:12.345 installer[9:10] ",
+        "2024-05-01 10:11:12.345 installer[9:10]",
+        "2024-05-01 10:11:12.345 installer[9:10]no space stays",
+        "2024-05-01 10:11:12.345 Software Update[9:10] a space in the name stays",
+        "2024-05-01 10:11:12.345 installer[9:10] " + QString(200 * 1024, u'x'),
+        QString(200 * 1024, u'x') + " 2024-05-01 10:11:12.345 installer[9:10] late",
     };
-    EXPECT_EQ(InstallOutputFilter::filter(in), QStringList({in[2], in[3], "==> Downloading"}));
+    EXPECT_EQ(InstallOutputFilter::filter(in),
+              QStringList({in[2], in[3], "==> Downloading", in[6], in[7], in[8], in[10]}));
     EXPECT_TRUE(InstallOutputFilter::filter({}).isEmpty());
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <thread>
@@ -24,13 +25,16 @@ struct Told {
     QList<Flow::End> ends;
     int deliveries = 0;
     int itemCalls = 0;
+    qsizetype longestSlice = 0; // in characters
 };
 
 Flow::Handlers recording(Told& told, QSet<qsizetype> skipped = {}) {
     Flow::Handlers handlers;
     handlers.items = [&told](std::vector<QString>& items) {
         ++told.itemCalls;
-        told.items.append(QStringList(items.begin(), items.end()));
+        const QStringList slice(items.begin(), items.end());
+        told.longestSlice = std::max(told.longestSlice, slice.join(QString()).size());
+        told.items.append(slice);
     };
     handlers.delivered = [&told] { ++told.deliveries; };
     handlers.beforeStep = [skipped](qsizetype index) { return !skipped.contains(index); };
@@ -165,11 +169,14 @@ TEST(StepRun, CancelEndsTheStepBeingRunDropsItsLastWordsAndEndsOnceAfterItReturn
 
 TEST(StepRun, ABurstArrivesWholeInOrderInSlicesAndFewDeliveries) {
     constexpr int kItems = 50000;
+    constexpr int kHuge = 40; // lines of 100,000 characters after the short ones
     std::atomic<bool> sent = false;
     Told told;
     Flow run({[&sent](const Flow::Context& context) {
                  for (int i = 0; i < kItems; ++i)
                      context.send(QString::number(i));
+                 for (int i = 0; i < kHuge; ++i)
+                     context.send(QString::number(i).leftJustified(100000, u'x'));
                  sent = true;
                  return StepEnd::succeeded();
              }},
@@ -179,10 +186,14 @@ TEST(StepRun, ABurstArrivesWholeInOrderInSlicesAndFewDeliveries) {
     while (!sent)
         std::this_thread::yield();
     ASSERT_TRUE(spinUntil([&] { return !told.ends.isEmpty(); }));
-    ASSERT_EQ(told.items.size(), kItems);
+    ASSERT_EQ(told.items.size(), kItems + kHuge);
     for (int i = 0; i < kItems; i += 997)
         ASSERT_EQ(told.items.at(i), QString::number(i));
-    // Slices of at most 256 items, and one delivery per frame's worth rather than per item.
-    EXPECT_GE(told.itemCalls, kItems / 256);
-    EXPECT_LT(told.deliveries, 50);
+    for (int i = 0; i < kHuge; ++i)
+        ASSERT_TRUE(told.items.at(kItems + i).startsWith(QString::number(i) + u'x'));
+    // Slices of at most 256 items and a quarter of a million characters (no handing on
+    // megabytes at once), and one delivery per frame's worth rather than per item.
+    EXPECT_GE(told.itemCalls, kItems / 256 + kHuge / 2);
+    EXPECT_LE(told.longestSlice, Flow::kSliceLength);
+    EXPECT_LT(told.deliveries, 50 + kHuge);
 }

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 
@@ -379,17 +380,23 @@ bool LiveLogView::measureRows(int first, int last) {
     option.rect = QRect(0, 0, width, verticalHeader()->defaultSectionSize());
     QAbstractItemDelegate* delegate = itemDelegate();
     bool changed = false;
-    // The header places its sections again after each resize unless it is told to wait.
-    verticalHeader()->setUpdatesEnabled(false);
-    for (int row = first; row <= last; ++row) {
-        const int height = delegate->sizeHint(option, lines_->index(row, 0)).height();
-        measuredAt_[row] = width;
-        if (rowHeight(row) != height) {
-            setRowHeight(row, height);
-            changed = true;
+    {
+        // The header places its sections again after each resize unless it is told to wait,
+        // and the table would queue a repaint per row: the batch is told once, below.
+        const QSignalBlocker quiet(verticalHeader());
+        verticalHeader()->setUpdatesEnabled(false);
+        for (int row = first; row <= last; ++row) {
+            const int height = delegate->sizeHint(option, lines_->index(row, 0)).height();
+            measuredAt_[row] = width;
+            if (rowHeight(row) != height) {
+                setRowHeight(row, height);
+                changed = true;
+            }
         }
+        verticalHeader()->setUpdatesEnabled(true);
     }
-    verticalHeader()->setUpdatesEnabled(true);
+    if (changed)
+        viewport()->update();
     return changed;
 }
 

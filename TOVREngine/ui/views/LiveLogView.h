@@ -54,7 +54,7 @@ public:
     static constexpr int kFrameMs = 16;
     static constexpr qsizetype kLinesPerFrame = 2000;
     // What a frame lays out at most, counting each line that wraps as its row shows it.
-    static constexpr qsizetype kCharactersPerFrame = 6000;
+    static constexpr qsizetype kCharactersPerFrame = 24000;
     // Where a row's accessibility interface answers with the row's identifier.
     static constexpr QAccessible::Text kIdentifierText = QAccessible::UserText;
 

@@ -164,7 +164,8 @@ TEST(LiveLogView, ALongLineWrapsInAnyFontAndAHugeOneIsShownShortAndCopiedWhole) 
     EXPECT_EQ(log.model()->index(4, 0).data().toString(), family);
     EXPECT_EQ(log.lines().at(3), joined + QStringLiteral(" done"));
 
-    // A flood of such lines is taken a few at a frame, each frame measuring only its own.
+    // A flood of such lines is taken a few at a frame, each frame measuring only its own, and
+    // without a frame per line.
     shown.frames.clear();
     shown.counting->measured = 0;
     for (int i = 0; i < 40; ++i)
@@ -173,6 +174,7 @@ TEST(LiveLogView, ALongLineWrapsInAnyFontAndAHugeOneIsShownShortAndCopiedWhole) 
     ASSERT_TRUE(spinUntil([&] { return log.lines().size() == shown.lines.size(); }));
     for (int frame : shown.frames)
         EXPECT_LE(frame * row.size(), LiveLogView::kCharactersPerFrame + row.size());
+    EXPECT_LE(shown.frames.size(), 10);
     EXPECT_LE(shown.counting->measured, shown.measuredAtMost());
 
     // By keys, a row taller than the log: Down comes to its start and goes on a line at a
