@@ -11,11 +11,15 @@ using namespace tovr;
 
 namespace {
 
-QByteArray fixture(const QString& name) {
-    QFile f(QStringLiteral(TOVR_TEST_FIXTURES_DIR "/plists/") + name);
+QByteArray contentsOf(const QString& path) {
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error("missing fixture");
     return f.readAll();
+}
+
+QByteArray fixture(const QString& name) {
+    return contentsOf(QStringLiteral(TOVR_TEST_FIXTURES_DIR "/plists/") + name);
 }
 
 std::optional<QString> jvmVersion(const QByteArray& data) {
@@ -115,6 +119,13 @@ TEST(PropertyList, ReadsXmlAndBinaryJdkBundles) {
     EXPECT_EQ(zulu->value("NSHumanReadableCopyright")->text(),
               QString::fromUtf8("Copyright © 2023 Azul Systems, Inc. — all rights reserved"));
     EXPECT_EQ(zulu->value("JavaVM")->value("JVMCapabilities")->count(), 3);
+
+    // The bundle's own: without a reason to show, macOS refuses the Documents folder, where
+    // the example projects go.
+    const auto bundle = PropertyList::decode(contentsOf(QStringLiteral(TOVR_INFO_PLIST_TEMPLATE)));
+    const auto usage = bundle ? bundle->value("NSDocumentsFolderUsageDescription") : std::nullopt;
+    ASSERT_TRUE(usage && usage->text());
+    EXPECT_FALSE(usage->text()->trimmed().isEmpty());
 }
 
 TEST(PropertyList, DamagedDataIsNeverAFinding) {
