@@ -11,15 +11,13 @@ using namespace tovr;
 
 namespace {
 
-QByteArray contentsOf(const QString& path) {
-    QFile f(path);
+// A plist of the fixtures, or the file at an absolute path.
+QByteArray fixture(const QString& name) {
+    QFile f(name.startsWith(u'/') ? name
+                                  : QStringLiteral(TOVR_TEST_FIXTURES_DIR "/plists/") + name);
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error("missing fixture");
     return f.readAll();
-}
-
-QByteArray fixture(const QString& name) {
-    return contentsOf(QStringLiteral(TOVR_TEST_FIXTURES_DIR "/plists/") + name);
 }
 
 std::optional<QString> jvmVersion(const QByteArray& data) {
@@ -122,10 +120,9 @@ TEST(PropertyList, ReadsXmlAndBinaryJdkBundles) {
 
     // The bundle's own: without a reason to show, macOS refuses the Documents folder, where
     // the example projects go.
-    const auto bundle = PropertyList::decode(contentsOf(QStringLiteral(TOVR_INFO_PLIST_TEMPLATE)));
+    const auto bundle = PropertyList::decode(fixture(QStringLiteral(TOVR_INFO_PLIST_TEMPLATE)));
     const auto usage = bundle ? bundle->value("NSDocumentsFolderUsageDescription") : std::nullopt;
-    ASSERT_TRUE(usage && usage->text());
-    EXPECT_FALSE(usage->text()->trimmed().isEmpty());
+    EXPECT_FALSE(usage.value_or(PropertyList::other()).text().value_or("").trimmed().isEmpty());
 }
 
 TEST(PropertyList, DamagedDataIsNeverAFinding) {

@@ -129,10 +129,10 @@ protected:
     QString packagePath() { return installer().packagePath(21); }
     // The message of the "Error: " line that ends an install, if it ended so.
     QString errorOf(const Events& events) {
-        if (events.size() < 2 || events.last() != Event::completed(1))
-            return QString("<no error>");
-        const auto* line = events[events.size() - 2].as<Event::Output>();
-        return line ? line->text.mid(QString("Error: ").size()) : QString("<no error>");
+        const auto* line = events.size() > 1 && events.last() == Event::completed(1)
+                               ? events[events.size() - 2].as<Event::Output>()
+                               : nullptr;
+        return line ? line->text.mid(7) : "<no error>";
     }
 
     std::shared_ptr<FakeProcessRunner> fake = std::make_shared<FakeProcessRunner>();
