@@ -83,13 +83,15 @@ struct Phases {
         });
     }
 
-    // The package install: its lines, then 0 once the installer completed, 1 after an error.
-    // The slow-step notices come from a thread of the installer's own.
+    // The package install: its lines, then 0 once the installer completed, 1 after an error,
+    // -1 when it ended with neither. The slow-step notices come from a thread of the
+    // installer's own.
     StepEnd pkgPhase(const Context& context, qint64 major) const {
         const QString prompt = QString::fromLatin1(StreamingRemediationModel::kTemurinPrompt);
-        return follow(context, [&](const StreamSink& sink, WorkerTask& task) {
+        const StepEnd end = follow(context, [&](const StreamSink& sink, WorkerTask& task) {
             workers->installPKG(major, prompt, sink, task);
         });
+        return end == StepEnd::failed(std::nullopt) ? StepEnd::failed(-1) : end;
     }
 
     // After the package: the JDK it put there, registered with jEnv.

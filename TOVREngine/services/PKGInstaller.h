@@ -22,7 +22,6 @@ namespace tovr {
 // log; every install ends with exactly one `completed` (0 once installed, 1 after the
 // "Error: " line) or `canceled`, and the package is gone by then.
 struct PKGInstaller {
-
     std::shared_ptr<ProcessRunning> process;
     std::shared_ptr<HTTPFetching> http;
     std::shared_ptr<FileSystemOperating> fs;
