@@ -304,17 +304,6 @@ std::optional<JDKInfo> StreamingRemediationModel::jdkToRegister(const QList<JDKI
     return jdks.first();
 }
 
-QString StreamingRemediationModel::downloadLine(qint64 bytesReceived,
-                                                std::optional<qint64> totalBytes) {
-    constexpr double kMegabyte = 1048576.0;
-    const double received = double(bytesReceived) / kMegabyte;
-    // asprintf formats as the C locale does, whatever the user's locale.
-    if (!totalBytes || *totalBytes < 1)
-        return QString::asprintf("Downloaded %.1f MB", received);
-    return QString::asprintf("Downloaded %.1f MB of %.1f MB", received,
-                             double(*totalBytes) / kMegabyte);
-}
-
 QString StreamingRemediationModel::lineIdentifier(const QString& line) {
     return line.contains(QStringLiteral("Retrying with `brew reinstall"))
                ? QStringLiteral("remediation-retry-line")

@@ -89,8 +89,6 @@ public:
     // The JDK a fresh package install is registered with jEnv as: the first whose version
     // is `major` or starts "<major>.", or whose path holds "temurin-<major>"; else the first.
     static std::optional<JDKInfo> jdkToRegister(const QList<JDKInfo>& jdks, qint64 major);
-    // One download progress line; sizes in units of 2^20 bytes.
-    static QString downloadLine(qint64 bytesReceived, std::optional<qint64> totalBytes);
     // The identifier of a log line's row: "remediation-retry-line" for the Homebrew worker's
     // reinstall retry notice, else empty.
     static QString lineIdentifier(const QString& line);

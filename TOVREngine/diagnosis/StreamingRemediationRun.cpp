@@ -83,45 +83,15 @@ struct Phases {
         });
     }
 
-    // The package install: 0 once the installer completed, 1 after an error, -1 when it
-    // ended with neither. The slow-step notices come from a thread of the installer's own.
+    // The package install: its lines, then 0 once the installer completed, 1 after an error,
+    // -1 when it ended with neither. The slow-step notices come from a thread of the
+    // installer's own.
     StepEnd pkgPhase(const Context& context, qint64 major) const {
-        using E = PKGInstaller::Event;
-        qint32 result = -1;
-        bool canceled = false;
         const QString prompt = QString::fromLatin1(StreamingRemediationModel::kTemurinPrompt);
-        workers->installPKG(
-            major, prompt,
-            [&](const E& event) {
-                if (event.as<E::Completed>()) {
-                    line(context, QStringLiteral("Installer completed."));
-                    result = 0;
-                } else if (const auto* error = event.as<E::Error>()) {
-                    line(context, QStringLiteral("Error: ") + error->message);
-                    result = 1;
-                } else if (event.as<E::Canceled>()) {
-                    canceled = true;
-                } else {
-                    line(context, pkgLine(event, major));
-                }
-            },
-            context.task());
-        return canceled ? StepEnd::canceled() : StepEnd::exited(result);
-    }
-
-    static QString pkgLine(const PKGInstaller::Event& event, qint64 major) {
-        using E = PKGInstaller::Event;
-        if (event.as<E::Fetching>())
-            return QStringLiteral("Looking up Temurin ") + QString::number(major) +
-                   QStringLiteral(" on Adoptium…");
-        if (event.as<E::SlowResponse>())
-            return QStringLiteral("Adoptium is responding slowly — still trying…");
-        if (const auto* downloading = event.as<E::Downloading>())
-            return StreamingRemediationModel::downloadLine(downloading->bytesReceived,
-                                                           downloading->totalBytes);
-        if (event.as<E::Verifying>())
-            return QStringLiteral("Verifying SHA256 checksum…");
-        return QStringLiteral("Running /usr/sbin/installer (macOS will ask for your password)…");
+        const StepEnd end = follow(context, [&](const StreamSink& sink, WorkerTask& task) {
+            workers->installPKG(major, prompt, sink, task);
+        });
+        return end == StepEnd::failed(std::nullopt) ? StepEnd::failed(-1) : end;
     }
 
     // After the package: the JDK it put there, registered with jEnv.

@@ -14,8 +14,7 @@ namespace tovr {
 
 namespace {
 
-using Event = PKGInstaller::Event;
-using Sink = PKGInstaller::Sink;
+using Sink = StreamSink;
 
 // The install's own cancellation, seen between steps that do not throw on their own.
 class Canceled : public Error {
@@ -40,7 +39,8 @@ public:
             if (!self.isCanceled())
                 taskSleep(sleeper, allowance, self);
             if (!self.isCanceled())
-                sink(Event::slowResponse());
+                sink(StreamEvent::output(
+                    QStringLiteral("Adoptium is responding slowly — still trying…")));
             {
                 std::lock_guard guard(dog->lock_);
                 dog->running_ = false;
@@ -95,16 +95,23 @@ private:
     std::shared_ptr<Watchdog> current_;
 };
 
-Event installerEnding(const BrewRunner::InstallerOutcome& outcome) {
+using InstallerEnd = BrewRunner::InstallerOutcome;
+
+// The install's last line, if any, and its end.
+void tell(const InstallerEnd& outcome, const Sink& sink) {
     switch (outcome.kind) {
-    case BrewRunner::InstallerOutcome::Kind::installed:
-        return Event::completed();
-    case BrewRunner::InstallerOutcome::Kind::canceled:
-        return Event::canceled();
-    case BrewRunner::InstallerOutcome::Kind::failed:
-        break;
+    case InstallerEnd::Kind::installed:
+        sink(StreamEvent::output(QStringLiteral("Installer completed.")));
+        sink(StreamEvent::completed(0));
+        return;
+    case InstallerEnd::Kind::failed:
+        sink(StreamEvent::output(QStringLiteral("Error: ") + outcome.message));
+        sink(StreamEvent::completed(1));
+        return;
+    case InstallerEnd::Kind::canceled:
+        sink(StreamEvent::canceled());
+        return;
     }
-    return Event::error(outcome.message);
 }
 
 } // namespace
@@ -119,16 +126,27 @@ QString PKGInstaller::packagePath(const QString& caches, qint64 majorVersion,
            QString::number(majorVersion) + u'-' + architecture + QStringLiteral(".pkg");
 }
 
-void PKGInstaller::install(qint64 majorVersion, const QString& prompt, const Sink& sink,
+QString PKGInstaller::downloadLine(qint64 bytesReceived, std::optional<qint64> totalBytes) {
+    constexpr double kMegabyte = 1048576.0;
+    const double received = double(bytesReceived) / kMegabyte;
+    // asprintf formats as the C locale does, whatever the user's locale.
+    if (!totalBytes || *totalBytes < 1)
+        return QString::asprintf("Downloaded %.1f MB", received);
+    return QString::asprintf("Downloaded %.1f MB of %.1f MB", received,
+                             double(*totalBytes) / kMegabyte);
+}
+
+void PKGInstaller::install(qint64 majorVersion, const QString& prompt, const StreamSink& sink,
                            WorkerTask& task) const {
     auto latch = task.latch();
     auto transfer = task.transfer();
 
     WatchdogSlot watchdog(task, sleeper, sink);
     std::optional<QString> downloaded; // the package path, once the package is there
-    std::optional<Event> last;
+    std::optional<InstallerEnd> last;
     try {
-        sink(Event::fetching());
+        sink(StreamEvent::output(QStringLiteral("Looking up Temurin ") +
+                                 QString::number(majorVersion) + QStringLiteral(" on Adoptium…")));
         watchdog.start(kLookupAllowance);
         const QString architecture = adoptium.architecture();
         const auto asset = adoptium.latestInstaller(majorVersion, architecture, transfer);
@@ -162,35 +180,39 @@ void PKGInstaller::install(qint64 majorVersion, const QString& prompt, const Sin
         } catch (const Error&) {
         }
         watchdog.end();
-        sink(Event::downloading(size, size));
+        sink(StreamEvent::output(downloadLine(size, size)));
         throwIfCanceled(task);
 
-        sink(Event::verifying());
+        sink(StreamEvent::output(QStringLiteral("Verifying SHA256 checksum…")));
         requireSha256(fs->readDataAtMost(destination, FileSystemOperating::kAnySize),
                       asset.checksum, QLatin1String(kErrorDomain), 6);
         throwIfCanceled(task);
 
-        sink(Event::installing());
-        last = installerEnding(BrewRunner::runInstaller(*process, destination, prompt, *latch));
+        sink(StreamEvent::output(
+            QStringLiteral("Running /usr/sbin/installer (macOS will ask for your "
+                           "password)…")));
+        last = BrewRunner::runInstaller(*process, destination, prompt, *latch);
     } catch (const Error& e) {
         const auto* urlError = dynamic_cast<const URLError*>(&e);
         if (task.isCanceled() || dynamic_cast<const Canceled*>(&e) ||
             (urlError && urlError->code() == URLError::Code::canceled)) {
-            last = Event::canceled();
+            last = InstallerEnd{InstallerEnd::Kind::canceled, {}};
         } else if (urlError && urlError->code() == URLError::Code::timedOut) {
-            last = Event::error(QStringLiteral("Adoptium didn't respond within 20 seconds. Try "
+            last = InstallerEnd{InstallerEnd::Kind::failed,
+                                QStringLiteral("Adoptium didn't respond within 20 seconds. Try "
                                                "again in a moment, or use Other Java install "
-                                               "methods."));
+                                               "methods.")};
         } else {
-            last = Event::error(e.description() + QStringLiteral(" (pkg: ") +
-                                downloaded.value_or(QStringLiteral("n/a")) + u')');
+            last = InstallerEnd{InstallerEnd::Kind::failed,
+                                e.description() + QStringLiteral(" (pkg: ") +
+                                    downloaded.value_or(QStringLiteral("n/a")) + u')'};
         }
     }
     // The package never outlives the install: it is gone before the last event is handed on.
     watchdog.end();
     if (downloaded)
         removeQuietly(*fs, *downloaded);
-    sink(std::move(*last));
+    tell(*last, sink);
 }
 
 } // namespace tovr

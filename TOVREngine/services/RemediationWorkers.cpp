@@ -44,7 +44,7 @@ public:
         jenv().setGlobal(jdkPath, major, sink, task);
     }
 
-    void installPKG(qint64 major, const QString& prompt, const PKGInstaller::Sink& sink,
+    void installPKG(qint64 major, const QString& prompt, const Sink& sink,
                     WorkerTask& task) const override {
         shared().pkgInstaller().install(major, prompt, sink, task);
     }

@@ -4,7 +4,6 @@
 #include "platform/JDKInfo.h"
 #include "platform/StreamEvent.h"
 #include "platform/WorkerTask.h"
-#include "services/PKGInstaller.h"
 
 #include <QList>
 #include <QString>
@@ -36,7 +35,7 @@ public:
                                    WorkerTask& task) const = 0;
     virtual void jenvSetGlobal(const QString& jdkPath, qint64 major, const Sink& sink,
                                WorkerTask& task) const = 0;
-    virtual void installPKG(qint64 major, const QString& prompt, const PKGInstaller::Sink& sink,
+    virtual void installPKG(qint64 major, const QString& prompt, const Sink& sink,
                             WorkerTask& task) const = 0;
 
     // The ~/.zshrc lines each version manager still lacks.

@@ -46,8 +46,7 @@ public:
     void miseInstallJava(const QString&, const Sink&, WorkerTask&) const override {}
     void miseUseGlobalJava(const QString&, const Sink&, WorkerTask&) const override {}
     void jenvSetGlobal(const QString&, qint64, const Sink&, WorkerTask&) const override {}
-    void installPKG(qint64, const QString&, const PKGInstaller::Sink&, WorkerTask&) const override {
-    }
+    void installPKG(qint64, const QString&, const Sink&, WorkerTask&) const override {}
     QStringList missingMiseActivation() const override { return {}; }
     QStringList missingJEnvInit() const override { return {}; }
     QList<JDKInfo> installedJDKs(WorkerTask&) const override { return {}; }

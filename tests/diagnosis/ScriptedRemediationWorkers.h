@@ -11,8 +11,6 @@ namespace tovr::test {
 // ("installHomebrew", "installCask", ...), its arguments after it.
 class ScriptedRemediationWorkers final : public RemediationWorkers, public ScriptedCalls {
 public:
-    void scriptPKG(QList<PKGInstaller::Event> events) { pkgEvents_ = std::move(events); }
-
     QStringList mise;
     QStringList jenv;
     // Runs on the worker thread for installedJDKs().
@@ -41,11 +39,9 @@ public:
                        WorkerTask& task) const override {
         answer({QStringLiteral("jenvSetGlobal"), jdkPath, QString::number(major)}, sink, task);
     }
-    void installPKG(qint64 major, const QString& prompt, const PKGInstaller::Sink& sink,
-                    WorkerTask&) const override {
-        record({QStringLiteral("installPKG"), QString::number(major), prompt});
-        for (const auto& event : pkgEvents_)
-            sink(event);
+    void installPKG(qint64 major, const QString& prompt, const Sink& sink,
+                    WorkerTask& task) const override {
+        answer({QStringLiteral("installPKG"), QString::number(major), prompt}, sink, task);
     }
     QStringList missingMiseActivation() const override {
         record({QStringLiteral("missingMiseActivation")});
@@ -60,9 +56,6 @@ public:
         return probe(task);
     }
     std::shared_ptr<ToolLocationsSource> toolLocations() const override { return locations; }
-
-private:
-    QList<PKGInstaller::Event> pkgEvents_{PKGInstaller::Event::completed()};
 };
 
 } // namespace tovr::test

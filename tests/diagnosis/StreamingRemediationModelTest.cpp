@@ -3,6 +3,7 @@
 
 #include "diagnosis/ScriptedRemediationWorkers.h"
 #include "model/ProductConfig.h"
+#include "services/PKGInstaller.h"
 #include "support/FakeDesktop.h"
 #include "support/FixtureMac.h"
 #include "support/RecordedTelemetry.h"
@@ -257,9 +258,11 @@ TEST_F(StreamingRemediationModelTest, CancelEndsTheJDKProbesLoginShellAtOnce) {
 }
 
 TEST_F(StreamingRemediationModelTest, PackageRunsShowProgressAndPickTheJDKToRegister) {
-    using E = PKGInstaller::Event;
-    workers->scriptPKG({E::fetching(), E::downloading(1572864, 3145728), E::downloading(1572864, 0),
-                        E::error("checksum mismatch")});
+    workers->script("installPKG",
+                    {{StreamEvent::output("Looking up Temurin 21 on Adoptium…"),
+                      StreamEvent::output(PKGInstaller::downloadLine(1572864, 3145728)),
+                      StreamEvent::output(PKGInstaller::downloadLine(1572864, 0)),
+                      StreamEvent::output("Error: checksum mismatch"), StreamEvent::completed(1)}});
     auto failed = run(Remediation::installViaPKGThenJEnv(21));
     EXPECT_THAT(failed->lines(),
                 ElementsAre("Looking up Temurin 21 on Adoptium…", "Downloaded 1.5 MB of 3.0 MB",
@@ -267,7 +270,8 @@ TEST_F(StreamingRemediationModelTest, PackageRunsShowProgressAndPickTheJDKToRegi
     EXPECT_EQ(failed->outcomeText(), "Install failed (exit code 1).");
     EXPECT_EQ(workers->callNames(), QStringList{"installPKG"});
 
-    workers->scriptPKG({E::completed()});
+    workers->script("installPKG",
+                    {{StreamEvent::output("Installer completed."), StreamEvent::completed(0)}});
     auto none = run(Remediation::installViaPKGThenJEnv(21));
     EXPECT_EQ(none->outcomeText(), "Install failed (exit code 1).");
     EXPECT_TRUE(none->lines().last().startsWith("Installed Temurin but couldn't locate"));

@@ -11,8 +11,10 @@ using namespace tovr;
 
 namespace {
 
+// A plist of the fixtures, or the file at an absolute path.
 QByteArray fixture(const QString& name) {
-    QFile f(QStringLiteral(TOVR_TEST_FIXTURES_DIR "/plists/") + name);
+    QFile f(name.startsWith(u'/') ? name
+                                  : QStringLiteral(TOVR_TEST_FIXTURES_DIR "/plists/") + name);
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error("missing fixture");
     return f.readAll();
@@ -115,6 +117,12 @@ TEST(PropertyList, ReadsXmlAndBinaryJdkBundles) {
     EXPECT_EQ(zulu->value("NSHumanReadableCopyright")->text(),
               QString::fromUtf8("Copyright © 2023 Azul Systems, Inc. — all rights reserved"));
     EXPECT_EQ(zulu->value("JavaVM")->value("JVMCapabilities")->count(), 3);
+
+    // The bundle's own: without a reason to show, macOS refuses the Documents folder, where
+    // the example projects go.
+    const auto bundle = PropertyList::decode(fixture(QStringLiteral(TOVR_INFO_PLIST_TEMPLATE)));
+    const auto usage = bundle ? bundle->value("NSDocumentsFolderUsageDescription") : std::nullopt;
+    EXPECT_FALSE(usage.value_or(PropertyList::other()).text().value_or("").trimmed().isEmpty());
 }
 
 TEST(PropertyList, DamagedDataIsNeverAFinding) {

@@ -211,6 +211,10 @@ TEST(LiveFileSystem, ExecutabilityAndAttributes) {
     EXPECT_TRUE(a.modificationDate.has_value());
     fs.setAttributes(FileAttributes{{}, 0755, {}, {}}, "/opt/homebrew/bin/readme");
     EXPECT_TRUE(fs.isExecutableFile("/opt/homebrew/bin/readme"));
+    // A date set is read back to the millisecond, through the Mac's field name there.
+    const QDateTime in2001 = QDateTime::fromMSecsSinceEpoch(1'000'000'000'250);
+    fs.setAttributes(FileAttributes{{}, {}, {}, in2001}, "/opt/homebrew/bin/readme");
+    EXPECT_EQ(fs.attributesOfItem("/opt/homebrew/bin/readme").modificationDate, in2001);
 }
 
 TEST(SandboxFileSystem, ServesMacPathsUnderItsRoot) {

@@ -21,21 +21,8 @@
 using namespace tovr;
 using namespace tovr::test;
 using namespace std::chrono_literals;
-using Event = PKGInstaller::Event;
-
-namespace tovr {
-
-inline void PrintTo(const PKGInstaller::Event& event, std::ostream* os) {
-    static const char* names[] = {"downloading", "error",      "fetching",  "slowResponse",
-                                  "verifying",   "installing", "completed", "canceled"};
-    *os << names[event.value.index()];
-    if (auto* d = event.as<Event::Downloading>())
-        *os << "(" << d->bytesReceived << "/" << d->totalBytes.value_or(-1) << ")";
-    if (auto* e = event.as<Event::Error>())
-        *os << "(" << e->message.toStdString() << ")";
-}
-
-} // namespace tovr
+using Event = StreamEvent;
+using Events = QList<StreamEvent>;
 
 namespace {
 
@@ -44,6 +31,17 @@ const QString kPrompt =
     "Enter Mac password to install Temurin to /Library/Java/JavaVirtualMachines/";
 const QString kTimeoutSentence = "Adoptium didn't respond within 20 seconds. Try again in a "
                                  "moment, or use Other Java install methods.";
+
+// What an install of Java 21 tells its log, step by step.
+const Event kFetching = Event::output("Looking up Temurin 21 on Adoptium…");
+const Event kSlowResponse = Event::output("Adoptium is responding slowly — still trying…");
+const Event kVerifying = Event::output("Verifying SHA256 checksum…");
+const Event kInstalling =
+    Event::output("Running /usr/sbin/installer (macOS will ask for your password)…");
+const Events kCompleted{Event::output("Installer completed."), Event::completed(0)};
+Events error(const QString& message) {
+    return {Event::output("Error: " + message), Event::completed(1)};
+}
 
 LoopbackHTTPServer::Answer delayed(std::chrono::milliseconds delay) {
     LoopbackHTTPServer::Answer answer;
@@ -83,9 +81,9 @@ private:
 };
 
 // One install of Java 21 on a task the test can cancel.
-struct InstallRun : TaskRun<Event> {
+struct InstallRun : TaskRun<StreamEvent> {
     InstallRun(const PKGInstaller& installer, qint64 major)
-        : TaskRun<Event>([installer, major](const auto& sink, WorkerTask& task) {
+        : TaskRun<StreamEvent>([installer, major](const auto& sink, WorkerTask& task) {
               installer.install(major, kPrompt, sink, task);
           }) {}
 };
@@ -105,7 +103,7 @@ protected:
                                     task.sleepFor(1h); // until the step ends
                             }};
     }
-    QList<Event> install() { return InstallRun(installer(), 21).wait(); }
+    Events install() { return InstallRun(installer(), 21).wait(); }
 
     // The Adoptium answer for Java 21, pointing at the loopback package.
     void servePackage(const QByteArray& payload, const QString& checksum,
@@ -129,9 +127,12 @@ protected:
             {result, {}, {}, {}});
     }
     QString packagePath() { return installer().packagePath(21); }
-    QString errorOf(const QList<Event>& events) {
-        auto* e = events.isEmpty() ? nullptr : events.last().as<Event::Error>();
-        return e ? e->message : QString("<no error>");
+    // The message of the "Error: " line that ends an install, if it ended so.
+    QString errorOf(const Events& events) {
+        const auto* line = events.size() > 1 && events.last() == Event::completed(1)
+                               ? events[events.size() - 2].as<Event::Output>()
+                               : nullptr;
+        return line ? line->text.mid(7) : "<no error>";
     }
 
     std::shared_ptr<FakeProcessRunner> fake = std::make_shared<FakeProcessRunner>();
@@ -148,15 +149,15 @@ protected:
 } // namespace
 
 TEST_F(PKGInstallerTest, DownloadsChecksInstallsAndRemovesThePackage) {
-    const QByteArray payload(70'000, 'j');
+    const QByteArray payload(1'572'864, 'j');
     // The service may write the checksum in capitals; the client lower-cases it.
     servePackage(payload, sha256HexOf(payload).toUpper());
     sandbox->createFile(packagePath(), "left by an earlier run");
     answerInstaller({0, "installer: The upgrade was successful.\n", ""});
 
-    EXPECT_EQ(install(),
-              QList<Event>({Event::fetching(), Event::downloading(70'000, 70'000),
-                            Event::verifying(), Event::installing(), Event::completed()}));
+    EXPECT_EQ(install(), Events({kFetching, Event::output("Downloaded 1.5 MB of 1.5 MB"),
+                                 kVerifying, kInstalling}) +
+                             kCompleted);
     EXPECT_EQ(packagePath(), "/Users/dev/Library/Caches/" + ProductConfig::current().cacheDirName +
                                  "/temurin-21-" + AdoptiumAPI::buildArchitecture() + ".pkg");
     EXPECT_EQ(packageSeenByInstaller, payload);
@@ -185,7 +186,7 @@ TEST_F(PKGInstallerTest, DownloadsChecksInstallsAndRemovesThePackage) {
         return builtForIntel ? Architecture::appleSilicon : Architecture::intel;
     };
     const QString otherName = builtForIntel ? "aarch64" : "x64";
-    EXPECT_EQ(InstallRun(onOtherChip, 21).wait().last(), Event::completed());
+    EXPECT_EQ(InstallRun(onOtherChip, 21).wait().last(), Event::completed(0));
     EXPECT_TRUE(server.requests(kAssetsPath)
                     .last()
                     .target.contains("?architecture=" + otherName.toUtf8() + "&"));
@@ -199,9 +200,9 @@ TEST_F(PKGInstallerTest, SlowLookupAndSlowDownloadAreEachNoticedOnce) {
     servePackage(payload, sha256HexOf(payload), delayed(300ms), delayed(300ms));
     answerInstaller({0, "", ""});
     EXPECT_EQ(install(),
-              QList<Event>({Event::fetching(), Event::slowResponse(), Event::slowResponse(),
-                            Event::downloading(3, 3), Event::verifying(), Event::installing(),
-                            Event::completed()}));
+              Events({kFetching, kSlowResponse, kSlowResponse,
+                      Event::output("Downloaded 0.0 MB of 0.0 MB"), kVerifying, kInstalling}) +
+                  kCompleted);
 }
 
 TEST_F(PKGInstallerTest, FailuresNameThePackageOnlyOnceItIsDownloaded) {
@@ -215,7 +216,7 @@ TEST_F(PKGInstallerTest, FailuresNameThePackageOnlyOnceItIsDownloaded) {
 
     server.answer("/pkg", 404, "gone");
     const auto notFound = install();
-    EXPECT_EQ(notFound.first(), Event::fetching());
+    EXPECT_EQ(notFound.first(), kFetching);
     EXPECT_EQ(errorOf(notFound), "Adoptium download HTTP error (pkg: n/a)");
     EXPECT_FALSE(sandbox->fileExists(packagePath()));
     EXPECT_TRUE(sandbox->contentsOfDirectory("/tmp").isEmpty()); // the download is gone too
@@ -229,8 +230,7 @@ TEST_F(PKGInstallerTest, FailuresNameThePackageOnlyOnceItIsDownloaded) {
 TEST_F(PKGInstallerTest, TimeOutsInLookupOrDownloadGiveTheTwentySecondsSentence) {
     slow = true;
     http->dataError = URLError::Code::timedOut;
-    EXPECT_EQ(install(), QList<Event>({Event::fetching(), Event::slowResponse(),
-                                       Event::error(kTimeoutSentence)}));
+    EXPECT_EQ(install(), Events({kFetching, kSlowResponse}) + error(kTimeoutSentence));
 
     http->dataError.reset();
     http->downloadError = URLError::Code::timedOut;
@@ -250,24 +250,23 @@ TEST_F(PKGInstallerTest, InstallerEndings) {
             answerInstaller(*result);
         const auto events = install();
         EXPECT_FALSE(sandbox->fileExists(packagePath()));
-        return events.last();
+        return events.mid(events.indexOf(kInstalling) + 1);
     };
     // The dialog's Cancel button.
     EXPECT_EQ(ending(ProcessResult{1, "0:1: execution error: User canceled. (-128)\n", ""}),
-              Event::canceled());
+              Events{Event::canceled()});
     EXPECT_EQ(ending(ProcessResult{1, "\n installer: Error - bad package \n", ""}),
-              Event::error("installer: Error - bad package"));
-    EXPECT_EQ(ending(ProcessResult{3, "", ""}), Event::error("osascript exited 3"));
-    EXPECT_EQ(ending(std::nullopt),
-              Event::error("Failed to start osascript: No such file or directory"));
+              error("installer: Error - bad package"));
+    EXPECT_EQ(ending(ProcessResult{3, "", ""}), error("osascript exited 3"));
+    EXPECT_EQ(ending(std::nullopt), error("Failed to start osascript: No such file or directory"));
 }
 
 TEST_F(PKGInstallerTest, CancelDuringTheLookupEndsAtOnce) {
     servePackage("pkg", sha256HexOf("pkg"), delayed(5000ms));
     InstallRun run(installer(), 21);
-    ASSERT_TRUE(run.waitFor(Event::fetching()));
+    ASSERT_TRUE(run.waitFor(kFetching));
     run.cancel();
-    EXPECT_EQ(run.wait(), QList<Event>({Event::fetching(), Event::canceled()}));
+    EXPECT_EQ(run.wait(), Events({kFetching, Event::canceled()}));
     EXPECT_TRUE(server.requests("/pkg").isEmpty());
 }
 
@@ -287,7 +286,7 @@ TEST_F(PKGInstallerTest, CancelMidDownloadLeavesNoPackageAndStartsNoInstaller) {
     InstallRun run(installer(), 21);
     ASSERT_TRUE(waitForDownload());
     run.cancel();
-    EXPECT_EQ(run.wait(), QList<Event>({Event::fetching(), Event::canceled()}));
+    EXPECT_EQ(run.wait(), Events({kFetching, Event::canceled()}));
     EXPECT_TRUE(waitForIdleThreads());
     EXPECT_FALSE(sandbox->fileExists(packagePath()));
     EXPECT_TRUE(sandbox->contentsOfDirectory("/tmp").isEmpty());
@@ -321,7 +320,7 @@ TEST_F(PKGInstallerTest, CancelWhileThePasswordDialogWaitsEndsOsascript) {
     servePackage("pkg", sha256HexOf("pkg"));
 
     InstallRun run(installer(), 21);
-    ASSERT_TRUE(run.waitFor(Event::installing()));
+    ASSERT_TRUE(run.waitFor(kInstalling));
     // The shell makes the file before it writes the number: wait for the number.
     pid_t pid = 0;
     for (int i = 0; i < 1000 && pid <= 0; ++i) {

@@ -7,6 +7,7 @@
 #include "support/TestScreenContext.h"
 
 #include "products/cli/CliProductConfig.h"
+#include "ui/ToolLocationsState.h"
 #include "workflow/SetupFlowModel.h"
 #include "workflow/SetupSelections.h"
 #include "workflow/StageScope.h"
@@ -18,13 +19,16 @@
 namespace tovr::test {
 
 // A workflow model over a fixture Mac, past its diagnosis summary, with the workflow
-// screen's selections and recorded telemetry; `show` puts a stage on screen.
+// screen's selections and recorded telemetry; `show` puts a stage on screen. With
+// `windowKnows`, the texts name files as that window state says.
 struct SetupStageFixture {
     explicit SetupStageFixture(FixtureMac::Kind kind = FixtureMac::Kind::developerAppleSilicon,
                                ProductConfig config = cliProduct(),
-                               std::shared_ptr<ToolLocationsSource> locations = nullptr)
+                               std::shared_ptr<ToolLocationsSource> locations = nullptr,
+                               ToolLocationsState* windowKnows = nullptr)
         : product(config), mac(kind), ctx(mac.services(), mac.environment()) {
         ctx.context.services.toolLocations = std::move(locations);
+        ctx.context.locations = windowKnows;
         ctx.profile->set(mac.profiler().profile());
         model = std::make_unique<SetupFlowModel>(std::move(config), ctx.context);
         model->start();

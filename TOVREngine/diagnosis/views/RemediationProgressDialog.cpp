@@ -34,7 +34,8 @@ public:
         auto* stack = new QVBoxLayout(this);
         stack->setContentsMargins(24, 24, 24, 24);
         stack->setSpacing(16);
-        stack->addWidget(makeHeader(model->title(), model->subtitle(), opener, this));
+        header_ = makeHeader(model->title(), model->subtitle(), opener, this);
+        stack->addWidget(header_);
 
         auto* logBox = makeTextBox(QStringLiteral("remediation-log-box"), this);
         auto* logLayout = new QVBoxLayout(logBox);
@@ -140,6 +141,9 @@ private:
             }
             shownRow_ = row;
         }
+        // The texts that name zsh's start-up files follow what the window learns of them.
+        showHeader(header_, model_->title(), model_->subtitle());
+        apply_->setText(model_->applyZshrcTitle());
         const bool working = row == Row::running || row == Row::canceling;
         const bool awaiting = row == Row::awaitingZshrc;
         spinner_->setVisible(working);
@@ -182,6 +186,7 @@ private:
     }
 
     StreamingRemediationModel* model_;
+    QWidget* header_ = nullptr;
     LiveLogView* log_ = nullptr;
     std::optional<Row> shownRow_;
     QWidget* prompt_ = nullptr;
@@ -205,7 +210,7 @@ private:
 class ZprofileFace : public QWidget {
 public:
     ZprofileFace(ZprofileDiffSheetModel* model, std::shared_ptr<URLOpening> opener, QWidget* parent)
-        : QWidget(parent), model_(model), opener_(opener) {
+        : QWidget(parent), model_(model) {
         setObjectName(QStringLiteral("zprofile-review"));
         auto* stack = new QVBoxLayout(this);
         stack->setContentsMargins(24, 24, 24, 24);
@@ -377,16 +382,12 @@ private:
             return;
         shownTitle_ = model_->titleText();
         shownExplainer_ = model_->explainerText();
-        auto* header = makeHeader(shownTitle_, model_->explainerText(), opener_, this);
-        delete layout()->replaceWidget(header_, header);
-        delete header_;
-        header_ = header;
+        showHeader(header_, shownTitle_, shownExplainer_);
         showMarkdown(alreadySet_, model_->alreadySetText());
         showMarkdown(created_, model_->createdText());
     }
 
     ZprofileDiffSheetModel* model_;
-    std::shared_ptr<URLOpening> opener_;
     QWidget* header_ = nullptr;
     QString shownTitle_;
     QString shownExplainer_;

@@ -55,6 +55,19 @@ void setRows(QVBoxLayout* layout, QWidget* parent, const QList<std::pair<QString
         layout->addWidget(makeListingRow(text, added, parent));
 }
 
+namespace {
+
+// Markdown shown again only when it changed, so a render keeps what is selected.
+void showHeaderText(QWidget* header, const QString& name, const QString& markdown) {
+    auto* label = header->findChild<QLabel*>(name);
+    if (label->property("markdown").toString() == markdown)
+        return;
+    label->setProperty("markdown", markdown);
+    showMarkdown(label, markdown);
+}
+
+} // namespace
+
 QWidget* makeHeader(const QString& title, const QString& subtitle,
                     const std::shared_ptr<URLOpening>& opener, QWidget* parent) {
     auto* header = new QWidget(parent);
@@ -63,12 +76,22 @@ QWidget* makeHeader(const QString& title, const QString& subtitle,
     stack->setSpacing(6);
     auto* titleLabel = makeMarkdownLabel(title, opener, TextStyle::title2, header, true);
     titleLabel->setObjectName(QStringLiteral("remediation-title"));
+    titleLabel->setProperty("markdown", title);
     stack->addWidget(titleLabel);
     auto* subtitleLabel = makeMarkdownLabel(subtitle, opener, TextStyle::footnote, header);
+    subtitleLabel->setObjectName(QStringLiteral("remediation-subtitle"));
+    subtitleLabel->setProperty("markdown", subtitle);
     applySecondaryStyle(subtitleLabel);
     subtitleLabel->setVisible(!subtitle.isEmpty());
     stack->addWidget(subtitleLabel);
     return header;
+}
+
+void showHeader(QWidget* header, const QString& title, const QString& subtitle) {
+    showHeaderText(header, QStringLiteral("remediation-title"), title);
+    showHeaderText(header, QStringLiteral("remediation-subtitle"), subtitle);
+    header->findChild<QLabel*>(QStringLiteral("remediation-subtitle"))
+        ->setVisible(!subtitle.isEmpty());
 }
 
 } // namespace tovr

@@ -27,5 +27,7 @@ void setRows(QVBoxLayout* layout, QWidget* parent, const QList<std::pair<QString
 // The sheet's title and, when there is one, its subtitle; both Markdown.
 QWidget* makeHeader(const QString& title, const QString& subtitle,
                     const std::shared_ptr<URLOpening>& opener, QWidget* parent);
+// Shows new texts in a header from makeHeader, in place.
+void showHeader(QWidget* header, const QString& title, const QString& subtitle);
 
 } // namespace tovr

@@ -10,6 +10,7 @@
 #include "diagnosis/ZprofileDiffSheetModel.h"
 #include "diagnosis/views/RemediationProgressDialog.h"
 #include "model/ProductConfig.h"
+#include "ui/ToolLocationsState.h"
 #include "ui/views/LiveLogView.h"
 #include "ui/views/MarkdownText.h"
 
@@ -42,6 +43,14 @@ protected:
             [this](const RemediationOutcome& outcome) { outcomes.append(outcome); });
         dialog->resize(640, 520);
         return dialog;
+    }
+
+    // The plain text of the sheet's Markdown label `name`.
+    static QString shown(QWidget* dialog, const QString& name) {
+        auto* label = findVisible<QLabel>(dialog, name);
+        QTextDocument rendered;
+        rendered.setHtml(label ? label->text() : QString());
+        return rendered.toPlainText();
     }
 
     // The close box, and Esc with no Cancel on show, leave the sheet where it is.
@@ -143,20 +152,29 @@ TEST_F(RemediationProgressDialogTest, ASucceededInstallContinuesOnReturn) {
     EXPECT_THAT(outcomes, ElementsAre(RemediationOutcome::success("Warp installed.")));
 }
 
+// With zsh's start-up files moved by the user's ZDOTDIR, which the window learns while the
+// sheet is up.
 TEST_F(RemediationProgressDialogTest, TheZshrcFollowUpAppliesOnReturnBeforeContinuing) {
-    fs->createFile("/Users/dev/.zshrc", "export EDITOR=vim\n");
+    workers->locations = ToolLocationsSource::fixed({{{"ZDOTDIR", "/Users/dev/zsh"}}});
+    ToolLocationsState windowKnows;
+    screen.context.locations = &windowKnows;
+    fs->createFile("/Users/dev/zsh/.zshrc", "export EDITOR=vim\n");
     workers->mise = {"eval \"$(mise activate zsh)\""};
     workers->script("miseInstallJava", {{StreamEvent::output("mise java@temurin-21 ✓ installed"),
                                          StreamEvent::completed(0)}});
     auto dialog = present(Remediation::installViaMise("temurin-21"));
     ASSERT_TRUE(spinUntil([&] { return findVisible(dialog, "remediation-apply-zshrc"); }));
     EXPECT_FALSE(findVisible(dialog, "remediation-continue"));
+    auto* apply = findVisible<QPushButton>(dialog, "remediation-apply-zshrc");
+    EXPECT_EQ(apply->text(), "Apply ~/.zshrc change");
+    windowKnows.set(workers->locations->get());
+    EXPECT_EQ(apply->text(), "Apply ~/zsh/.zshrc change");
     saveScreenshot(dialog, "remediation-zshrc-prompt");
 
     EXPECT_TRUE(waitOutClickGuard(dialog));
     QTest::keyClick(dialog, Qt::Key_Return);
     ASSERT_TRUE(spinUntil([&] { return findVisible(dialog, "remediation-continue"); }));
-    EXPECT_TRUE(fs->contents("/Users/dev/.zshrc").endsWith("eval \"$(mise activate zsh)\"\n"));
+    EXPECT_TRUE(fs->contents("/Users/dev/zsh/.zshrc").endsWith("eval \"$(mise activate zsh)\"\n"));
     EXPECT_EQ(findVisible<QPushButton>(dialog, "remediation-continue")->text(),
               "Continue to verify");
     clickButton(dialog, "remediation-continue");
@@ -188,6 +206,18 @@ TEST_F(RemediationProgressDialogTest, TheZprofileReviewShowsItsDiffAndAppliesIt)
     EXPECT_EQ(fs->contents("/Users/dev/.zprofile.bak"),
               "eval \"$(/opt/homebrew/bin/brew shellenv)\"\n");
     EXPECT_TRUE(spinUntil([&] { return dialog.isNull(); }));
+
+    // A login shell that did not answer in time: nothing to apply, and the sheet says why
+    // once the window learns so.
+    ToolLocations unanswered;
+    unanswered.unanswered = true;
+    screen.context.services.toolLocations = ToolLocationsSource::fixed(unanswered);
+    ToolLocationsState windowKnows;
+    screen.context.locations = &windowKnows;
+    auto silent = present(Remediation::writeJavaHomeToZprofile("/Library/Java/jdk"));
+    ASSERT_TRUE(spinUntil([&] { return findVisible(silent, "zprofile-load-error"); }));
+    windowKnows.set(unanswered);
+    EXPECT_TRUE(shown(silent, "remediation-subtitle").endsWith("your shell may read another."));
 }
 
 // One journey over the live installers: Homebrew, then Warp, on the simulated new Mac.
@@ -197,12 +227,6 @@ TEST_F(RemediationProgressDialogTest, PathsFromTheMacShowAsTyped) {
     const QString home = "/Users/dev/_wo`rk_";
     fs = std::make_shared<SandboxFileSystem>(home);
     screen.context.services.fs = fs;
-    auto shown = [](QWidget* dialog, const QString& name) {
-        auto* label = findVisible<QLabel>(dialog, name);
-        QTextDocument rendered;
-        rendered.setHtml(label ? label->text() : QString());
-        return rendered.toPlainText();
-    };
 
     fs->createFile(home + "/.zshrc", "export EDITOR=vim\n");
     workers->mise = {"eval \"$(mise activate zsh)\""};

@@ -108,6 +108,18 @@ TEST(StageBodyView, FixButtonsInstallTheirFixAndSkipLeaves) {
     settle();
     clickButton(&body.view, "stage-skip");
     EXPECT_NE(f.model->step(), SetupFlowModel::Step::stage("clt"));
+
+    // A caption names the file the login shell reads, once the window has learnt which.
+    const auto zdotdir = ToolLocationsSource::fixed({{{"ZDOTDIR", "/Users/dev/zsh"}}});
+    ToolLocationsState windowKnows;
+    SetupStageFixture moved(Kind::newAppleSilicon, cliProduct(), zdotdir, &windowKnows);
+    Body shell(moved, "shell-config");
+    auto* caption = findVisible<QLabel>(&shell.view, "stage-fix-caption");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->text().contains("~/.zprofile")) << caption->text().toStdString();
+    windowKnows.set(zdotdir->get());
+    EXPECT_TRUE(spinUntil([&] { return caption->text().contains("~/zsh/.zprofile"); }))
+        << caption->text().toStdString();
 }
 
 // After an install the stage is checked again; its busy indicator shows for exactly as long.
