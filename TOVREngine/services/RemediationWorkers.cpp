@@ -2,6 +2,7 @@
 
 #include "platform/Probes.h"
 #include "platform/ShellRunner.h"
+#include "services/BrewRunner.h"
 #include "services/JEnvRunner.h"
 #include "services/MiseRunner.h"
 #include "services/SDKMANRunner.h"
