@@ -1,5 +1,6 @@
 #include "diagnosis/DiagnoseViewModel.h"
 
+#include "model/DiagnosisProfile.h"
 #include "model/ProductConfig.h"
 #include "platform/SystemProfiler.h"
 #include "telemetry/UsageEventCatalogue.h"
