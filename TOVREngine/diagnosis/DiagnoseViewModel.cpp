@@ -2,9 +2,9 @@
 
 #include "diagnosis/DiagnosisDetailModel.h"
 #include "diagnosis/RemediationSheetModel.h"
-#include "platform/FileChecks.h"
-
+#include "model/DiagnosisProfile.h"
 #include "model/ProductConfig.h"
+#include "platform/FileChecks.h"
 #include "platform/SystemProfiler.h"
 #include "telemetry/UsageEventCatalogue.h"
 #include "ui/BackgroundCall.h"

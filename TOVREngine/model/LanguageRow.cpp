@@ -1,5 +1,7 @@
 #include "model/LanguageRow.h"
 
+#include "model/SetupFixKind.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <exception>

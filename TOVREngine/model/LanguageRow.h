@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/LanguageDetector.h"
-#include "model/SetupFixKind.h"
+#include "model/SetupRemediationKind.h"
 #include "model/TOVRLanguage.h"
 
 #include <QString>
@@ -37,8 +37,8 @@ struct LanguageRow {
     // The detector's tests, in order; the first that holds decides.
     LanguageDetector::Status (*detect)(const Probe&);
     // The fix when it is the only language chosen, and when mise comes in anyway.
-    SetupFixKind::Kind install;
-    SetupFixKind::Kind installAlongsideMise;
+    SetupRemediationKind install;
+    SetupRemediationKind installAlongsideMise;
     // What `mise use -g` is asked for, and a command that must succeed first in the same
     // shell line; empty where mise does not install it.
     const char* toolSpec = "";
@@ -57,7 +57,7 @@ struct LanguageRow {
 
     static const LanguageRow& of(TOVRLanguage language);
     // The row whose mise fix is `kind`; absent for a kind that is no language's mise fix.
-    static const LanguageRow* installedThroughMise(SetupFixKind::Kind kind);
+    static const LanguageRow* installedThroughMise(SetupRemediationKind kind);
     // Every row, in install order.
     static QList<const LanguageRow*> inInstallOrder();
     static QList<const LanguageRow*> inChecklistOrder();

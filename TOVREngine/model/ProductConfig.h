@@ -1,17 +1,11 @@
 #pragma once
 
-#include "model/DiagnosisProfile.h"
 #include "model/GoalPrompt.h"
 #include "model/NextStepPrompt.h"
 #include "model/OfferSpec.h"
 #include "model/SetupFlow.h"
-#include "model/SetupProber.h"
-#include "model/SetupVerifier.h"
 #include "model/SharedDomainCopy.h"
-#include "model/SpineCopyProviding.h"
-#include "model/SpineProvider.h"
 #include "model/SpineRenderPolicy.h"
-#include "model/StageCatalogProviding.h"
 #include "platform/FileAppendWriter.h"
 
 #include <QMap>
@@ -24,6 +18,14 @@
 #include <optional>
 
 namespace tovr {
+
+// The plug-ins are held through pointers; their users include them.
+class DiagnosisProfile;
+class SetupProber;
+class SetupVerifier;
+class SpineCopyProviding;
+class SpineProvider;
+class StageCatalogProviding;
 
 // The publisher's article site: every article and privacy link of every product is a path
 // under this one root.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/SetupRemediationKind.h"
 #include "model/VerifyPolicy.h"
 
 #include <QString>
@@ -12,34 +13,7 @@ namespace tovr {
 // its worker, when it runs in a way no other kind does).
 struct SetupFixKind {
     // The setup fixes, in the order of the table's rows.
-    enum class Kind {
-        repairPath,
-        createProject,
-        installSkill,
-        addMCPServer,
-        configureGit,
-        installCommandLineTools,
-        installHomebrew,
-        installClaudeCLI,
-        repairHomebrewPath,
-        installWarp,
-        installClaudeDesktop,
-        installZed,
-        installVSCode,
-        installCodexCLI,
-        installChatGPTDesktop,
-        configureShell,
-        installUv,
-        installMise,
-        installNodeViaMise,
-        installRubyViaMise,
-        installRustViaMise,
-        installRustup,
-        installTemurin,
-        documentEnvironment,
-        installGh,
-        githubAuth, // the last case: the table's row count follows it
-    };
+    using Kind = SetupRemediationKind;
 
     // How the runner carries the fix out.
     enum class Runs {

@@ -1,5 +1,7 @@
 #include "model/SetupRemediation.h"
 
+#include "model/SetupFixKind.h"
+
 namespace tovr {
 
 namespace {

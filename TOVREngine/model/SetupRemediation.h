@@ -4,7 +4,8 @@
 #include "model/MCPServer.h"
 #include "model/ProjectTemplate.h"
 #include "model/SetupAction.h"
-#include "model/SetupFixKind.h"
+#include "model/SetupRemediationKind.h"
+#include "model/VerifyPolicy.h"
 
 #include <QString>
 
@@ -17,7 +18,7 @@ namespace tovr {
 // kind, equal payloads), so two values may share an id and still differ.
 class SetupRemediation {
 public:
-    using Kind = SetupFixKind::Kind;
+    using Kind = SetupRemediationKind;
 
     struct RepairPath {
         QString directory;

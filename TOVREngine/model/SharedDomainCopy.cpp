@@ -1,5 +1,8 @@
 #include "model/SharedDomainCopy.h"
 
+#include "model/SetupDiagnosis.h"
+#include "platform/SystemProfile.h"
+
 namespace tovr {
 
 namespace {

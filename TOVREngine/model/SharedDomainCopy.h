@@ -1,11 +1,11 @@
 #pragma once
 
-#include "model/SetupDiagnosis.h"
-#include "platform/SystemProfile.h"
-
 #include <QString>
 
 namespace tovr {
+
+struct SetupDiagnosis;
+struct SystemProfile;
 
 // The ready and fixable texts of the domains every product has: Command Line Tools,
 // Homebrew and Warp.

@@ -1,9 +1,5 @@
 #pragma once
 
-#include "model/SetupProbeBundle.h"
-#include "model/SetupVerificationResult.h"
-#include "platform/SystemProfile.h"
-
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -16,8 +12,11 @@
 
 namespace tovr {
 
-struct NetworkReadinessConfig;
 struct DiskReadinessConfig;
+struct NetworkReadinessConfig;
+struct SetupProbeBundle;
+struct SetupVerificationResult;
+struct SystemProfile;
 
 // How a product draws and drives the shared setup workflow: rules and tables keyed by
 // domain id or fix id. A default-constructed policy is every product's starting point.

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "model/ProductConfig.h"
+#include "model/SetupProber.h"
+#include "model/SetupVerifier.h"
+#include "model/SpineCopyProviding.h"
+#include "model/SpineProvider.h"
+#include "model/StageCatalogProviding.h"
 
 #include <memory>
 

@@ -6,6 +6,7 @@
 #include "platform/StreamedChild.h"
 #include "services/ChildEnvironment.h"
 #include "services/Sha256Hex.h"
+#include "services/private/BrewPhrases.h"
 
 #include <QDir>
 
@@ -14,13 +15,6 @@ namespace tovr {
 namespace {
 
 const QString kJVMFolder = QStringLiteral("/Library/Java/JavaVirtualMachines");
-
-bool containsAny(QStringView text, std::initializer_list<const char*> phrases) {
-    for (const char* phrase : phrases)
-        if (text.contains(QLatin1String(phrase)))
-            return true;
-    return false;
-}
 
 BrewRunner::Event output(const QString& text) {
     return BrewRunner::Event::output(text);
@@ -39,22 +33,6 @@ std::optional<QString> versionSuffix(const QString& caskName) {
 const BrewRunner::CaskRecoveryPolicy& BrewRunner::CaskRecoveryPolicy::none() {
     static const CaskRecoveryPolicy policy;
     return policy;
-}
-
-bool BrewRunner::isAlreadyInstalledNotice(QStringView output) {
-    return output.contains(QLatin1String("not upgrading")) &&
-           output.contains(QLatin1String("already installed"));
-}
-
-bool BrewRunner::isSudoWrapperBypassed(QStringView output) {
-    return output.contains(QLatin1String("a terminal is required")) &&
-           output.contains(QLatin1String("a password is required"));
-}
-
-bool BrewRunner::isAuthenticationFailure(QStringView output) {
-    return containsAny(output, {"a password is required", "sudo: a password is required",
-                                "user canceled", "sudo_askpass", "askpass", "authentication failed",
-                                "execution error: user canceled"});
 }
 
 void BrewRunner::installFormula(const QString& formula, const Sink& sink, WorkerTask& task) const {
@@ -124,7 +102,7 @@ void BrewRunner::installCask(const QString& cask, const QString& prompt,
             return;
         }
         // Homebrew may report success for a cask whose files were deleted behind its back.
-        if (policy.staleCaskroom && isAlreadyInstalledNotice(first.output) &&
+        if (policy.staleCaskroom && BrewPhrases::isAlreadyInstalledNotice(first.output) &&
             policy.staleCaskroom->artifactMissing()) {
             held(output(QString()));
             held(output(QStringLiteral("Homebrew reports ") + cask +
@@ -150,7 +128,7 @@ void BrewRunner::recover(const Attempt& failed, const QString& cask, const QStri
                          const CaskRecoveryPolicy& policy, const ProcessEnvironment& extra,
                          CancellableProcess& latch, const Sink& sink, WorkerTask& task) const {
     auto fallBack = [&](const Attempt& attempt) {
-        if (!policy.pkgFallback || !isSudoWrapperBypassed(attempt.output))
+        if (!policy.pkgFallback || !BrewPhrases::isSudoWrapperBypassed(attempt.output))
             return false;
         sink(output(QString()));
         sink(
@@ -173,7 +151,7 @@ void BrewRunner::recover(const Attempt& failed, const QString& cask, const QStri
             sink(Event::completed(0));
         else if (fallBack(forced))
             return;
-        else if (isAuthenticationFailure(forced.output))
+        else if (BrewPhrases::isAuthenticationFailure(forced.output))
             sink(Event::canceled());
         else
             sink(Event::completed(forced.exitCode)); // no retry after --force
@@ -181,7 +159,7 @@ void BrewRunner::recover(const Attempt& failed, const QString& cask, const QStri
     }
     if (fallBack(failed))
         return;
-    if (!isAuthenticationFailure(failed.output)) {
+    if (!BrewPhrases::isAuthenticationFailure(failed.output)) {
         sink(output(QString()));
         sink(output(QStringLiteral("That didn’t work — retrying once in a moment…")));
         taskSleep(sleeper, kRetryPause, task);

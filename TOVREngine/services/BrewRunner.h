@@ -68,11 +68,6 @@ struct BrewRunner {
     void installCask(const QString& cask, const QString& prompt, const CaskRecoveryPolicy& policy,
                      const Sink& sink, WorkerTask& task) const;
 
-    // Phrase tests on one attempt's lower-cased output.
-    static bool isAlreadyInstalledNotice(QStringView output);
-    static bool isSudoWrapperBypassed(QStringView output);
-    static bool isAuthenticationFailure(QStringView output);
-
     // Throws DomainError "BrewRunner.PKG" 5 when the file's SHA-256 is not `expected`.
     void verifyChecksum(const QString& path, const QString& expected) const;
     // A Temurin JDK with an executable `java`: the version after "@" only, else any.

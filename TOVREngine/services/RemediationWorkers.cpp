@@ -2,8 +2,10 @@
 
 #include "platform/Probes.h"
 #include "platform/ShellRunner.h"
+#include "services/BrewRunner.h"
 #include "services/JEnvRunner.h"
 #include "services/MiseRunner.h"
+#include "services/PKGInstaller.h"
 #include "services/SDKMANRunner.h"
 #include "services/ServiceWorkers.h"
 

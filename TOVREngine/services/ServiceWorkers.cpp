@@ -1,6 +1,8 @@
 #include "services/ServiceWorkers.h"
 
 #include "platform/SystemProfiler.h"
+#include "services/BrewRunner.h"
+#include "services/PKGInstaller.h"
 #include "services/PrivilegedExecutor.h"
 
 namespace tovr {

@@ -3,14 +3,15 @@
 #include "platform/AppServices.h"
 #include "platform/Sleeper.h"
 #include "services/AdoptiumAPI.h"
-#include "services/BrewRunner.h"
 #include "services/HomebrewInstaller.h"
-#include "services/PKGInstaller.h"
 
 #include <QString>
 #include <QUrl>
 
 namespace tovr {
+
+struct BrewRunner;
+struct PKGInstaller;
 
 // The workers both fix families share, each built one way over one bundle of services: the
 // Homebrew runner, the Homebrew installer and the Temurin package installer.

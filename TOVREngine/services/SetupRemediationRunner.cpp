@@ -2,8 +2,11 @@
 
 #include "model/LanguageRow.h"
 #include "model/SetupFixKind.h"
+#include "model/SetupRemediation.h"
+#include "platform/AppServices.h"
 #include "platform/FileChecks.h"
 #include "services/AgentEnvDoc.h"
+#include "services/BrewRunner.h"
 #include "services/CommandLineToolsInstaller.h"
 #include "services/GitSetup.h"
 #include "services/InstallFollowUps.h"
@@ -37,6 +40,176 @@ ServiceWorkers workersOf(const SetupRemediationRunner& runner) {
         runner.adoptiumBaseURL, runner.homebrewInstallScriptURL, runner.sleeper};
 }
 
+using Runner = SetupRemediationRunner;
+using Sink = StreamSink;
+
+// Read on the run's thread; the first read asks the login shell.
+ToolLocations locations(const Runner& runner) {
+    return toolLocationsOf(runner.toolLocations);
+}
+
+bool homebrewGuard(const Runner& runner, const Sink& sink) {
+    if (runner.brewPath && !runner.brewPath->isEmpty())
+        return true;
+    sink(output(QString::fromUtf8(Runner::kNoHomebrew)));
+    sink(StreamEvent::completed(-1));
+    return false;
+}
+
+BrewRunner brewRunner(const Runner& runner) {
+    return workersOf(runner).brewRunner(runner.brewPath.value_or(QString()));
+}
+
+ToolInstaller toolInstaller(const Runner& runner) {
+    return ToolInstaller{runner.process, runner.fs, locations(runner), runner.installScripts};
+}
+
+BrewRunner::CaskRecoveryPolicy recoveryPolicy(const Runner& runner,
+                                              SetupFixKind::Recovery recovery) {
+    switch (recovery) {
+    case SetupFixKind::Recovery::none:
+        break;
+    case SetupFixKind::Recovery::temurin:
+        return brewRunner(runner).temurinRecoveryPolicy();
+    }
+    return BrewRunner::CaskRecoveryPolicy::none();
+}
+
+// After a successful install; the sentences to show.
+QStringList followUp(const Runner& runner, SetupFixKind::FollowUp followUp) {
+    using FollowUp = SetupFixKind::FollowUp;
+    const InstallFollowUps followUps{runner.fs, locations(runner)};
+    switch (followUp) {
+    case FollowUp::none:
+        break;
+    case FollowUp::claudeAutoUpdate:
+        return {followUps.enableClaudeAutoUpdate()};
+    case FollowUp::javaHome:
+        return {followUps.setJavaHome()};
+    case FollowUp::miseActivation:
+        return followUps.configureMise();
+    }
+    return {};
+}
+
+// `brew install` of a formula or a cask, then the kind's follow-up once it installed.
+void installPackage(const Runner& runner, const SetupFixKind& kind, const QString& prompt,
+                    const Sink& sink, WorkerTask& task) {
+    if (!homebrewGuard(runner, sink))
+        return;
+    // The install's lines as they come; its ending waits for the follow-up's sentences.
+    std::optional<StreamEvent> ending;
+    const Sink held = [&](StreamEvent event) {
+        if (event.as<StreamEvent::Output>())
+            sink(std::move(event));
+        else
+            ending = std::move(event);
+    };
+    const QString package = kind.packageName();
+    if (kind.runs == SetupFixKind::Runs::formula)
+        brewRunner(runner).installFormula(package, held, task);
+    else
+        brewRunner(runner).installCask(package, prompt, recoveryPolicy(runner, kind.recovery), held,
+                                       task);
+    const auto* done = ending ? ending->as<StreamEvent::Completed>() : nullptr;
+    if (done && done->exitCode == 0)
+        for (const auto& line : followUp(runner, kind.followUp))
+            sink(output(line));
+    if (ending)
+        sink(std::move(*ending));
+}
+
+void installSkill(const Runner& runner, const AgentSkill& skill, const Sink& sink,
+                  WorkerTask& task) {
+    const auto written = SkillFolderInstaller{runner.fs, locations(runner)}.installSkill(
+        skill, runner.resourcesDir, *runner.process,
+        [&](const QString& line) { sink(output(line)); }, task.latch().get());
+    sink(StreamEvent::completed(written.ok ? 0 : 1));
+}
+
+void addMCPServer(const Runner& runner, const SetupRemediation::AddMCPServer& request,
+                  const Sink& sink, WorkerTask& task) {
+    const auto written = MCPConfigWriter{runner.fs, locations(runner)}.addServer(
+        request.server, request.apiKey, *runner.process,
+        [&](const QString& line) { sink(output(line)); }, task.latch().get());
+    sink(StreamEvent::completed(written.ok ? 0 : 1));
+}
+
+void installMiseLanguage(const Runner& runner, SetupFixKind::Kind kind, const Sink& sink,
+                         WorkerTask& task) {
+    const LanguageRow* language = LanguageRow::installedThroughMise(kind);
+    if (!language) { // a mise fix no language names: nothing to ask mise for
+        sink(StreamEvent::completed(-1));
+        return;
+    }
+    toolInstaller(runner).installWithMise(ToolInstaller::MiseLanguage::of(*language), sink, task);
+}
+
+// Picks the worker by how the fix's kind runs.
+void dispatch(const Runner& runner, const SetupRemediation& remediation,
+              const QString& privilegedPrompt, const Sink& sink, WorkerTask& task) {
+    using Runs = SetupFixKind::Runs;
+    const auto& fs = runner.fs;
+    const auto& process = runner.process;
+    const SetupFixKind& kind = SetupFixKind::of(remediation.kind());
+    switch (kind.runs) {
+    case Runs::shellConfig:
+        report(ShellConfigurator{fs, locations(runner)}.configure(*process), sink);
+        break;
+    case Runs::environmentNote:
+        report(AgentEnvDoc{fs, locations(runner)}.document(), sink);
+        break;
+    case Runs::pathRepair:
+        report(PathRepairer{fs, locations(runner)}.repairPath(
+                   remediation.as<SetupRemediation::RepairPath>()->directory),
+               sink);
+        break;
+    case Runs::homebrewPathRepair:
+        report(PathRepairer{fs, locations(runner)}.repairHomebrewPath(), sink);
+        break;
+    case Runs::project: {
+        const auto* project = remediation.as<SetupRemediation::CreateProject>();
+        report(TemplateTreeCopier{fs}.createExample(project->template_, project->destinationPath,
+                                                    runner.resourcesDir),
+               sink);
+        break;
+    }
+    case Runs::skill:
+        installSkill(runner, *remediation.as<AgentSkill>(), sink, task);
+        break;
+    case Runs::mcpServer:
+        addMCPServer(runner, *remediation.as<SetupRemediation::AddMCPServer>(), sink, task);
+        break;
+    case Runs::gitConfig: {
+        const auto* git = remediation.as<SetupRemediation::ConfigureGit>();
+        GitSetup{process}.configureGit(*fs, locations(runner), git->name, git->email, sink, task);
+        break;
+    }
+    case Runs::commandLineTools:
+        CommandLineToolsInstaller{process, fs, PrivilegedExecutor{fs, nullptr}}.install(sink, task);
+        break;
+    case Runs::homebrew:
+        workersOf(runner).homebrewInstaller().install(sink, task);
+        break;
+    case Runs::cask:
+    case Runs::formula:
+        installPackage(runner, kind, privilegedPrompt, sink, task);
+        break;
+    case Runs::uvScript:
+        toolInstaller(runner).installUv(sink, task);
+        break;
+    case Runs::rustupScript:
+        toolInstaller(runner).installRustup(sink, task);
+        break;
+    case Runs::miseTool:
+        installMiseLanguage(runner, kind.kind, sink, task);
+        break;
+    case Runs::signIn:
+        GitSetup{process}.githubAuth(sink, task);
+        break;
+    }
+}
+
 } // namespace
 
 void SetupRemediationRunner::run(const SetupRemediation& remediation,
@@ -51,7 +224,7 @@ void SetupRemediationRunner::run(const SetupRemediation& remediation,
         sink(std::move(event));
     };
     try {
-        dispatch(remediation, privilegedPrompt, once, task);
+        dispatch(*this, remediation, privilegedPrompt, once, task);
     } catch (const Error& e) {
         // Workers report their own failures; this is the net under a thrown one.
         once(output(e.description()));
@@ -59,163 +232,6 @@ void SetupRemediationRunner::run(const SetupRemediation& remediation,
         once(output(sentenceFor(e)));
     }
     once(StreamEvent::completed(-1));
-}
-
-void SetupRemediationRunner::dispatch(const SetupRemediation& remediation,
-                                      const QString& privilegedPrompt, const Sink& sink,
-                                      WorkerTask& task) const {
-    using Runs = SetupFixKind::Runs;
-    const SetupFixKind& kind = SetupFixKind::of(remediation.kind());
-    switch (kind.runs) {
-    case Runs::shellConfig:
-        report(ShellConfigurator{fs, locations()}.configure(*process), sink);
-        break;
-    case Runs::environmentNote:
-        report(AgentEnvDoc{fs, locations()}.document(), sink);
-        break;
-    case Runs::pathRepair:
-        report(PathRepairer{fs, locations()}.repairPath(
-                   remediation.as<SetupRemediation::RepairPath>()->directory),
-               sink);
-        break;
-    case Runs::homebrewPathRepair:
-        report(PathRepairer{fs, locations()}.repairHomebrewPath(), sink);
-        break;
-    case Runs::project: {
-        const auto* project = remediation.as<SetupRemediation::CreateProject>();
-        report(TemplateTreeCopier{fs}.createExample(project->template_, project->destinationPath,
-                                                    resourcesDir),
-               sink);
-        break;
-    }
-    case Runs::skill:
-        installSkill(*remediation.as<AgentSkill>(), sink, task);
-        break;
-    case Runs::mcpServer:
-        addMCPServer(*remediation.as<SetupRemediation::AddMCPServer>(), sink, task);
-        break;
-    case Runs::gitConfig: {
-        const auto* git = remediation.as<SetupRemediation::ConfigureGit>();
-        GitSetup{process}.configureGit(*fs, locations(), git->name, git->email, sink, task);
-        break;
-    }
-    case Runs::commandLineTools:
-        CommandLineToolsInstaller{process, fs, PrivilegedExecutor{fs, nullptr}}.install(sink, task);
-        break;
-    case Runs::homebrew:
-        workersOf(*this).homebrewInstaller().install(sink, task);
-        break;
-    case Runs::cask:
-    case Runs::formula:
-        installPackage(kind, privilegedPrompt, sink, task);
-        break;
-    case Runs::uvScript:
-        toolInstaller().installUv(sink, task);
-        break;
-    case Runs::rustupScript:
-        toolInstaller().installRustup(sink, task);
-        break;
-    case Runs::miseTool:
-        installMiseLanguage(kind.kind, sink, task);
-        break;
-    case Runs::signIn:
-        GitSetup{process}.githubAuth(sink, task);
-        break;
-    }
-}
-
-bool SetupRemediationRunner::homebrewGuard(const Sink& sink) const {
-    if (brewPath && !brewPath->isEmpty())
-        return true;
-    sink(output(QString::fromUtf8(kNoHomebrew)));
-    sink(StreamEvent::completed(-1));
-    return false;
-}
-
-BrewRunner SetupRemediationRunner::brewRunner() const {
-    return workersOf(*this).brewRunner(brewPath.value_or(QString()));
-}
-
-void SetupRemediationRunner::installPackage(const SetupFixKind& kind, const QString& prompt,
-                                            const Sink& sink, WorkerTask& task) const {
-    if (!homebrewGuard(sink))
-        return;
-    // The install's lines as they come; its ending waits for the follow-up's sentences.
-    std::optional<StreamEvent> ending;
-    const Sink held = [&](StreamEvent event) {
-        if (event.as<StreamEvent::Output>())
-            sink(std::move(event));
-        else
-            ending = std::move(event);
-    };
-    const QString package = kind.packageName();
-    if (kind.runs == SetupFixKind::Runs::formula)
-        brewRunner().installFormula(package, held, task);
-    else
-        brewRunner().installCask(package, prompt, recoveryPolicy(kind.recovery), held, task);
-    const auto* done = ending ? ending->as<StreamEvent::Completed>() : nullptr;
-    if (done && done->exitCode == 0)
-        for (const auto& line : followUp(kind.followUp))
-            sink(output(line));
-    if (ending)
-        sink(std::move(*ending));
-}
-
-BrewRunner::CaskRecoveryPolicy
-SetupRemediationRunner::recoveryPolicy(SetupFixKind::Recovery recovery) const {
-    switch (recovery) {
-    case SetupFixKind::Recovery::none:
-        break;
-    case SetupFixKind::Recovery::temurin:
-        return brewRunner().temurinRecoveryPolicy();
-    }
-    return BrewRunner::CaskRecoveryPolicy::none();
-}
-
-QStringList SetupRemediationRunner::followUp(SetupFixKind::FollowUp followUp) const {
-    using FollowUp = SetupFixKind::FollowUp;
-    const InstallFollowUps followUps{fs, locations()};
-    switch (followUp) {
-    case FollowUp::none:
-        break;
-    case FollowUp::claudeAutoUpdate:
-        return {followUps.enableClaudeAutoUpdate()};
-    case FollowUp::javaHome:
-        return {followUps.setJavaHome()};
-    case FollowUp::miseActivation:
-        return followUps.configureMise();
-    }
-    return {};
-}
-
-void SetupRemediationRunner::installSkill(const AgentSkill& skill, const Sink& sink,
-                                          WorkerTask& task) const {
-    const auto written = SkillFolderInstaller{fs, locations()}.installSkill(
-        skill, resourcesDir, *process, [&](const QString& line) { sink(output(line)); },
-        task.latch().get());
-    sink(StreamEvent::completed(written.ok ? 0 : 1));
-}
-
-void SetupRemediationRunner::addMCPServer(const SetupRemediation::AddMCPServer& request,
-                                          const Sink& sink, WorkerTask& task) const {
-    const auto written = MCPConfigWriter{fs, locations()}.addServer(
-        request.server, request.apiKey, *process, [&](const QString& line) { sink(output(line)); },
-        task.latch().get());
-    sink(StreamEvent::completed(written.ok ? 0 : 1));
-}
-
-ToolInstaller SetupRemediationRunner::toolInstaller() const {
-    return ToolInstaller{process, fs, locations(), installScripts};
-}
-
-void SetupRemediationRunner::installMiseLanguage(SetupFixKind::Kind kind, const Sink& sink,
-                                                 WorkerTask& task) const {
-    const LanguageRow* language = LanguageRow::installedThroughMise(kind);
-    if (!language) { // a mise fix no language names: nothing to ask mise for
-        sink(StreamEvent::completed(-1));
-        return;
-    }
-    toolInstaller().installWithMise(ToolInstaller::MiseLanguage::of(*language), sink, task);
 }
 
 SetupRemediationRunner SetupRemediationRunner::live(const AppServices& services) {

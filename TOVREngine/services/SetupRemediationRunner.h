@@ -1,8 +1,6 @@
 #pragma once
 
-#include "model/SetupFixKind.h"
 #include "model/SetupRemediation.h"
-#include "platform/AppServices.h"
 #include "platform/FileSystemOperating.h"
 #include "platform/HTTPFetching.h"
 #include "platform/ProcessRunning.h"
@@ -11,8 +9,6 @@
 #include "platform/StreamEvent.h"
 #include "platform/ToolLocations.h"
 #include "services/AdoptiumAPI.h"
-#include "services/BrewRunner.h"
-#include "services/GitSetup.h"
 #include "services/HomebrewInstaller.h"
 #include "services/ToolInstaller.h"
 
@@ -23,6 +19,8 @@
 #include <optional>
 
 namespace tovr {
+
+struct AppServices;
 
 // Runs one approved setup fix: picks the worker for the fix's kind and runs it on the
 // caller's task, handing the sink the fix's log lines (and the page a sign-in asks the user
@@ -58,27 +56,6 @@ struct SetupRemediationRunner {
 
     static constexpr const char* kNoHomebrew =
         "Homebrew isn't available yet — install Homebrew first.";
-
-private:
-    // Picks the worker by how the fix's kind runs.
-    void dispatch(const SetupRemediation& remediation, const QString& privilegedPrompt,
-                  const Sink& sink, WorkerTask& task) const;
-    bool homebrewGuard(const Sink& sink) const;
-    // Read on the run's thread; the first read asks the login shell.
-    ToolLocations locations() const { return toolLocationsOf(toolLocations); }
-    BrewRunner brewRunner() const;
-    ToolInstaller toolInstaller() const;
-    // `brew install` of a formula or a cask, then the kind's follow-up once it installed.
-    void installPackage(const SetupFixKind& kind, const QString& prompt, const Sink& sink,
-                        WorkerTask& task) const;
-    BrewRunner::CaskRecoveryPolicy recoveryPolicy(SetupFixKind::Recovery recovery) const;
-    // After a successful install; the sentences to show.
-    QStringList followUp(SetupFixKind::FollowUp followUp) const;
-    // The workers that start children, on the run's task.
-    void installSkill(const AgentSkill& skill, const Sink& sink, WorkerTask& task) const;
-    void addMCPServer(const SetupRemediation::AddMCPServer& request, const Sink& sink,
-                      WorkerTask& task) const;
-    void installMiseLanguage(SetupFixKind::Kind kind, const Sink& sink, WorkerTask& task) const;
 };
 
 } // namespace tovr

@@ -2,8 +2,11 @@
 
 #include "model/ProductConfig.h"
 #include "model/SetupFixKind.h"
+#include "platform/ClipboardWriting.h"
 #include "platform/ReleaseOnWorker.h"
+#include "platform/URLOpening.h"
 #include "platform/WorkerTask.h"
+#include "services/SetupRemediationRunner.h"
 #include "telemetry/TelemetryText.h"
 #include "telemetry/UsageEventCatalogue.h"
 

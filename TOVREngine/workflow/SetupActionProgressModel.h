@@ -1,10 +1,7 @@
 #pragma once
 
 #include "model/SetupRemediation.h"
-#include "platform/ClipboardWriting.h"
-#include "platform/URLOpening.h"
 #include "services/InstallOutputFilter.h"
-#include "services/SetupRemediationRunner.h"
 #include "ui/StepRun.h"
 #include "workflow/SetupActionOutcome.h"
 
@@ -18,6 +15,10 @@
 #include <optional>
 
 namespace tovr {
+
+class ClipboardWriting;
+class URLOpening;
+struct SetupRemediationRunner;
 
 // The install sheet's run: the approved fixes one after another, each a step of a StepRun,
 // with their lines gathered into the log, the usage events of every fix, and one outcome for

@@ -4,6 +4,7 @@
 #include "platform/FileChecks.h"
 #include "platform/NetworkReadinessProbe.h"
 #include "platform/SystemProfiler.h"
+#include "services/SetupRemediationRunner.h"
 #include "telemetry/UsageEvent.h"
 #include "telemetry/UsageEventCatalogue.h"
 #include "ui/BackgroundCall.h"

@@ -1,6 +1,10 @@
 #include "model/SharedDomainCopy.h"
 #include "model/SpineRenderPolicy.h"
 
+#include "model/SetupDiagnosis.h"
+#include "model/SetupVerificationResult.h"
+#include "platform/SystemProfile.h"
+
 #include <gtest/gtest.h>
 
 using namespace tovr;

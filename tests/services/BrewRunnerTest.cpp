@@ -5,6 +5,7 @@
 #include "platform/LoginEnvironmentRunner.h"
 #include "platform/ShellQuote.h"
 #include "services/Sha256Hex.h"
+#include "services/private/BrewPhrases.h"
 #include "support/FakeExecutables.h"
 #include "support/LoopbackHTTPServer.h"
 #include "support/TaskRun.h"
@@ -397,15 +398,15 @@ TEST(BrewRunnerScript, APackagePathCannotRunCommands) {
 }
 
 TEST(BrewRunnerPhrases, DecideOnTheLowerCasedOutput) {
-    EXPECT_TRUE(BrewRunner::isAlreadyInstalledNotice(u"not upgrading x, already installed"));
-    EXPECT_FALSE(BrewRunner::isAlreadyInstalledNotice(u"already installed"));
+    EXPECT_TRUE(BrewPhrases::isAlreadyInstalledNotice(u"not upgrading x, already installed"));
+    EXPECT_FALSE(BrewPhrases::isAlreadyInstalledNotice(u"already installed"));
     EXPECT_TRUE(
-        BrewRunner::isSudoWrapperBypassed(u"a terminal is required\na password is required"));
-    EXPECT_FALSE(BrewRunner::isSudoWrapperBypassed(u"a terminal is required"));
-    EXPECT_FALSE(BrewRunner::isAuthenticationFailure(u"a terminal is required"));
+        BrewPhrases::isSudoWrapperBypassed(u"a terminal is required\na password is required"));
+    EXPECT_FALSE(BrewPhrases::isSudoWrapperBypassed(u"a terminal is required"));
+    EXPECT_FALSE(BrewPhrases::isAuthenticationFailure(u"a terminal is required"));
     for (auto phrase : {u"a password is required", u"user canceled", u"sudo_askpass",
                         u"no askpass program", u"authentication failed"})
-        EXPECT_TRUE(BrewRunner::isAuthenticationFailure(phrase));
+        EXPECT_TRUE(BrewPhrases::isAuthenticationFailure(phrase));
 }
 
 TEST(BrewRunnerTemurin, InstalledMeansAnExecutableJavaInTheRightBundle) {

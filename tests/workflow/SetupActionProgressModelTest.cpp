@@ -8,6 +8,7 @@
 
 #include "model/ProductConfig.h"
 #include "products/cli/CliProductConfig.h"
+#include "services/SetupRemediationRunner.h"
 #include "telemetry/TelemetryText.h"
 #include "workflow/SetupActionProgressModel.h"
 

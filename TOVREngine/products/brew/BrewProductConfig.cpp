@@ -2,6 +2,7 @@
 #include "products/brew/BrewProductConfig.h"
 
 #include "model/ClaudeStageCatalog.h"
+#include "model/DiagnosisProfile.h"
 #include "model/ProductConfig.h"
 #include "platform/DiskReadinessConfig.h"
 #include "platform/NetworkReadinessConfig.h"

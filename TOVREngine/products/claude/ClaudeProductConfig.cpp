@@ -2,6 +2,7 @@
 #include "products/claude/ClaudeProductConfig.h"
 
 #include "model/ClaudeStageCatalog.h"
+#include "model/DiagnosisProfile.h"
 #include "model/ProductConfig.h"
 #include "products/claude/ClaudeSetupProber.h"
 #include "products/claude/ClaudeSetupVerifier.h"

@@ -2,6 +2,7 @@
 #include "products/cli/CliProductConfig.h"
 
 #include "model/ClaudeStageCatalog.h"
+#include "model/DiagnosisProfile.h"
 #include "model/ProductConfig.h"
 #include "products/brew/BrewProber.h"
 #include "products/brew/BrewProductConfig.h"

@@ -8,6 +8,7 @@
 
 #include "demo/DemoMac.h"
 #include "products/cli/CliProductConfig.h"
+#include "services/SetupRemediationRunner.h"
 #include "ui/views/LiveLogView.h"
 #include "workflow/views/SetupWorkflowView.h"
 #include "workflow/views/StageBodyView.h"
