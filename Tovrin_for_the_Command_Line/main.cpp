@@ -4,10 +4,10 @@
 #include "demo/DemoRunFolder.h"
 #include "demo/views/DemoSession.h"
 #include "platform/AppServices.h"
-#include "platform/ChildProcessRegistry.h"
 #include "platform/LiveKeyValueStore.h"
 #include "platform/SingleInstance.h"
 #include "platform/TemporaryFolder.h"
+#include "platform/WorkerThreads.h"
 #include "telemetry/TelemetryService.h"
 #include "ui/views/ApplicationMenu.h"
 #include "ui/views/ApplicationQuit.h"
@@ -104,7 +104,7 @@ void raiseOnRequest(SingleInstance& single, QWidget* window) {
 // call that does not return) does not hold the quit: after a short wait the process ends
 // without it, leaving the demo Mac's folder for the next start to remove.
 int windUp(int rc, std::unique_ptr<DemoSession>& demo) {
-    if (!ChildProcessRegistry::shared().shutdown(std::chrono::seconds(3))) {
+    if (!WorkerThreads::shared().shutdown(std::chrono::seconds(3))) {
         TelemetryService::shutdownShared();
         std::_Exit(rc);
     }

@@ -1,7 +1,7 @@
 // The screens' figures, each against a bare baseline measured in the same run.
 #include "ui/UiFigure.h"
 
-#include "platform/ChildProcessRegistry.h"
+#include "platform/WorkerThreads.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
         for (const auto& figure : figures)
             if (figure.name == argv[2])
                 figure.run();
-        tovr::ChildProcessRegistry::shared().shutdown();
+        tovr::WorkerThreads::shared().shutdown();
         return 0;
     }
     // Each figure runs in a process of its own, so none inherits another's threads, caches
@@ -70,6 +70,6 @@ int main(int argc, char** argv) {
         child.waitForFinished(-1);
         std::fflush(stdout);
     }
-    tovr::ChildProcessRegistry::shared().shutdown();
+    tovr::WorkerThreads::shared().shutdown();
     return 0;
 }

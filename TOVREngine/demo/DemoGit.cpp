@@ -2,7 +2,7 @@
 
 #include "demo/DemoGitConfig.h"
 #include "demo/DemoTools.h"
-#include "model/AgentSkill.h"
+#include "model/catalogues/AgentSkill.h"
 
 #include <QRegularExpression>
 #include <QUrl>

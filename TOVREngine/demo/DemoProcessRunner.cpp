@@ -1,8 +1,8 @@
 #include "demo/DemoProcessRunner.h"
 
-#include "platform/ChildProcessRegistry.h"
 #include "platform/Error.h"
 #include "platform/LiveProcessCancellation.h"
+#include "platform/WorkerThreads.h"
 
 #include <QLoggingCategory>
 
@@ -113,9 +113,9 @@ DemoProcessRunner::streamReply(DemoReply reply,
     continuation.onTermination([cancellation](StreamTermination) { cancellation->cancel(); });
 
     // An init-capture: clang before 16 cannot capture a structured binding by name.
-    ChildProcessRegistry::shared().start(child, [child, continuation = continuation,
-                                                 reply = std::move(reply), pace = pace_,
-                                                 lock = effectsLock_] {
+    WorkerThreads::shared().start(child, [child, continuation = continuation,
+                                          reply = std::move(reply), pace = pace_,
+                                          lock = effectsLock_] {
         for (const auto& line : reply.lines) {
             if (child->isTerminated() || !child->pause(pace.lineDelay * line.pause))
                 break;

@@ -11,7 +11,7 @@ namespace tovr {
 
 // The demo Mac's ProcessRunning: every command is answered by DemoShell, nothing runs on
 // the host. A streamed install prints its lines over a few seconds on a thread that
-// ChildProcessRegistry owns, and changes the Mac only when it completes; cancelling it, or
+// WorkerThreads owns, and changes the Mac only when it completes; cancelling it, or
 // dropping its stream, ends it at once with nothing installed.
 class DemoProcessRunner final : public ProcessRunning {
 public:

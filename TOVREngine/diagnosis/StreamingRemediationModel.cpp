@@ -248,7 +248,7 @@ void StreamingRemediationModel::runEnded(const StreamingRemediationRun::Run::End
         return;
     runEnded_ = true;
     // A runner that gave up (a refused password) ends the screen as the user's cancel does.
-    if (end.kind == StepEnd::Kind::canceled)
+    if (end.kind == JobEnd::Kind::canceled)
         canceledByUser_ = true;
     else
         exitCode_ = end.exitCode;

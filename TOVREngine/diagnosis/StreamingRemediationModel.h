@@ -21,7 +21,7 @@
 namespace tovr {
 
 // Runs one remediation (every case but the two ~/.zprofile ones) while the user watches:
-// its phases are the steps of a StepRun, their lines, exit code and cancel reach this model
+// its phases are the jobs of a JobRun, their lines, exit code and cancel reach this model
 // in batches, and the screen ends with one outcome through `onFinish`. Used on the GUI
 // thread only.
 class StreamingRemediationModel : public QObject {

@@ -15,7 +15,7 @@ namespace {
 using R = Remediation;
 using Item = StreamingRemediationRun::Item;
 using Context = StreamingRemediationRun::Run::Context;
-using Step = StreamingRemediationRun::Run::Step;
+using Step = StreamingRemediationRun::Run::Job;
 
 // What the phases of one run share: the services they call. Each phase reports its own end.
 struct Phases {
@@ -27,26 +27,26 @@ struct Phases {
     }
 
     // One runner call: its lines to the log, its ending the phase's.
-    template <class Call> static StepEnd follow(const Context& context, Call call) {
+    template <class Call> static JobEnd follow(const Context& context, Call call) {
         return context.follow(call, [&context](const StreamEvent& event) {
             if (const auto* output = event.as<StreamEvent::Output>())
                 line(context, output->text);
         });
     }
 
-    StepEnd brewInstall(const Context& context, const QString& cask, const QString& prompt) const {
+    JobEnd brewInstall(const Context& context, const QString& cask, const QString& prompt) const {
         const std::optional<QString> brew = homebrewExecutable(*fs);
         if (!brew) {
             line(context,
                  QStringLiteral("Homebrew not found in /opt/homebrew/bin or /usr/local/bin."));
-            return StepEnd::failed(-1);
+            return JobEnd::failed(-1);
         }
         return follow(context, [&](const StreamSink& sink, WorkerTask& task) {
             workers->installCask(*brew, cask, prompt, sink, task);
         });
     }
 
-    StepEnd homebrewInstall(const Context& context) const {
+    JobEnd homebrewInstall(const Context& context) const {
         line(context, QStringLiteral("Running: /bin/bash -c \"$(curl -fsSL ") +
                           HomebrewInstaller::defaultInstallScriptURL().toString() +
                           QStringLiteral(")\""));
@@ -55,14 +55,14 @@ struct Phases {
         });
     }
 
-    StepEnd sdkman(const Context& context, const QStringList& words,
-                   const QString& announcement) const {
+    JobEnd sdkman(const Context& context, const QStringList& words,
+                  const QString& announcement) const {
         const QString initScript =
             fs->homeDirectory() + QStringLiteral("/.sdkman/bin/sdkman-init.sh");
         if (!fs->fileExists(initScript)) {
             line(context,
                  QStringLiteral("SDKMAN init script not found at ~/.sdkman/bin/sdkman-init.sh."));
-            return StepEnd::failed(-1);
+            return JobEnd::failed(-1);
         }
         line(context, announcement);
         return follow(context, [&](const StreamSink& sink, WorkerTask& task) {
@@ -70,14 +70,14 @@ struct Phases {
         });
     }
 
-    StepEnd jenvRegister(const Context& context, const QString& jdkPath, qint64 major) const {
+    JobEnd jenvRegister(const Context& context, const QString& jdkPath, qint64 major) const {
         line(context, QStringLiteral("Registering ") + jdkPath +
                           QStringLiteral(" with jEnv (major ") + QString::number(major) +
                           QStringLiteral(")…"));
         return jenvSetGlobal(context, jdkPath, major);
     }
 
-    StepEnd jenvSetGlobal(const Context& context, const QString& jdkPath, qint64 major) const {
+    JobEnd jenvSetGlobal(const Context& context, const QString& jdkPath, qint64 major) const {
         return follow(context, [&](const StreamSink& sink, WorkerTask& task) {
             workers->jenvSetGlobal(jdkPath, major, sink, task);
         });
@@ -86,38 +86,38 @@ struct Phases {
     // The package install: its lines, then 0 once the installer completed, 1 after an error,
     // -1 when it ended with neither. The slow-step notices come from a thread of the
     // installer's own.
-    StepEnd pkgPhase(const Context& context, qint64 major) const {
+    JobEnd pkgPhase(const Context& context, qint64 major) const {
         const QString prompt = QString::fromLatin1(StreamingRemediationModel::kTemurinPrompt);
-        const StepEnd end = follow(context, [&](const StreamSink& sink, WorkerTask& task) {
+        const JobEnd end = follow(context, [&](const StreamSink& sink, WorkerTask& task) {
             workers->installPKG(major, prompt, sink, task);
         });
-        return end == StepEnd::failed(std::nullopt) ? StepEnd::failed(-1) : end;
+        return end == JobEnd::failed(std::nullopt) ? JobEnd::failed(-1) : end;
     }
 
     // After the package: the JDK it put there, registered with jEnv.
-    StepEnd registerInstalled(const Context& context, qint64 major) const {
+    JobEnd registerInstalled(const Context& context, qint64 major) const {
         line(context, QStringLiteral("Locating installed Temurin…"));
         const QList<JDKInfo> jdks = workers->installedJDKs(context.task());
         if (context.isCanceled())
-            return StepEnd::canceled();
+            return JobEnd::canceled();
         const auto jdk = StreamingRemediationModel::jdkToRegister(jdks, major);
         if (!jdk) {
             line(context, QStringLiteral("Installed Temurin but couldn't locate a Java "
                                          "installation to register with jEnv. You can run "
                                          "`jenv add /path/to/java` manually."));
-            return StepEnd::failed(1);
+            return JobEnd::failed(1);
         }
         line(context, QStringLiteral("Found ") + jdk->path);
         return jenvSetGlobal(context, jdk->path, major);
     }
 
-    StepEnd offerZshrcChange(const Context& context, ZshrcSource source) const {
+    JobEnd offerZshrcChange(const Context& context, ZshrcSource source) const {
         const ZshrcPreparation prepared = prepareZshrc(*workers, fs, source);
         if (prepared.readError)
             line(context, *prepared.readError);
         if (prepared.preview)
             context.send({Item::ZshrcOffer{*prepared.preview, source}});
-        return StepEnd::succeeded();
+        return JobEnd::succeeded();
     }
 };
 
@@ -128,7 +128,7 @@ template <class Body> Step phase(const std::shared_ptr<Phases>& phases, Body bod
             return body(*phases, context);
         } catch (const Error& error) {
             Phases::line(context, error.description());
-            return StepEnd::failed(-1);
+            return JobEnd::failed(-1);
         }
     };
 }

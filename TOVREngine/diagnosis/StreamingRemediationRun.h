@@ -3,7 +3,7 @@
 #include "model/Remediation.h"
 #include "platform/FileAppendWriter.h"
 #include "services/RemediationWorkers.h"
-#include "ui/StepRun.h"
+#include "ui/JobRun.h"
 
 #include <QString>
 #include <QStringList>
@@ -45,11 +45,11 @@ struct StreamingRemediationRun {
         };
         std::variant<Line, ZshrcOffer> value;
     };
-    using Run = StepRun<Item>;
+    using Run = JobRun<Item>;
 
-    static std::vector<Run::Step> steps(const Remediation& remediation,
-                                        std::shared_ptr<FileSystemOperating> fs,
-                                        std::shared_ptr<RemediationWorkers> workers);
+    static std::vector<Run::Job> steps(const Remediation& remediation,
+                                       std::shared_ptr<FileSystemOperating> fs,
+                                       std::shared_ptr<RemediationWorkers> workers);
 };
 
 // A line weighs its characters in a delivery's slice; an offer, one.

@@ -1,6 +1,6 @@
 #include "model/SetupFixKind.h"
 
-#include "model/LanguageRow.h"
+#include "model/catalogues/LanguageRow.h"
 
 #include <cstddef>
 #include <iterator>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "model/AgentSkill.h"
-#include "model/MCPServer.h"
-#include "model/ProjectTemplate.h"
 #include "model/SetupAction.h"
 #include "model/SetupRemediationKind.h"
 #include "model/VerifyPolicy.h"
+#include "model/catalogues/AgentSkill.h"
+#include "model/catalogues/MCPServer.h"
+#include "model/catalogues/ProjectTemplate.h"
 
 #include <QString>
 

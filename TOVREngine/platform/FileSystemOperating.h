@@ -93,11 +93,11 @@ public:
     virtual void writeDataWithMode(const QByteArray& data, const QString& path, int mode) = 0;
     // The first half of writeData() (writeDataWithMode() when `mode` is given): `data` is
     // written in full to a new temporary file beside the file `path` leads to, and nothing
-    // else changes. Returns the temporary file, for commitStaged() or removeItem().
-    virtual QString stageData(const QByteArray& data, const QString& path,
-                              std::optional<int> mode) = 0;
-    // The second half: renames `staged` over the file `path` leads to, in one step.
-    virtual void commitStaged(const QString& staged, const QString& path) = 0;
+    // else changes. Returns the temporary file, for commitDraft() or removeItem().
+    virtual QString writeDraft(const QByteArray& data, const QString& path,
+                               std::optional<int> mode) = 0;
+    // The second half: renames `draft` over the file `path` leads to, in one step.
+    virtual void commitDraft(const QString& draft, const QString& path) = 0;
     // Reads a file as UTF-8, as readData() does; throws also when it is not UTF-8.
     virtual QString readText(const QString& path) const = 0;
     // The user's caches folder, created when missing.

@@ -1,11 +1,11 @@
 #include "platform/LiveFileSystem.h"
 
+#include "platform/DraftFiles.h"
 #include "platform/Error.h"
 #include "platform/FileChecks.h"
 #include "platform/FolderOwnership.h"
 #include "platform/HomeFolder.h"
 #include "platform/RegularFileReader.h"
-#include "platform/StagedFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -134,11 +134,11 @@ QString stageAtomically(const QByteArray& data, const QString& path, std::option
         mode = existing.st_mode & 07777;
 
     const QString dir = parentOf(target);
-    removeStaleStagedFiles(dir, fileNameOf(target));
+    removeStaleDrafts(dir, fileNameOf(target));
     QString temp;
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
-        temp = dir + u'/' + stagedFileName(fileNameOf(target));
+        temp = dir + u'/' + draftFileName(fileNameOf(target));
         fd = createExclusive(temp, mode, observe);
         if (fd < 0 && (errno != EEXIST || attempt > 8))
             fail(errno, QStringLiteral("Cannot write"), path);
@@ -152,14 +152,14 @@ QString stageAtomically(const QByteArray& data, const QString& path, std::option
     return temp;
 }
 
-// Renames a staged file over the file `path` leads to; the staged file is gone either way.
-void commitAtomically(const QString& staged, const QString& path) {
+// Renames a draft file over the file `path` leads to; the draft file is gone either way.
+void commitAtomically(const QString& draft, const QString& path) {
     try {
         const QString target = LiveFileSystem::resolveLinkChain(path);
-        if (::rename(native(staged).constData(), native(target).constData()) != 0)
+        if (::rename(native(draft).constData(), native(target).constData()) != 0)
             fail(errno, QStringLiteral("Cannot replace"), path);
     } catch (...) {
-        ::unlink(native(staged).constData());
+        ::unlink(native(draft).constData());
         throw;
     }
 }
@@ -422,13 +422,13 @@ void LiveFileSystem::writeDataWithMode(const QByteArray& data, const QString& pa
     commitAtomically(stageAtomically(data, path, mode, observer_), path);
 }
 
-QString LiveFileSystem::stageData(const QByteArray& data, const QString& path,
-                                  std::optional<int> mode) {
+QString LiveFileSystem::writeDraft(const QByteArray& data, const QString& path,
+                                   std::optional<int> mode) {
     return stageAtomically(data, path, mode, observer_);
 }
 
-void LiveFileSystem::commitStaged(const QString& staged, const QString& path) {
-    commitAtomically(staged, path);
+void LiveFileSystem::commitDraft(const QString& draft, const QString& path) {
+    commitAtomically(draft, path);
 }
 
 QString LiveFileSystem::readText(const QString& path) const {

@@ -1,8 +1,8 @@
 #include "platform/LiveProcessRunner.h"
 
-#include "platform/ChildProcessRegistry.h"
 #include "platform/Error.h"
 #include "platform/LineSplitter.h"
+#include "platform/WorkerThreads.h"
 
 #include <QStringDecoder>
 
@@ -188,7 +188,7 @@ LiveProcessRunner::streamChild(const QString& executable, const QStringList& arg
     continuation.onTermination([cancellation](StreamTermination) { cancellation->cancel(); });
 
     // An init-capture: clang before 16 cannot capture a structured binding by name.
-    ChildProcessRegistry::shared().start(child, [child, continuation = continuation] {
+    WorkerThreads::shared().start(child, [child, continuation = continuation] {
         LineSplitter splitter;
         // Stateless: each line decodes as QString::fromUtf8 would decode it alone.
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

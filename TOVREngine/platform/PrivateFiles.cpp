@@ -60,12 +60,12 @@ bool mayReplace(const FileSystemOperating& fs, const QString& backupPath,
     }
 }
 
-QString stageBackup(FileSystemOperating& fs, const QString& backupPath, const QByteArray& bytes,
-                    int mode) {
+QString writeDraftBackup(FileSystemOperating& fs, const QString& backupPath,
+                         const QByteArray& bytes, int mode) {
     if (!mayReplace(fs, backupPath, bytes))
         throw SystemError(EEXIST, backupPath + QStringLiteral(" was not written by this app, so "
                                                               "it is left as it is"));
-    return fs.stageData(bytes, backupPath, mode);
+    return fs.writeDraft(bytes, backupPath, mode);
 }
 
 } // namespace
@@ -86,43 +86,43 @@ void writeWithBackup(FileSystemOperating& fs, const QString& path, const QByteAr
                      int backupMode) {
     // Both files are written whole beside their places before either is renamed: on a full
     // disk the earlier backup stays unless the new file could be written too.
-    QString stagedBackup;
+    QString draftBackup;
     try {
-        stagedBackup = stageBackup(fs, backupPath, original, backupMode);
+        draftBackup = writeDraftBackup(fs, backupPath, original, backupMode);
     } catch (const SystemError& error) {
         throw BackupError(error);
     }
-    QString staged;
+    QString draft;
     try {
-        staged = fs.stageData(data, path, mode);
+        draft = fs.writeDraft(data, path, mode);
     } catch (const SystemError&) {
-        removeQuietly(fs, stagedBackup);
+        removeQuietly(fs, draftBackup);
         throw;
     }
     std::lock_guard guard(renames);
     if (!stillHolds(fs, path, original)) {
-        removeQuietly(fs, staged);
-        removeQuietly(fs, stagedBackup);
+        removeQuietly(fs, draft);
+        removeQuietly(fs, draftBackup);
         throw ChangedMeanwhile(fs, path);
     }
     try {
-        fs.commitStaged(stagedBackup, backupPath);
+        fs.commitDraft(draftBackup, backupPath);
     } catch (const SystemError& error) {
-        removeQuietly(fs, staged);
+        removeQuietly(fs, draft);
         throw BackupError(error);
     }
-    fs.commitStaged(staged, path);
+    fs.commitDraft(draft, path);
 }
 
 void replaceIfUnchanged(FileSystemOperating& fs, const QString& path, const QByteArray& data,
                         std::optional<int> mode, const std::optional<QByteArray>& expected) {
-    const QString staged = fs.stageData(data, path, mode);
+    const QString draft = fs.writeDraft(data, path, mode);
     std::lock_guard guard(renames);
     if (!stillHolds(fs, path, expected)) {
-        removeQuietly(fs, staged);
+        removeQuietly(fs, draft);
         throw ChangedMeanwhile(fs, path);
     }
-    fs.commitStaged(staged, path);
+    fs.commitDraft(draft, path);
 }
 
 void writePrivateText(FileSystemOperating& fs, const QString& text, const QString& path) {

@@ -214,16 +214,16 @@ void SandboxFileSystem::writeDataWithMode(const QByteArray& data, const QString&
     mapped([&] { live_.writeDataWithMode(data, writableHostPath(path), mode); });
 }
 
-QString SandboxFileSystem::stageData(const QByteArray& data, const QString& path,
-                                     std::optional<int> mode) {
+QString SandboxFileSystem::writeDraft(const QByteArray& data, const QString& path,
+                                      std::optional<int> mode) {
     return mapped([&] {
-        const QString staged = live_.stageData(data, writableHostPath(path), mode);
-        return staged.mid(dir_.path().size());
+        const QString draft = live_.writeDraft(data, writableHostPath(path), mode);
+        return draft.mid(dir_.path().size());
     });
 }
 
-void SandboxFileSystem::commitStaged(const QString& staged, const QString& path) {
-    mapped([&] { live_.commitStaged(writableHostPath(staged), writableHostPath(path)); });
+void SandboxFileSystem::commitDraft(const QString& draft, const QString& path) {
+    mapped([&] { live_.commitDraft(writableHostPath(draft), writableHostPath(path)); });
 }
 
 QString SandboxFileSystem::readText(const QString& path) const {

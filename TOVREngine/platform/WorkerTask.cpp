@@ -1,9 +1,9 @@
 #include "platform/WorkerTask.h"
 
-#include "platform/ChildProcessRegistry.h"
 #include "platform/Error.h"
 #include "platform/LiveProcessCancellation.h"
 #include "platform/Logging.h"
+#include "platform/WorkerThreads.h"
 
 #include <exception>
 
@@ -11,7 +11,7 @@ namespace tovr {
 
 namespace {
 
-// How the registry sees a task: terminating it cancels it, so shutdown ends the work
+// How WorkerThreads sees a task: terminating it cancels it, so shutdown ends the work
 // before it joins the thread.
 class TaskHandle final : public ChildProcess {
 public:
@@ -29,7 +29,7 @@ private:
 } // namespace
 
 void WorkerTask::launch(const std::shared_ptr<WorkerTask>& task, Body body) {
-    ChildProcessRegistry::shared().start(
+    WorkerThreads::shared().start(
         std::make_shared<TaskHandle>(task), [task, body = std::move(body)] {
             // The last net: an exception leaving a thread would end the application. The work
             // itself reports its failures; this one is only logged.

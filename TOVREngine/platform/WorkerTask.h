@@ -13,7 +13,7 @@
 namespace tovr {
 
 // One unstructured task: a job on a thread of its own that its owner can cancel. The thread
-// is owned by ChildProcessRegistry, which cancels and joins it at shutdown. Everything the
+// is owned by WorkerThreads, which cancels and joins it at shutdown. Everything the
 // body touches it owns (copies, shared pointers), so it never outlives what it uses.
 //
 // It is the one cancel token of the work it runs: cancelling it ends every blocking wait that

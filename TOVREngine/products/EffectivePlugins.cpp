@@ -1,6 +1,6 @@
 #include "products/EffectivePlugins.h"
 
-#include "model/ClaudeStageCatalog.h"
+#include "model/catalogues/ClaudeStageCatalog.h"
 #include "products/claude/ClaudeSetupProber.h"
 #include "products/claude/ClaudeSetupVerifier.h"
 #include "products/claude/ClaudeSpineCopyProvider.h"

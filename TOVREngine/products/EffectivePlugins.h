@@ -5,7 +5,7 @@
 #include "model/SetupVerifier.h"
 #include "model/SpineCopyProviding.h"
 #include "model/SpineProvider.h"
-#include "model/StageCatalogProviding.h"
+#include "model/catalogues/StageCatalogProviding.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/MCPServer.h"
+#include "model/catalogues/MCPServer.h"
 #include "platform/CancellableProcess.h"
 #include "platform/FileSystemOperating.h"
 #include "platform/ProcessRunning.h"

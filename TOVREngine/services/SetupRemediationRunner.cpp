@@ -1,8 +1,8 @@
 #include "services/SetupRemediationRunner.h"
 
-#include "model/LanguageRow.h"
 #include "model/SetupFixKind.h"
 #include "model/SetupRemediation.h"
+#include "model/catalogues/LanguageRow.h"
 #include "platform/AppServices.h"
 #include "platform/FileChecks.h"
 #include "services/AgentEnvDoc.h"

@@ -1,9 +1,9 @@
 #include "services/SkillFolderInstaller.h"
 
+#include "platform/DraftFiles.h"
 #include "platform/Error.h"
 #include "platform/FileChecks.h"
 #include "platform/ShellQuote.h"
-#include "platform/StagedFiles.h"
 #include "services/StreamedLoginShell.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/AgentSkill.h"
+#include "model/catalogues/AgentSkill.h"
 #include "platform/CancellableProcess.h"
 #include "platform/FileSystemOperating.h"
 #include "platform/ProcessRunning.h"

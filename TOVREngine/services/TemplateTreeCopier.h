@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/ProjectTemplate.h"
+#include "model/catalogues/ProjectTemplate.h"
 #include "platform/FileSystemOperating.h"
 #include "services/WriterReport.h"
 

@@ -1,6 +1,6 @@
 #include "services/ToolInstaller.h"
 
-#include "model/LanguageRow.h"
+#include "model/catalogues/LanguageRow.h"
 #include "platform/ShellQuote.h"
 #include "services/ShellConfigurator.h"
 #include "services/StreamedLoginShell.h"

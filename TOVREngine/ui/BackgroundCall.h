@@ -12,7 +12,7 @@
 
 namespace tovr {
 
-// Runs the blocking `work` on a worker thread (owned by ChildProcessRegistry, joined at
+// Runs the blocking `work` on a worker thread (owned by WorkerThreads, joined at
 // shutdown) and hands its result to `done` on the GUI thread. `done` never runs once
 // `receiver` is gone or the returned task was canceled, so a model that moved on or went
 // away never sees a late result. Call on the GUI thread.

@@ -65,15 +65,15 @@ void SetupActionProgressModel::start() {
     const ProductConfig config = ProductConfig::current();
     const QString defaultReason =
         config.spinePolicy.privilegedActionReason.value_or(config.displayName);
-    std::vector<Run::Step> steps;
+    std::vector<Run::Job> steps;
     for (const SetupRemediation& fix : request_.remediations)
         steps.push_back(
             step(fix, config.spinePolicy.privilegedReasons.value(fix.id(), defaultReason)));
     Run::Handlers handlers;
     handlers.items = [this](std::vector<StreamEvent>& events) { take(events); };
     handlers.delivered = [this] { announceLines(); };
-    handlers.beforeStep = [this](qsizetype index) { return beforeFix(index); };
-    handlers.afterStep = [this](qsizetype index, const StepEnd& end) { fixEnded(index, end); };
+    handlers.beforeJob = [this](qsizetype index) { return beforeFix(index); };
+    handlers.afterJob = [this](qsizetype index, const JobEnd& end) { fixEnded(index, end); };
     handlers.ended = [this](const Run::End& end) { runEnded(end); };
     run_ = std::make_unique<Run>(std::move(steps),
                                  request_.continuesPastFailure ? Run::OnFailure::goOn
@@ -83,8 +83,8 @@ void SetupActionProgressModel::start() {
 }
 
 // One fix, run by the starter on the step's worker.
-SetupActionProgressModel::Run::Step SetupActionProgressModel::step(const SetupRemediation& fix,
-                                                                   const QString& reason) const {
+SetupActionProgressModel::Run::Job SetupActionProgressModel::step(const SetupRemediation& fix,
+                                                                  const QString& reason) const {
     return [starter = starter_, fix, reason](const Run::Context& context) {
         return context.follow(
             [&](const StreamSink& sink, WorkerTask& task) { starter(fix, reason, sink, task); },
@@ -153,17 +153,17 @@ void SetupActionProgressModel::announceLines() {
         Q_EMIT linesAdded();
 }
 
-void SetupActionProgressModel::fixEnded(qsizetype index, const StepEnd& end) {
+void SetupActionProgressModel::fixEnded(qsizetype index, const JobEnd& end) {
     const SetupRemediation& fix = request_.remediations.at(index);
     switch (end.kind) {
-    case StepEnd::Kind::canceled:
+    case JobEnd::Kind::canceled:
         break; // the runner gave up (a refused password): no failure, nothing more runs
-    case StepEnd::Kind::failed:
+    case JobEnd::Kind::failed:
         sendUsageEvent(
             setupRemediationFailedEvent(fix, codeOf(end.exitCode), QStringLiteral("nonzero_exit")));
         failedIDs_.insert(fix.id());
         break;
-    case StepEnd::Kind::succeeded:
+    case JobEnd::Kind::succeeded:
         trackSetupRemediationCompleted(fix, 0);
         sendSuccessEvent(fix);
         break;
@@ -181,20 +181,20 @@ QString SetupActionProgressModel::outcomeText() const {
     if (!end_)
         return {};
     switch (end_->kind) {
-    case StepEnd::Kind::succeeded:
+    case JobEnd::Kind::succeeded:
         break;
-    case StepEnd::Kind::failed:
-        return QStringLiteral("“") + request_.remediations.at(end_->failedStep).title() +
+    case JobEnd::Kind::failed:
+        return QStringLiteral("“") + request_.remediations.at(end_->failedJob).title() +
                QStringLiteral("” didn't finish (exit code ") +
                QString::number(codeOf(end_->exitCode)) + QStringLiteral(").");
-    case StepEnd::Kind::canceled:
+    case JobEnd::Kind::canceled:
         return QStringLiteral("Canceled before every step finished.");
     }
     return QStringLiteral("Done — every step finished.");
 }
 
 QString SetupActionProgressModel::failureReport() const {
-    if (!end_ || end_->kind != StepEnd::Kind::failed)
+    if (!end_ || end_->kind != JobEnd::Kind::failed)
         return {};
     // The writers' own sentences for a change they made.
     static const QStringList changedWords = {
@@ -217,7 +217,7 @@ void SetupActionProgressModel::cancel() {
         return;
     // The fix may still deliver a completion, a failure or its end: the run has left it, so
     // none of that is counted, sent or followed by another fix.
-    end_ = Run::End{StepEnd::Kind::canceled, -1, std::nullopt};
+    end_ = Run::End{JobEnd::Kind::canceled, -1, std::nullopt};
     if (run_)
         run_->cancel();
     Q_EMIT changed();
@@ -228,13 +228,13 @@ void SetupActionProgressModel::continueOn() {
     if (isRunning())
         return;
     switch (end_->kind) {
-    case StepEnd::Kind::canceled:
+    case JobEnd::Kind::canceled:
         report(SetupActionOutcome::canceled);
         break;
-    case StepEnd::Kind::failed:
+    case JobEnd::Kind::failed:
         report(SetupActionOutcome::failure);
         break;
-    case StepEnd::Kind::succeeded:
+    case JobEnd::Kind::succeeded:
         report(SetupActionOutcome::success);
         break;
     }

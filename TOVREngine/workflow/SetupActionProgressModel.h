@@ -2,7 +2,7 @@
 
 #include "model/SetupRemediation.h"
 #include "services/InstallOutputFilter.h"
-#include "ui/StepRun.h"
+#include "ui/JobRun.h"
 #include "workflow/SetupActionOutcome.h"
 
 #include <QList>
@@ -20,7 +20,7 @@ class ClipboardWriting;
 class URLOpening;
 struct SetupRemediationRunner;
 
-// The install sheet's run: the approved fixes one after another, each a step of a StepRun,
+// The install sheet's run: the approved fixes one after another, each a job of a JobRun,
 // with their lines gathered into the log, the usage events of every fix, and one outcome for
 // the sheet's owner. GUI thread only. A fix the run has left (after Cancel) is shut out:
 // whatever it still delivers is dropped, so nothing more starts and nothing more is sent.
@@ -76,16 +76,16 @@ Q_SIGNALS:
     void finished(SetupActionOutcome outcome);
 
 private:
-    using Run = StepRun<StreamEvent>;
+    using Run = JobRun<StreamEvent>;
 
-    Run::Step step(const SetupRemediation& fix, const QString& reason) const;
+    Run::Job step(const SetupRemediation& fix, const QString& reason) const;
     bool beforeFix(qsizetype index);
     void take(std::vector<StreamEvent>& events);
     void handle(const StreamEvent& event, QStringList& pending);
     // Moves `pending` into the log; announceLines() then signals what was added.
     void flushLines(QStringList& pending);
     void announceLines();
-    void fixEnded(qsizetype index, const StepEnd& end);
+    void fixEnded(qsizetype index, const JobEnd& end);
     void runEnded(const Run::End& end);
     void report(SetupActionOutcome outcome);
 

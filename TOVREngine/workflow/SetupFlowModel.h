@@ -1,14 +1,14 @@
 #pragma once
 
-#include "model/AgentSkill.h"
 #include "model/DomainPlacement.h"
-#include "model/MCPServer.h"
 #include "model/OutcomeAuditSection.h"
 #include "model/ProductConfig.h"
 #include "model/SetupProbeBundle.h"
 #include "model/SetupRemediation.h"
 #include "model/SetupVerificationResult.h"
 #include "model/SetupWorkflow.h"
+#include "model/catalogues/AgentSkill.h"
+#include "model/catalogues/MCPServer.h"
 #include "platform/DiskReadinessConfig.h"
 #include "platform/NetworkReadinessConfig.h"
 #include "platform/SystemProfile.h"

@@ -3,9 +3,9 @@
 #include "workflow/SetupFlowModel.h"
 
 #include "model/HomebrewVersion.h"
-#include "model/LanguageRow.h"
 #include "model/LoginShell.h"
-#include "model/ProjectTemplate.h"
+#include "model/catalogues/LanguageRow.h"
+#include "model/catalogues/ProjectTemplate.h"
 #include "services/MCPConfigWriter.h"
 #include "services/ShellConfigurator.h"
 #include "services/SkillFolderInstaller.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/TOVRLanguage.h"
+#include "model/catalogues/TOVRLanguage.h"
 
 #include <QMap>
 #include <QSet>

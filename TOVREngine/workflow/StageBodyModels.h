@@ -1,11 +1,11 @@
 #pragma once
 
 #include "ui/ScreenContext.h"
-#include "workflow/LanguagesSection.h"
-#include "workflow/MCPSection.h"
-#include "workflow/ProjectSection.h"
-#include "workflow/SkillsSection.h"
 #include "workflow/StageBodyPresenter.h"
+#include "workflow/stages/LanguagesSection.h"
+#include "workflow/stages/MCPSection.h"
+#include "workflow/stages/ProjectSection.h"
+#include "workflow/stages/SkillsSection.h"
 
 namespace tovr {
 

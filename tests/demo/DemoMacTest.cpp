@@ -1,7 +1,7 @@
 #include "demo/DemoMac.h"
 
-#include "model/AgentSkill.h"
 #include "model/ProductConfig.h"
+#include "model/catalogues/AgentSkill.h"
 #include "platform/Error.h"
 #include "platform/LiveProcessCancellation.h"
 #include "platform/ResourceLocator.h"

@@ -1,7 +1,7 @@
 #include "InMemoryFileSystem.h"
-#include "model/LanguageDetector.h"
 #include "model/LoginShell.h"
-#include "model/TOVRLanguage.h"
+#include "model/catalogues/LanguageDetector.h"
+#include "model/catalogues/TOVRLanguage.h"
 #include "support/FakeProcessRunner.h"
 
 #include <gtest/gtest.h>

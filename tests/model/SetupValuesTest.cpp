@@ -1,13 +1,13 @@
 #include "model/BasicSetupStage.h"
 #include "model/DomainPlacement.h"
 #include "model/HomebrewVersion.h"
-#include "model/ProjectTemplate.h"
 #include "model/SetupDiagnosis.h"
 #include "model/SetupFlow.h"
 #include "model/SetupVerificationResult.h"
 #include "model/SetupWorkflow.h"
-#include "model/TOVRLanguage.h"
 #include "model/VerifyPolicy.h"
+#include "model/catalogues/ProjectTemplate.h"
+#include "model/catalogues/TOVRLanguage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/Concurrently.h"
-#include "platform/ChildProcessRegistry.h"
 #include "platform/ReleaseOnWorker.h"
+#include "platform/WorkerThreads.h"
 #include "support/SpinUntil.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +73,7 @@ TEST(Concurrently, RethrowsAfterEveryCallHasEnded) {
 }
 
 TEST(ReleaseOnWorker, ALongLogIsLetGoOnAWorkerThatEndsAndAShortOneAtOnce) {
-    auto& workers = ChildProcessRegistry::shared();
+    auto& workers = WorkerThreads::shared();
     const std::size_t started = workers.startedCount();
     QStringList shortLog{QString::number(42)};
     const QString shortProbe = shortLog.first();

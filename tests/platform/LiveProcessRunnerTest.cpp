@@ -1,7 +1,7 @@
 #include "platform/LiveProcessRunner.h"
-#include "platform/ChildProcessRegistry.h"
 #include "platform/Error.h"
 #include "platform/StopFlag.h"
+#include "platform/WorkerThreads.h"
 #include "support/FakeExecutables.h"
 
 #include <QDir>
@@ -172,7 +172,7 @@ TEST(LiveProcessRunnerStream, AChildIgnoringTerminationIsKilledAfterTheGrace) {
         auto first = stream.next();
         ASSERT_TRUE(first && first->as<Event::Line>());
         const pid_t straggler = first->as<Event::Line>()->text.toInt();
-        quit ? ChildProcessRegistry::shared().shutdown() : stream.cancel();
+        quit ? WorkerThreads::shared().shutdown() : stream.cancel();
         const bool gone = waitUntilGone(straggler, milliseconds(quit ? 1000 : 6000));
         ::kill(straggler, SIGKILL);
         EXPECT_TRUE(gone) << script.toStdString() << (quit ? ": outlived the quit" : "");
@@ -252,16 +252,16 @@ TEST(LiveProcessRunnerRun, ADescendantHoldingTheOutputOpenCannotHangTheRun) {
     EXPECT_EQ(events, (QList<Event>{Event::line("started"), Event::exited(0)}));
 }
 
-TEST(ChildProcessRegistry, TheQuitWaitsForAWorkerNoCancelReachesOnlyBriefly) {
+TEST(WorkerThreads, TheQuitWaitsForAWorkerNoCancelReachesOnlyBriefly) {
     StopFlag release;
-    ChildProcessRegistry::shared().start(nullptr, [&release] { release.waitFor(seconds(10)); });
+    WorkerThreads::shared().start(nullptr, [&release] { release.waitFor(seconds(10)); });
     const auto start = steady_clock::now();
-    EXPECT_FALSE(ChildProcessRegistry::shared().shutdown(milliseconds(200)));
+    EXPECT_FALSE(WorkerThreads::shared().shutdown(milliseconds(200)));
     EXPECT_LT(steady_clock::now() - start, seconds(2));
-    EXPECT_EQ(ChildProcessRegistry::shared().liveCount(), 1u);
+    EXPECT_EQ(WorkerThreads::shared().liveCount(), 1u);
     release.requestStop();
-    EXPECT_TRUE(ChildProcessRegistry::shared().shutdown(seconds(5)));
-    EXPECT_EQ(ChildProcessRegistry::shared().liveCount(), 0u);
+    EXPECT_TRUE(WorkerThreads::shared().shutdown(seconds(5)));
+    EXPECT_EQ(WorkerThreads::shared().liveCount(), 0u);
 }
 
 TEST(LiveProcessRunnerRun, TenAtOnceNeitherWaitForEachOtherNorLeaveZombies) {
@@ -280,7 +280,7 @@ TEST(LiveProcessRunnerRun, TenAtOnceNeitherWaitForEachOtherNorLeaveZombies) {
         EXPECT_EQ(results[i].stdout_, QString::number(i) + "\n");
     for (int i = 0; i < 5; ++i)
         streamShell(runner, "echo x");
-    ChildProcessRegistry::shared().shutdown();
+    WorkerThreads::shared().shutdown();
     EXPECT_EQ(zombieChildren(), 0);
-    EXPECT_EQ(ChildProcessRegistry::shared().liveCount(), 0u);
+    EXPECT_EQ(WorkerThreads::shared().liveCount(), 0u);
 }

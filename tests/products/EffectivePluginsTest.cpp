@@ -1,5 +1,5 @@
 #include "products/EffectivePlugins.h"
-#include "model/ClaudeStageCatalog.h"
+#include "model/catalogues/ClaudeStageCatalog.h"
 #include "products/brew/BrewProber.h"
 #include "products/brew/BrewProductConfig.h"
 #include "products/brew/BrewSpineCopy.h"

@@ -85,18 +85,18 @@ public:
         inner_->writeDataWithMode(data, p, mode);
         after("writeDataWithMode", p);
     }
-    QString stageData(const QByteArray& data, const QString& p, std::optional<int> m) override {
+    QString writeDraft(const QByteArray& data, const QString& p, std::optional<int> m) override {
         if (refuseModes && m)
             throw SystemError(EPERM, "Operation not permitted");
         if (m && holdsSecret(data) && *m != 0600)
             exposures << "writing a secret into " + p + " at " + QString::number(*m, 8);
         else if (!m)
             before(p, data);
-        return inner_->stageData(data, p, m);
+        return inner_->writeDraft(data, p, m);
     }
-    void commitStaged(const QString& staged, const QString& p) override {
-        inner_->commitStaged(staged, p);
-        after("commitStaged", p);
+    void commitDraft(const QString& draft, const QString& p) override {
+        inner_->commitDraft(draft, p);
+        after("commitDraft", p);
     }
     void setAttributes(const FileAttributes& a, const QString& p) override {
         if (refuseModes)

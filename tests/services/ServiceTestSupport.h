@@ -1,11 +1,11 @@
 #pragma once
 
 #include "platform/CancellableProcess.h"
-#include "platform/ChildProcessRegistry.h"
 #include "platform/LiveHTTPFetcher.h"
 #include "platform/LiveProcessRunner.h"
 #include "platform/StreamEvent.h"
 #include "platform/WorkerTask.h"
+#include "platform/WorkerThreads.h"
 #include "support/FakeProcessRunner.h"
 #include "support/ForwardingFileSystem.h"
 #include "support/SandboxFileSystem.h"
@@ -144,7 +144,7 @@ QList<Event> collect(const Service& service, Method method, const Args&... args)
 [[nodiscard]] inline bool
 waitForIdleThreads(std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
     const auto end = std::chrono::steady_clock::now() + limit;
-    while (ChildProcessRegistry::shared().liveCount() > 0) {
+    while (WorkerThreads::shared().liveCount() > 0) {
         if (std::chrono::steady_clock::now() > end)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

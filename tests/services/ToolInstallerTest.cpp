@@ -1,7 +1,7 @@
 #include "services/ToolInstaller.h"
 #include "LiveHome.h"
 #include "ServiceTestSupport.h"
-#include "model/LanguageRow.h"
+#include "model/catalogues/LanguageRow.h"
 #include "support/FakeExecutables.h"
 #include "support/SandboxFileSystem.h"
 

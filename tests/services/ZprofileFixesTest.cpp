@@ -199,17 +199,17 @@ TEST_F(ZprofileFixesTest, RepairHomebrewPathUsesTheBrewOnDiskAndIgnoresComments)
 
 namespace {
 
-// Another program that appends a line to `file` each time one of ours has read it and staged
+// Another program that appends a line to `file` each time one of ours has read it and drafted
 // its new copy, the first `times` times: between our read and our rename.
 class AnotherWriter final : public ForwardingFileSystem {
 public:
     AnotherWriter(std::shared_ptr<SandboxFileSystem> sandbox, QString file, int times)
         : ForwardingFileSystem(sandbox), sandbox_(std::move(sandbox)), file_(std::move(file)),
           times_(times) {}
-    QString stageData(const QByteArray& data, const QString& p, std::optional<int> mode) override {
+    QString writeDraft(const QByteArray& data, const QString& p, std::optional<int> mode) override {
         if (p == file_ && times_-- > 0)
             sandbox_->createFile(file_, sandbox_->contents(file_) + "# other\n");
-        return inner_->stageData(data, p, mode);
+        return inner_->writeDraft(data, p, mode);
     }
 
 private:
@@ -225,7 +225,7 @@ struct Written {
 };
 
 // Stages every write as the live file system does, and ends the process where the first
-// staged file would be renamed into place: a kill between the staging and the rename.
+// draft file would be renamed into place: a kill between the writing and the rename.
 class KilledAtRename final : public ForwardingFileSystem {
 public:
     using ForwardingFileSystem::ForwardingFileSystem;
@@ -233,12 +233,12 @@ public:
         writeData(text.toUtf8(), p);
     }
     void writeData(const QByteArray& data, const QString& p) override {
-        commitStaged(stageData(data, p, std::nullopt), p);
+        commitDraft(writeDraft(data, p, std::nullopt), p);
     }
     void writeDataWithMode(const QByteArray& data, const QString& p, int mode) override {
-        commitStaged(stageData(data, p, mode), p);
+        commitDraft(writeDraft(data, p, mode), p);
     }
-    void commitStaged(const QString&, const QString&) override { ::_exit(9); }
+    void commitDraft(const QString&, const QString&) override { ::_exit(9); }
 };
 
 } // namespace
@@ -325,13 +325,13 @@ TEST(WritersMeetingAnotherWriter, KeepItsChangeAndNeverClaimALostOne) {
     }
 }
 
-// Each staged copy may be a whole private file (the config with its key): once the writer runs
+// Each draft copy may be a whole private file (the config with its key): once the writer runs
 // again uncut, none is left beside the file it writes.
-TEST(WritersKilledBeforeTheRename, LeaveNoStagedCopyOnceRunAgain) {
+TEST(WritersKilledBeforeTheRename, LeaveNoDraftOnceRunAgain) {
     const QString codexConfig = kHome + "/.codex/config.toml";
     const struct {
         QString file;
-        QStringList staged; // what the kill leaves, before the random part
+        QStringList draft; // what the kill leaves, before the random part
         std::function<void(std::shared_ptr<FileSystemOperating>)> run;
     } writers[] = {
         {codexConfig,
@@ -366,7 +366,7 @@ TEST(WritersKilledBeforeTheRename, LeaveNoStagedCopyOnceRunAgain) {
         };
         EXPECT_EXIT(writer.run(std::make_shared<KilledAtRename>(sandbox)),
                     ::testing::ExitedWithCode(9), "");
-        EXPECT_EQ(left(), writer.staged);
+        EXPECT_EQ(left(), writer.draft);
 
         writer.run(sandbox);
         EXPECT_EQ(left(), QStringList()) << writer.file.toStdString();

@@ -26,9 +26,9 @@ public:
         check(p);
         inner_->writeDataWithMode(data, p, mode);
     }
-    QString stageData(const QByteArray& data, const QString& p, std::optional<int> mode) override {
+    QString writeDraft(const QByteArray& data, const QString& p, std::optional<int> mode) override {
         check(p);
-        return inner_->stageData(data, p, mode);
+        return inner_->writeDraft(data, p, mode);
     }
 
 private:

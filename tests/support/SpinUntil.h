@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ChildProcessRegistry.h"
+#include "platform/WorkerThreads.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,7 +24,7 @@ template <class F> [[nodiscard]] bool spinUntil(F done, int ms = 30000) {
 // True once every worker thread has ended; what they sent back is then queued for the GUI
 // thread.
 inline bool noWorkerRunning() {
-    return ChildProcessRegistry::shared().liveCount() == 0;
+    return WorkerThreads::shared().liveCount() == 0;
 }
 
 // Counts the events the GUI thread's objects receive while it lives.

@@ -1,4 +1,4 @@
-#include "platform/ChildProcessRegistry.h"
+#include "platform/WorkerThreads.h"
 #include "support/TemporaryHome.h"
 
 #include <QCoreApplication>
@@ -15,6 +15,6 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
     const int rc = RUN_ALL_TESTS();
-    tovr::ChildProcessRegistry::shared().shutdown();
+    tovr::WorkerThreads::shared().shutdown();
     return rc;
 }

@@ -72,10 +72,10 @@ public:
     void writeDataWithMode(const QByteArray& data, const QString& path, int) override {
         writeData(data, path);
     }
-    QString stageData(const QByteArray&, const QString&, std::optional<int>) override {
+    QString writeDraft(const QByteArray&, const QString&, std::optional<int>) override {
         throw SystemError(ENOTSUP, QStringLiteral("Not used by telemetry"));
     }
-    void commitStaged(const QString&, const QString&) override {
+    void commitDraft(const QString&, const QString&) override {
         throw SystemError(ENOTSUP, QStringLiteral("Not used by telemetry"));
     }
     QString readText(const QString& path) const override {

@@ -1,15 +1,15 @@
 #include "support/QtPrinting.h"
 #include "support/SetupStageFixture.h"
 
-#include "model/ClaudeStageCatalog.h"
+#include "model/catalogues/ClaudeStageCatalog.h"
 #include "products/cli/CliProductConfig.h"
-#include "workflow/CaskSection.h"
-#include "workflow/GitSection.h"
-#include "workflow/LanguagesSection.h"
-#include "workflow/MCPSection.h"
-#include "workflow/ProjectSection.h"
-#include "workflow/SkillsSection.h"
 #include "workflow/StageBodyPresenter.h"
+#include "workflow/stages/CaskSection.h"
+#include "workflow/stages/GitSection.h"
+#include "workflow/stages/LanguagesSection.h"
+#include "workflow/stages/MCPSection.h"
+#include "workflow/stages/ProjectSection.h"
+#include "workflow/stages/SkillsSection.h"
 
 #include <gtest/gtest.h>
 

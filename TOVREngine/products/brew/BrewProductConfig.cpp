@@ -1,9 +1,9 @@
 // The Homebrew product's configuration, carried beside the product this build ships.
 #include "products/brew/BrewProductConfig.h"
 
-#include "model/ClaudeStageCatalog.h"
 #include "model/DiagnosisProfile.h"
 #include "model/ProductConfig.h"
+#include "model/catalogues/ClaudeStageCatalog.h"
 #include "platform/DiskReadinessConfig.h"
 #include "platform/NetworkReadinessConfig.h"
 #include "products/brew/BrewProber.h"

@@ -2,7 +2,7 @@
 
 #include "model/BasicSetupStage.h"
 #include "model/ProductConfig.h"
-#include "model/StageCatalog.h"
+#include "model/stages/SharedStage.h"
 #include "products/brew/HomebrewInstallState.h"
 
 namespace tovr {

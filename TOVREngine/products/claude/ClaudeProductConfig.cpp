@@ -1,9 +1,9 @@
 // The Claude Code product's configuration, carried beside the product this build ships.
 #include "products/claude/ClaudeProductConfig.h"
 
-#include "model/ClaudeStageCatalog.h"
 #include "model/DiagnosisProfile.h"
 #include "model/ProductConfig.h"
+#include "model/catalogues/ClaudeStageCatalog.h"
 #include "products/claude/ClaudeSetupProber.h"
 #include "products/claude/ClaudeSetupVerifier.h"
 #include "products/claude/ClaudeSpineCopyProvider.h"

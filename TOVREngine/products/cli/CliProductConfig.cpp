@@ -1,9 +1,9 @@
 // The configuration of the product this build ships.
 #include "products/cli/CliProductConfig.h"
 
-#include "model/ClaudeStageCatalog.h"
 #include "model/DiagnosisProfile.h"
 #include "model/ProductConfig.h"
+#include "model/catalogues/ClaudeStageCatalog.h"
 #include "products/brew/BrewProber.h"
 #include "products/brew/BrewProductConfig.h"
 #include "products/cli/CliSpineCopy.h"

@@ -9,12 +9,12 @@
 #include "ui/views/Typography.h"
 #include "workflow/SetupFlowModel.h"
 #include "workflow/SetupSelections.h"
-#include "workflow/views/CaskSectionView.h"
-#include "workflow/views/GitSectionView.h"
-#include "workflow/views/LanguagesSectionView.h"
-#include "workflow/views/MCPSectionView.h"
-#include "workflow/views/ProjectSectionView.h"
-#include "workflow/views/SkillsSectionView.h"
+#include "workflow/views/stages/CaskSectionView.h"
+#include "workflow/views/stages/GitSectionView.h"
+#include "workflow/views/stages/LanguagesSectionView.h"
+#include "workflow/views/stages/MCPSectionView.h"
+#include "workflow/views/stages/ProjectSectionView.h"
+#include "workflow/views/stages/SkillsSectionView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

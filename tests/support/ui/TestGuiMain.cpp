@@ -1,4 +1,4 @@
-#include "platform/ChildProcessRegistry.h"
+#include "platform/WorkerThreads.h"
 #include "support/TemporaryHome.h"
 #include "telemetry/TelemetryService.h"
 
@@ -21,6 +21,6 @@ int main(int argc, char** argv) {
     QGuiApplication::styleHints()->setMouseDoubleClickInterval(40);
     ::testing::InitGoogleMock(&argc, argv);
     const int rc = RUN_ALL_TESTS();
-    tovr::ChildProcessRegistry::shared().shutdown();
+    tovr::WorkerThreads::shared().shutdown();
     return rc;
 }
