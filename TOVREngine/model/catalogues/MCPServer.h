@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -37,6 +38,9 @@ struct MCPServer {
     QString summary;
     std::optional<QString> disclosure;
     Connection connection;
+
+    // The servers every product offers, in display order. Adding a server is adding it here.
+    static QList<MCPServer> catalog();
 
     bool operator==(const MCPServer&) const = default;
 };
