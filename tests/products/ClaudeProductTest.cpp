@@ -452,6 +452,8 @@ TEST(ClaudeSpineCopy, ScreensAndStatusLines) {
               "We're not affiliated with OpenAI. We just like using both.");
     EXPECT_EQ(copy.screenCopy("claude-cli", std::nullopt)->footer, std::nullopt);
     EXPECT_FALSE(copy.screenCopy("ai-claude", std::nullopt));
+    EXPECT_EQ(copy.screenCopy("git", std::nullopt)->windowTitle,
+              "Version control with Git and GitHub");
     EXPECT_EQ(copy.workspacePrompt(), "Choose a folder for Claude to work in");
     EXPECT_EQ(copy.verifyingTitle(), QString::fromUtf8("Verifying Claude Code…"));
 }

@@ -204,6 +204,9 @@ TEST(CliProductConfig, ValuesAReaderChecks) {
     EXPECT_EQ(policy.diskReadiness->criticalFreeBytes, 3'000'000'000);
     EXPECT_EQ(cli.spineCopy->workspacePrompt(), "Choose a folder to work in");
     EXPECT_EQ(cli.spineCopy->statusText("mcp", {"x", "", C::blocked}), "mcp: needs attention");
+    EXPECT_EQ(cli.spineCopy->statusText("git", {"x", "", C::ready}), "Git and GitHub: installed");
+    EXPECT_EQ(cli.spineCopy->statusText("shell-config", {"x", "", C::fixable}),
+              "Shell configuration: not installed");
     EXPECT_FALSE(cli.spineCopy->screenCopy("shell-config", std::nullopt));
 
     SystemProfile profile;

@@ -1,5 +1,7 @@
 #include "products/cli/CliSpineCopy.h"
 
+#include "model/stages/SharedStage.h"
+
 namespace tovr {
 
 std::optional<SpineScreenCopy>
@@ -12,6 +14,7 @@ CliSpineCopy::screenCopy(const QString& domainID,
                                               "for all software development. This can take many "
                                               "minutes; press Continue when it finishes."),
                                std::nullopt};
+    // A shared stage shows its verdict, worded in model/stages/.
     return BrewSpineCopy::screenCopy(domainID, diagnosis);
 }
 
@@ -19,14 +22,13 @@ QString CliSpineCopy::statusText(const QString& domainID, const SetupDiagnosis& 
     QString name = domainID;
     if (domainID == u"clt")
         name = QStringLiteral("Command Line Tools");
-    else if (domainID == u"shell-config")
-        name = QStringLiteral("Shell configuration");
     else if (domainID == u"homebrew")
         name = QStringLiteral("Homebrew");
     else if (domainID == u"warp")
         name = QStringLiteral("Warp");
-    else if (domainID == u"git")
-        name = QStringLiteral("Git and GitHub");
+    else if (const auto* shared = SharedStage::find(domainID);
+             shared && !shared->statusName.isEmpty())
+        name = shared->statusName;
     return brewFamilyStatusText(name, domainID, diagnosis);
 }
 

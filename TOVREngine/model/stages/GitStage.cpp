@@ -1,0 +1,31 @@
+#include "model/stages/SharedStage.h"
+
+namespace tovr {
+
+// Git's name and e-mail and the GitHub sign-in. The section that asks for them is
+// workflow/stages/GitSection (its widget workflow/views/stages/GitSectionView); the fixes'
+// titles are SetupRemediation's.
+SharedStage gitStage() {
+    return {QStringLiteral("git"),
+            [](const SystemProfile&, const SetupProbeBundle& probes) {
+                return SharedStage::verdict(
+                    probes.gitIdentitySet && probes.gitPushesToGitHub(),
+                    "Git and GitHub are set up",
+                    "Your name and email are configured and you're signed in to GitHub.",
+                    "Set up Git with GitHub",
+                    "Git is already on your Mac. We'll set your name and email for commits, then "
+                    "you can sign in to set up GitHub for use without password re-typing.");
+            },
+            SharedStage::noFixes,
+            SharedStage::screenOf(
+                "Version control with Git and GitHub", "Set up Git with GitHub",
+                "Git is already on your Mac. We'll set your name and email for commits, then "
+                "sign you in to GitHub so you can save and back up your work — no password "
+                "re-typing.",
+                "We never see your GitHub password — sign-in happens in your browser. Your name "
+                "and email are saved to ~/.gitconfig; your login is stored securely by the "
+                "GitHub CLI."),
+            QStringLiteral("Git and GitHub")};
+}
+
+} // namespace tovr

@@ -1,0 +1,33 @@
+#include "model/stages/SharedStage.h"
+
+namespace tovr {
+
+// An example project in ~/Documents; its section offers the templates or a folder of the
+// user's own.
+SharedStage projectStage() {
+    return {QStringLiteral("project"),
+            [](const SystemProfile&, const SetupProbeBundle& probes) {
+                return SharedStage::verdict(
+                    probes.projectExists, "Your project is set up",
+                    "You already have an example project in ~/Documents.", "Set up a project",
+                    "Set up an example project, with CLAUDE.md and AGENTS.md files for "
+                    "guidance.");
+            },
+            [](const SystemProfile& profile, const SetupProbeBundle& probes) {
+                QList<SetupRemediation> fixes;
+                if (probes.projectExists)
+                    return fixes;
+                fixes << SetupRemediation::createProject(ProjectTemplate::simple);
+                if (profile.isLikelyDeveloper())
+                    fixes << SetupRemediation::createProject(ProjectTemplate::coding);
+                return fixes;
+            },
+            SharedStage::screenOf("A project for Claude", "Set up a project",
+                                  "Give Claude a folder to work in, with CLAUDE.md and AGENTS.md "
+                                  "files for guidance. Start with our sample project or choose "
+                                  "your own.",
+                                  "This app never overwrites an existing CLAUDE.md or AGENTS.md."),
+            {}};
+}
+
+} // namespace tovr
