@@ -7,6 +7,7 @@
 #include "Figures.h"
 #include "LogCost.h"
 
+#include "diagnosis/RemediationSheetModel.h"
 #include "diagnosis/StreamingRemediationModel.h"
 #include "diagnosis/views/RemediationProgressDialog.h"
 #include "platform/LiveFileSystem.h"
@@ -64,8 +65,10 @@ double secondsForSheet() {
     QElapsedTimer timer;
     timer.start();
     auto* dialog = RemediationProgressDialog::present(
-        &window, context, Remediation::installHomebrew(), [](const RemediationOutcome&) {},
-        std::make_shared<FloodingWorkers>());
+        &window, context,
+        std::make_unique<RemediationSheetModel>(context, Remediation::installHomebrew(),
+                                                std::make_shared<FloodingWorkers>()),
+        [](const RemediationOutcome&) {});
     auto* model = dialog->streamingModel();
     while (!model->hasRunEnded() && timer.elapsed() < 60'000)
         QApplication::processEvents(QEventLoop::AllEvents, 1);
@@ -99,8 +102,10 @@ void measureCost() {
              ScreenContext context;
              context.services.fs = std::make_shared<LiveFileSystem>();
              dialog = RemediationProgressDialog::present(
-                 &window, context, Remediation::installHomebrew(), [](const RemediationOutcome&) {},
-                 std::make_shared<FloodingWorkers>(lines));
+                 &window, context,
+                 std::make_unique<RemediationSheetModel>(context, Remediation::installHomebrew(),
+                                                         std::make_shared<FloodingWorkers>(lines)),
+                 [](const RemediationOutcome&) {});
          },
          [&] {
              auto* log = dialog->findChild<LiveLogView*>(QStringLiteral("remediation-log"));

@@ -8,6 +8,7 @@
 #include "products/cli/CliProductConfig.h"
 #include "workflow/SetupFlowModel.h"
 #include "workflow/SetupSelections.h"
+#include "workflow/StageBodyModels.h"
 #include "workflow/views/StageBodyView.h"
 
 #include <QApplication>
@@ -39,7 +40,8 @@ void run() {
     model.setStep(SetupFlowModel::Step::stage(QStringLiteral("mcp")));
     SetupSelections selections;
     selections.selectedMCP = {QStringLiteral("exa"), QStringLiteral("notion")};
-    StageBodyView body(context, &model, &selections, QStringLiteral("mcp"));
+    StageBodyView body(context, StageBodyModels(context), &model, &selections,
+                       QStringLiteral("mcp"));
     body.resize(720, 600);
     body.show();
     QApplication::processEvents();
