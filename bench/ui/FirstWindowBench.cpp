@@ -145,7 +145,7 @@ void firstWindowRatio() {
     printRounds("bare Qt window with the same words, CPU to first paint", rounds.base, "ms");
     printRounds("app window, wall clock", Rounds(appWall), "ms");
     printRounds("bare Qt window, wall clock", Rounds(bareWall), "ms");
-    printFigure("first_window_ratio", rounds.ratio, "<= 1.5");
+    printFigure("first_window_ratio", rounds.ratio, "<= 1.15");
 }
 
 // Prints "stall <wall ms> <CPU ms> <span ms>" for the start-up profile, then the setup workflow's
