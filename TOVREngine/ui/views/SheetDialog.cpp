@@ -3,6 +3,7 @@
 #include "ui/views/ApplicationQuit.h"
 #include "ui/views/KeyboardFocus.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QPushButton>
 
@@ -18,6 +19,12 @@ SheetDialog::SheetDialog(QWidget* parent) : QDialog(parent) {
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
+    // The window's Quit works in its sheet too, as a Mac's menu bar does: a sheet never holds
+    // the application open.
+    if (parent)
+        for (QAction* action : parent->window()->actions())
+            if (action->menuRole() == QAction::QuitRole)
+                addAction(action);
 }
 
 SheetDialog::~SheetDialog() = default;

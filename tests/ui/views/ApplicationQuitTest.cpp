@@ -57,6 +57,8 @@ TEST_P(ApplicationQuitBy, CancelsTheRunsAndNoSheetRefusesIt) {
         window->resize(720, 700);
         window->show();
     }
+    ApplicationQuit quit;
+    new ApplicationMenu(&installing, [&quit] { quit.quit(); });
     const auto brew = SetupRemediation::installHomebrew();
     ScriptedFixStarter fixes;
     fixes.script(brew.id(), {{Event::output("==> Downloading and installing Homebrew...")}, false});
@@ -90,14 +92,15 @@ TEST_P(ApplicationQuitBy, CancelsTheRunsAndNoSheetRefusesIt) {
         remediationCanceled = remediationCanceled || streaming->statusText() == "Canceling…";
     });
 
-    ApplicationQuit quit;
-    auto* menu = new ApplicationMenu(&installing, [&quit] { quit.quit(); });
     QTimer refused;
     refused.setSingleShot(true);
     QObject::connect(&refused, &QTimer::timeout, [] { QCoreApplication::exit(1); });
     refused.start(10000);
+    // The menu's Quit by its keys, pressed in the running sheet: no sheet keeps them from it.
+    running->activateWindow();
+    ASSERT_TRUE(spinUntil([&] { return running->isActiveWindow(); }));
     if (GetParam() == QuitBy::menu)
-        QTimer::singleShot(0, menu->action(ApplicationMenu::Command::quit), &QAction::trigger);
+        QTimer::singleShot(0, [&] { QTest::keyClick(running, Qt::Key_Q, Qt::ControlModifier); });
     else
         QTimer::singleShot(0, [] { QCoreApplication::quit(); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
