@@ -86,6 +86,12 @@ SetupFlowModel::SetupFlowModel(ProductConfig config, ScreenContext context,
     // The sentences that name the user's files follow what the window learns of them.
     if (context_.locations)
         connect(context_.locations, &ToolLocationsState::changed, this, &SetupFlowModel::changed);
+    // Example folders may come and go while the outcome is up: every change there looks again,
+    // and a look that finds them changed notifies once more.
+    connect(this, &SetupFlowModel::changed, this, [this] {
+        if (step_ == Step::outcome())
+            readExampleFolders();
+    });
 }
 
 SetupFlowModel::~SetupFlowModel() {

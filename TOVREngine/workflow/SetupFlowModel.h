@@ -196,10 +196,9 @@ public:
     // place.
     void buildOutcomeAudit();
     // The example project folders in ~/Documents as last read. They may come and go while the
-    // screen is up: `readExampleFolders` reads them again off the GUI thread and notifies when
-    // they changed.
+    // outcome is up: each change there reads them again off the GUI thread, and a read that
+    // finds them changed notifies.
     const QStringList& exampleFolders() const { return exampleFolders_; }
-    void readExampleFolders();
     // "Show Example Projects": every folder, selected together in one window.
     void revealExampleFolders();
     // An outcome app's button: opens the app from /Applications, else ~/Applications, and
@@ -222,11 +221,14 @@ public:
                         const ToolLocations& locations, const OutcomeAuditFacts& facts = {});
     // The example project folders in `fs`'s ~/Documents.
     static QStringList exampleProjectFoldersIn(FileSystemOperating& fs);
+    // "Zed" for "Zed.app": the name an outcome app goes by in events and on its button.
+    static QString withoutAppSuffix(QString appName);
 
 Q_SIGNALS:
     void changed();
 
 private:
+    void readExampleFolders();
     // A page the user saw, and the warnings that were still to come after it.
     struct Visit {
         Step step;

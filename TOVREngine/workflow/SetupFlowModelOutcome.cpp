@@ -159,12 +159,15 @@ void SetupFlowModel::openOutcomeApp(const QString& appName) {
         [this, appName](std::optional<QString> path) {
             if (!path)
                 return;
-            QString app = appName;
             sendUsageEvent({QStringLiteral("app_opened"),
-                            {{QStringLiteral("app"), app.remove(QStringLiteral(".app"))}}});
+                            {{QStringLiteral("app"), withoutAppSuffix(appName)}}});
             if (context_.urlOpener)
                 context_.urlOpener->open(QUrl::fromLocalFile(*path));
         }));
+}
+
+QString SetupFlowModel::withoutAppSuffix(QString appName) {
+    return appName.remove(QStringLiteral(".app"));
 }
 
 QStringList SetupFlowModel::exampleProjectFoldersIn(FileSystemOperating& fs) {

@@ -37,10 +37,6 @@ QPixmap checkmarkPixmap(int size, qreal ratio, const QPalette& palette) {
     return pixmap;
 }
 
-QString withoutAppSuffix(QString appName) {
-    return appName.remove(QStringLiteral(".app"));
-}
-
 void clearLayout(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
@@ -251,9 +247,9 @@ void OutcomeBody::renderApps() {
         }
         appButtons_.clear();
         for (const auto& app : std::as_const(apps_)) {
-            auto* button =
-                makeButton(app.label, ButtonRole::bordered,
-                           QStringLiteral("open-") + withoutAppSuffix(app.appName), openRow_);
+            auto* button = makeButton(
+                app.label, ButtonRole::bordered,
+                QStringLiteral("open-") + SetupFlowModel::withoutAppSuffix(app.appName), openRow_);
             connect(button, &QPushButton::clicked, this, [this, appName = app.appName] {
                 if (model_)
                     model_->openOutcomeApp(appName);
@@ -270,10 +266,6 @@ void OutcomeBody::renderApps() {
             previous = next;
         }
     }
-    // Folders on disk may come and go while the screen is up: each drawing asks for a fresh
-    // look, and the answer draws again when it differs.
-    if (model_)
-        model_->readExampleFolders();
     const bool anyFolder = model_ && !model_->exampleFolders().isEmpty();
     showProjects_->setVisible(anyFolder);
     openRow_->setVisible(anyFolder || !apps_.isEmpty());

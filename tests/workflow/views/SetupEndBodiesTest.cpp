@@ -36,9 +36,12 @@ public:
         if (QThread::currentThread() == qApp->thread() &&
             (path.contains("/Applications/") || path.contains("/Documents/")))
             ++onGuiThread;
+        if (path.contains("/Applications/"))
+            ++applicationLooks;
         return ForwardingFileSystem::fileExists(path);
     }
     mutable std::atomic<int> onGuiThread{0};
+    mutable std::atomic<int> applicationLooks{0};
 };
 
 class EndBodies : public ::testing::Test {
@@ -158,8 +161,9 @@ TEST_F(EndBodies, AppsOpenFromTheFirstApplicationsFolderThatHoldsThem) {
     ASSERT_TRUE(spinUntil([&] { return screens_.urlOpener->opened.size() == 1; }));
     clickButton(body.get(), "open-Visual Studio Code");
     ASSERT_TRUE(spinUntil([&] { return screens_.urlOpener->opened.size() == 2; }));
+    const int looked = looks->applicationLooks;
     clickButton(body.get(), "open-ChatGPT"); // in neither folder: nothing at all
-    settle();
+    ASSERT_TRUE(spinUntil([&] { return looks->applicationLooks == looked + 2; }));
     EXPECT_EQ(screens_.urlOpener->opened,
               (QList<QUrl>{QUrl::fromLocalFile("/Applications/Zed.app"),
                            QUrl::fromLocalFile("/Users/dev/Applications/Visual Studio Code.app")}));
