@@ -3,11 +3,13 @@
 #include "model/ProductConfig.h"
 #include "products/cli/CliProductConfig.h"
 #include "shell/views/TOVRRootView.h"
+#include "ui/views/Typography.h"
 
 namespace tovr {
 
 TovrinCliApp::TovrinCliApp() {
     ProductConfig::setCurrent(cliProduct());
+    useMacTextLayout();
 }
 
 QWidget* TovrinCliApp::makeWindow(const ScreenContext& base, const QString& titleSuffix) const {

@@ -9,7 +9,8 @@ namespace tovr {
 // The application: it runs the command-line product and opens its window.
 class TovrinCliApp {
 public:
-    // Selects the command-line product, before any window or worker exists.
+    // Selects the command-line product and the Mac's text layout, before any window or worker
+    // exists.
     TovrinCliApp();
 
     // One window over `base` (services, user defaults, desktop services): 720×720 at first,

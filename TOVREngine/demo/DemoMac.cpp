@@ -71,13 +71,14 @@ DemoMac::DemoMac(Options options) {
         throw std::runtime_error("there is no temporary folder for the demo Mac");
     auto sandbox = std::make_shared<Sandbox>(folderTemplate);
     fs_ = std::shared_ptr<SandboxFileSystem>(sandbox, &sandbox->fs);
-    DemoShell::buildNewMac(*fs_);
+    const QString resources = resourcesDirectory();
+    DemoShell::buildNewMac(*fs_, resources + QStringLiteral("/demo-mac"));
     sandbox->defaults.emplace(fs_->hostPath(
         fs_->homeDirectory() + QStringLiteral("/Library/Preferences/org.tovrin.cli.ini")));
     defaults_ = std::shared_ptr<KeyValueStoring>(sandbox, &*sandbox->defaults);
     // The application's bundled skills and example projects are read where they are, and
     // cannot be changed from inside the Mac.
-    fs_->shareHostFolder(resourcesDirectory());
+    fs_->shareHostFolder(resources);
     runner_ = std::make_shared<DemoProcessRunner>(fs_, options.pace);
     http_ = std::make_shared<DemoHTTPFetcher>(fs_);
     environment_ = std::make_shared<DemoEnvironment>(fs_->homeDirectory());

@@ -406,42 +406,16 @@ DemoReply DemoShell::program(const QString& path, const QStringList& args,
     return reply; // a program this Mac has but the app never asks anything of
 }
 
-void DemoShell::buildNewMac(SandboxFileSystem& fs) {
+void DemoShell::buildNewMac(SandboxFileSystem& fs, const QString& systemPrograms) {
     for (const char* folder : {"Desktop", "Documents", "Downloads", "Library/Preferences", "Movies",
                                "Music", "Pictures", "Public"})
         fs.createFolder(fs.homeDirectory() + u'/' + QLatin1String(folder));
     fs.createFolder(QStringLiteral("/Applications/Safari.app/Contents"));
     fs.createFolder(QStringLiteral("/System/Applications/Utilities/Terminal.app/Contents"));
-    const QString body = QStringLiteral("# Answered by the demo Mac; never run.");
-    for (const char* program : {"/bin/zsh",
-                                "/bin/bash",
-                                "/bin/sh",
-                                "/bin/echo",
-                                "/bin/rm",
-                                "/bin/mkdir",
-                                "/bin/cat",
-                                "/usr/bin/git",
-                                "/usr/bin/java",
-                                "/usr/bin/python3",
-                                "/usr/bin/clang",
-                                "/usr/bin/make",
-                                "/usr/bin/xcode-select",
-                                "/usr/bin/uname",
-                                "/usr/bin/which",
-                                "/usr/bin/sudo",
-                                "/usr/bin/curl",
-                                "/usr/bin/sw_vers",
-                                "/usr/bin/osascript",
-                                "/usr/bin/touch",
-                                "/usr/bin/grep",
-                                "/usr/bin/sed",
-                                "/usr/bin/sort",
-                                "/usr/bin/tail",
-                                "/usr/bin/open",
-                                "/usr/sbin/softwareupdate",
-                                "/usr/sbin/installer",
-                                "/usr/libexec/java_home"})
-        fs.createExecutable(QLatin1String(program), body);
+    // The programs a Mac keeps on its sealed system volume, each an inert script, are shared
+    // by every demo Mac rather than written again for each.
+    for (const char* folder : {"/bin", "/usr/bin", "/usr/sbin", "/usr/libexec"})
+        fs.shareHostFolder(systemPrograms + QLatin1String(folder), QLatin1String(folder));
 }
 
 } // namespace tovr

@@ -18,8 +18,9 @@ public:
     DemoReply run(const QString& executable, const QStringList& arguments,
                   const QByteArray& input = {}) const;
 
-    // The home folders, system programs and stubs of a new Mac.
-    static void buildNewMac(SandboxFileSystem& fs);
+    // The home folders and applications of a new Mac, and its system programs shared
+    // read-only from `systemPrograms` (the application's "demo-mac" resources).
+    static void buildNewMac(SandboxFileSystem& fs, const QString& systemPrograms);
 
     static constexpr const char* kApplicationPath = "/usr/bin:/bin:/usr/sbin:/sbin";
 

@@ -32,10 +32,28 @@ QString SandboxFileSystem::hostPath(const QString& macPath) const {
     const QString clean = QDir::cleanPath(macPath);
     if (clean == QLatin1String("/..") || clean.startsWith(QLatin1String("/../")))
         throw SystemError(EINVAL, QStringLiteral("Path leaves the sandbox: ") + macPath);
-    for (const QString& shared : sharedHostFolders_)
-        if (clean == shared || clean.startsWith(shared + u'/'))
-            return clean;
+    for (const SharedFolder& shared : sharedHostFolders_)
+        if (clean == shared.macPath || clean.startsWith(shared.macPath + u'/'))
+            return shared.hostPath + clean.mid(shared.macPath.size());
     return clean == QLatin1String("/") ? dir_.path() : dir_.path() + clean;
+}
+
+void SandboxFileSystem::shareHostFolder(const QString& path, const QString& macPath) {
+    const QString host = QDir::cleanPath(path);
+    sharedHostFolders_.append({macPath.isEmpty() ? host : QDir::cleanPath(macPath), host});
+}
+
+QString SandboxFileSystem::macPathOf(const QString& host) const {
+    const auto under = [&host](const QString& folder) {
+        return host == folder || host.startsWith(folder + u'/');
+    };
+    if (under(dir_.path()))
+        return host.size() == dir_.path().size() ? QStringLiteral("/")
+                                                 : host.mid(dir_.path().size());
+    for (const SharedFolder& shared : sharedHostFolders_)
+        if (under(shared.hostPath))
+            return shared.macPath + host.mid(shared.hostPath.size());
+    return host;
 }
 
 QString SandboxFileSystem::writableHostPath(const QString& macPath) const {
@@ -51,6 +69,8 @@ template <class F> auto SandboxFileSystem::mapped(F&& op) const -> decltype(op()
     } catch (const SystemError& e) {
         QString text = e.description();
         text.replace(dir_.path(), QString());
+        for (const SharedFolder& shared : sharedHostFolders_)
+            text.replace(shared.hostPath, shared.macPath);
         throw SystemError(e.code(), text);
     }
 }
@@ -160,9 +180,7 @@ std::optional<FileIdentity> SandboxFileSystem::fileIdentity(const QString& path)
 
 std::optional<QString> SandboxFileSystem::folderOthersCanChange(const QString& path) const {
     const auto folder = live_.folderOthersCanChange(hostPath(path));
-    if (folder && folder->startsWith(dir_.path() + u'/'))
-        return folder->mid(dir_.path().size());
-    return folder;
+    return folder ? std::optional(macPathOf(*folder)) : std::nullopt;
 }
 
 QStringList SandboxFileSystem::contentsOfDirectory(const QString& path) const {

@@ -20,10 +20,12 @@ public:
     // climbs out of the root with "..".
     QString hostPath(const QString& macPath) const;
     QString root() const { return dir_.path(); }
-    // Makes the host folder at `path` appear at the same path inside the Mac (the app's own
-    // bundled resources, say), read-only: writes there fail with EACCES, as inside a signed
-    // application bundle. Call before the file system is shared with other threads.
-    void shareHostFolder(const QString& path) { sharedHostFolders_.append(path); }
+    // Makes the host folder at `path` appear inside the Mac at `macPath` (at its own path when
+    // empty: the app's own bundled resources, say), read-only: writes there fail with EACCES,
+    // as inside a signed application bundle or on the Mac's sealed system volume. A listing
+    // of the folder that holds `macPath` does not show it. Call before the file system is
+    // shared with other threads.
+    void shareHostFolder(const QString& path, const QString& macPath = {});
 
     // As LiveFileSystem::observeCreations, with Mac paths. Call before the file system is
     // shared with other threads.
@@ -72,10 +74,16 @@ private:
     QString writableHostPath(const QString& macPath) const;
     // Runs `op`, turning host paths in its error message back into Mac paths.
     template <class F> auto mapped(F&& op) const -> decltype(op());
+    // The Mac path of a host path inside the root or a shared folder; others as they are.
+    QString macPathOf(const QString& host) const;
+
+    struct SharedFolder {
+        QString macPath, hostPath;
+    };
 
     QTemporaryDir dir_;
     QString home_;
-    QStringList sharedHostFolders_;
+    QList<SharedFolder> sharedHostFolders_;
     mutable LiveFileSystem live_;
 };
 

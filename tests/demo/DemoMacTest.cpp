@@ -149,10 +149,29 @@ TEST(DemoMac, ExampleProjectsComeFromTheBundledResources) {
     const FixRun project = runFix(runner, SetupRemediation::createProject(ProjectTemplate::simple));
     EXPECT_EQ(project.code, 0) << project.lines.join('\n').toStdString();
     EXPECT_TRUE(services.fs->fileExists("/Users/dev/Documents/AI-Simple-Project"));
-    // As inside an application bundle, the resources cannot be changed.
+    // As inside an application bundle, the resources cannot be changed; nor, as on a Mac's
+    // sealed system volume, its programs, which every demo Mac shares.
     EXPECT_THROW(services.fs->createDirectory(resourcesDirectory() + "/skills/new", true),
                  SystemError);
     EXPECT_FALSE(QFileInfo::exists(resourcesDirectory() + "/skills/new"));
+    EXPECT_TRUE(services.fs->isExecutableFile("/usr/bin/git"));
+    const auto refusal = [](const std::function<void()>& change) {
+        try {
+            change();
+        } catch (const SystemError& e) {
+            return std::pair(e.code(), e.description());
+        }
+        return std::pair(0, QString());
+    };
+    const auto [code, words] = refusal([&] { services.fs->writeData("echo", "/usr/bin/git"); });
+    EXPECT_EQ(code, EACCES);
+    EXPECT_TRUE(words.contains("/usr/bin/git") && !words.contains("demo-mac"))
+        << words.toStdString();
+    EXPECT_TRUE(services.fs->readText("/usr/bin/git").contains("never run"));
+    // A missing program is named by its Mac path too.
+    const QString missing = refusal([&] { services.fs->readData("/usr/bin/frob"); }).second;
+    EXPECT_TRUE(missing.contains("/usr/bin/frob") && !missing.contains("demo-mac"))
+        << missing.toStdString();
 }
 
 // The fetched skill is cloned at its pinned revision and installs as on a Mac.

@@ -159,9 +159,16 @@ void applyTextStyle(QWidget* widget, TextStyle style, bool semibold) {
     widget->setFont(font);
 }
 
+void useMacTextLayout() {
+    QFont font = QApplication::font();
+    font.setHintingPreference(QFont::PreferNoHinting);
+    QApplication::setFont(font);
+}
+
 void applyMonospace(QWidget* widget) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSizeF(widget->font().pointSizeF());
+    font.setHintingPreference(QApplication::font().hintingPreference());
     widget->setFont(font);
 }
 

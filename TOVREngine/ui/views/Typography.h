@@ -28,6 +28,9 @@ enum class TextStyle {
 
 void applyTextStyle(QWidget* widget, TextStyle style, bool semibold = false);
 void applyMonospace(QWidget* widget);
+// Lays the application's text out as a Mac does: unhinted, at the outlines' own advances, so
+// that a line breaks where it would on a Mac. Call once, before any window is made.
+void useMacTextLayout();
 
 // A wrapping label for text from outside or copy shown verbatim: always plain text, and
 // selectable.

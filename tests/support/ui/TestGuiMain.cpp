@@ -1,6 +1,7 @@
 #include "platform/WorkerThreads.h"
 #include "support/TemporaryHome.h"
 #include "telemetry/TelemetryService.h"
+#include "ui/views/Typography.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // A short double-click interval keeps the tests that wait it out quick.
     QGuiApplication::styleHints()->setMouseDoubleClickInterval(40);
+    tovr::useMacTextLayout(); // as the application lays its text out
     ::testing::InitGoogleMock(&argc, argv);
     const int rc = RUN_ALL_TESTS();
     tovr::WorkerThreads::shared().shutdown();
