@@ -22,13 +22,14 @@ QPalette::ResolveMask disabledBit(QPalette::ColorRole role) {
     return probe.resolveMask();
 }
 
-// A style sheet reads the property when it is polished.
+// A style sheet reads the property when it is polished; a button's style when it paints.
 void markBehind(QWidget* widget, bool behind) {
     widget->setProperty(kBehindSheetProperty, behind);
     if (!widget->styleSheet().isEmpty()) {
         widget->style()->unpolish(widget);
         widget->style()->polish(widget);
     }
+    widget->update();
 }
 
 void restoreLook(QWidget* widget, QPalette::ResolveMask colours) {

@@ -48,106 +48,6 @@ double scaleFor(TextStyle style) {
     return 1.0;
 }
 
-// The enabled look again, for a button that only an open sheet in front of it disables.
-QString behindSheet(const QString& look, const QString& state = {}) {
-    return QStringLiteral("QPushButton[%1=\"true\"]:disabled%2 { %3 }")
-        .arg(QLatin1String(kBehindSheetProperty), state, look);
-}
-
-// What the roles' sheets share: the focus ring, the quiet edge, the disabled text and the
-// plain text colour.
-struct ButtonInk {
-    explicit ButtonInk(const QPalette& palette)
-        : ring(cssColor(focusRingColor(palette))),
-          edge(cssColor(toneColor(Tone::secondary, palette), 0.45)),
-          disabledText(cssColor(palette.color(QPalette::Disabled, QPalette::ButtonText))),
-          text(QStringLiteral("color: %1;").arg(cssColor(palette.color(QPalette::ButtonText)))) {}
-
-    QString ring, edge, disabledText, text;
-};
-
-QString prominentSheet(const QPalette& palette, const ButtonInk& ink) {
-    const QColor onFill = palette.color(QPalette::HighlightedText);
-    const QColor fill = prominentFill(palette);
-    const QColor pressed = mixColors(fill, onFill, 0.2);
-    // The ring is the border; no second dotted one on the letters.
-    const QString look = QStringLiteral("padding: 4px 16px; border-radius: 6px; outline: none;"
-                                        " border: 2px solid %1; background: %1; color: %2;")
-                             .arg(cssColor(fill), cssColor(onFill));
-    return QStringLiteral("QPushButton { %1 }"
-                          "QPushButton:focus { border-color: %2; }"
-                          "QPushButton:pressed { background: %3; }"
-                          "QPushButton:disabled { background: %4; color: %5; border: 1px solid"
-                          " %6; padding: 5px 17px; }")
-               .arg(look, ink.ring, cssColor(pressed),
-                    cssColor(palette.color(QPalette::Disabled, QPalette::Button)), ink.disabledText,
-                    ink.edge) +
-           behindSheet(look);
-}
-
-QString borderedSheet(const QPalette& palette, const ButtonInk& ink) {
-    return QStringLiteral(
-               "QPushButton { padding: 4px 12px; border-radius: 6px; border: 1px solid %1;"
-               " background: %2; margin: 1px; outline: none; }"
-               "QPushButton:focus { border: 2px solid %3; margin: 0px; }"
-               "QPushButton:pressed { background: %4; }"
-               "QPushButton:disabled { color: %5; }")
-               .arg(ink.edge, cssColor(palette.color(QPalette::Button)), ink.ring,
-                    cssColor(palette.color(QPalette::Button).darker(115)), ink.disabledText) +
-           behindSheet(ink.text);
-}
-
-QString borderlessSheet(const ButtonInk& ink) {
-    // No edge, as a link: its words line up with the text above them; the ring goes around.
-    return QStringLiteral("QPushButton { text-align: left; padding: 4px 0px; border: none;"
-                          " background: transparent; outline: none; %1 }"
-                          "QPushButton:disabled { color: %2; }")
-               .arg(ink.text, ink.disabledText) +
-           behindSheet(ink.text);
-}
-
-QString linkSheet(const QPalette& palette, const ButtonInk& ink) {
-    const QString look = QStringLiteral("color: %1;").arg(cssColor(toneColor(Tone::link, palette)));
-    // No edge, so its words line up with the text beside them; the ring goes around it.
-    return QStringLiteral("QPushButton { %1 border: none; background: transparent; outline: none;"
-                          " padding: 0; text-align: left; }"
-                          "QPushButton:hover { text-decoration: underline; }"
-                          "QPushButton:disabled { color: %2; }")
-               .arg(look, ink.disabledText) +
-           behindSheet(look);
-}
-
-QString scoreSheet(const QPalette& palette, const ButtonInk& ink) {
-    const QColor onFill = palette.color(QPalette::HighlightedText);
-    const QString checked = QStringLiteral("background: %1; color: %2; border-color: %1;"
-                                           " font-weight: 600;")
-                                .arg(cssColor(prominentFill(palette)), cssColor(onFill));
-    return QStringLiteral("QPushButton { background: transparent; %1"
-                          " border-radius: 4px; border: 1px solid %2; }"
-                          "QPushButton:checked { %3 }"
-                          "QPushButton:focus { border: 2px solid %4; }"
-                          "QPushButton:disabled { color: %5; }")
-               .arg(ink.text, ink.edge, checked, ink.ring, ink.disabledText) +
-           behindSheet(ink.text) + behindSheet(checked, QStringLiteral(":checked"));
-}
-
-QString buttonSheet(ButtonRole role, const QPalette& palette) {
-    const ButtonInk ink(palette);
-    switch (role) {
-    case ButtonRole::prominent:
-        return prominentSheet(palette, ink);
-    case ButtonRole::bordered:
-        return borderedSheet(palette, ink);
-    case ButtonRole::borderless:
-        return borderlessSheet(ink);
-    case ButtonRole::link:
-        return linkSheet(palette, ink);
-    case ButtonRole::score:
-        return scoreSheet(palette, ink);
-    }
-    return {};
-}
-
 } // namespace
 
 void applyTextStyle(QWidget* widget, TextStyle style, bool semibold) {
@@ -310,13 +210,10 @@ QPushButton* makeButton(const QString& text, ButtonRole role, const QString& obj
     if (role == ButtonRole::link || role == ButtonRole::borderless)
         ringAroundWhileFocused(button);
     button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    if (role == ButtonRole::prominent || role == ButtonRole::bordered) {
+    if (role == ButtonRole::prominent || role == ButtonRole::bordered)
         setDrawnAsDefault(button, role == ButtonRole::prominent);
-        return button;
-    }
-    followPalette(button, [button, role] {
-        button->setStyleSheet(buttonSheet(role, QApplication::palette()));
-    });
+    else
+        ButtonStyle::apply(button, role);
     return button;
 }
 
@@ -328,16 +225,8 @@ void setDrawnAsDefault(QPushButton* button, bool drawn) {
     button->setFont(font);
     // One height for every push button, filled or not, as a Mac's controls of one size.
     button->setMinimumHeight(34);
-    const auto look = [button] {
-        button->setStyleSheet(
-            buttonSheet(isDrawnAsDefault(button) ? ButtonRole::prominent : ButtonRole::bordered,
-                        QApplication::palette()));
-    };
-    // A sheet is parsed and the button polished again each time one is set.
-    if (!was.isValid())
-        followPalette(button, look);
-    else if (was.toBool() != drawn)
-        look();
+    if (!was.isValid() || was.toBool() != drawn)
+        ButtonStyle::apply(button, drawn ? ButtonRole::prominent : ButtonRole::bordered);
 }
 
 QCheckBox* makeCheckBox(const QString& text, QWidget* parent) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/views/ButtonStyle.h"
 #include "ui/views/PaletteStyle.h"
 
 #include <QString>
@@ -50,14 +51,6 @@ void showMarkdown(QLabel* label, const QString& markdown);
 // A check box whose unticked box shows its edge in both palettes, with a focus ring around
 // the whole box, ticked or not.
 QCheckBox* makeCheckBox(const QString& text, QWidget* parent = nullptr);
-
-enum class ButtonRole {
-    prominent, // the screen's primary action: large and filled
-    bordered,
-    borderless,
-    link,  // opens a web page; heard as a link
-    score, // a small square of a row the user picks one from; filled while checked
-};
 
 // A button that never becomes a dialog's auto-default; `objectName` is its test identifier.
 // Every role shows a clear focus ring. A screen reader hears its words without decorative

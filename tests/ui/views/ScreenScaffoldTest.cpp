@@ -79,6 +79,11 @@ TEST(ScreenScaffold, TheTitleIsLiteralAndTheFooterOpensTheProductsArticle) {
         EXPECT_FALSE(pureBlue) << link->objectName().toStdString();
         EXPECT_FALSE(ringOnLetters) << link->objectName().toStdString();
     }
+    // Under the pointer, the article link underlines its words.
+    const QImage still = article->grab().toImage();
+    QTest::mouseMove(article, article->rect().center());
+    ASSERT_TRUE(spinUntil([&] { return article->underMouse(); }));
+    EXPECT_NE(article->grab().toImage(), still);
     QApplication::setPalette(before);
 }
 

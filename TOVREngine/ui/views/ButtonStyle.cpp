@@ -1,0 +1,193 @@
+#include "ui/views/ButtonStyle.h"
+
+#include "ui/views/ColorContrast.h"
+#include "ui/views/PaletteStyle.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStyleOptionButton>
+
+#include <optional>
+
+namespace tovr {
+
+namespace {
+
+constexpr const char* kRoleProperty = "tovrButtonRole";
+
+// What a button shows in one state: a rounded fill, an edge drawn over it, and its words
+// inside the padding.
+struct Look {
+    QColor fill = Qt::transparent;
+    QColor edge = Qt::transparent;
+    int edgeWidth = 0;
+    int margin = 0; // room left outside the edge
+    int radius = 0;
+    int padX = 0, padY = 0;
+    QColor text;
+    bool fromLeft = false;
+    bool underline = false;
+    bool bold = false;
+};
+
+std::optional<ButtonRole> roleOf(const QWidget* widget) {
+    const QVariant role = widget ? widget->property(kRoleProperty) : QVariant();
+    return role.isValid() ? std::optional(static_cast<ButtonRole>(role.toInt())) : std::nullopt;
+}
+
+// The state the look follows. A disabled button behind an open sheet looks enabled.
+struct ButtonState {
+    bool enabled, focused, pressed, hovered, checked;
+    explicit ButtonState(const QStyleOption& option, const QWidget* widget)
+        : enabled((option.state & QStyle::State_Enabled) ||
+                  (widget && widget->property(kBehindSheetProperty).toBool())),
+          focused(option.state & QStyle::State_HasFocus),
+          pressed(option.state & QStyle::State_Sunken),
+          hovered(option.state & QStyle::State_MouseOver),
+          checked(option.state & QStyle::State_On) {}
+};
+
+Look prominentLook(const ButtonState& state, const QPalette& app, const QColor& edge) {
+    const QColor onFill = app.color(QPalette::HighlightedText);
+    const QColor fill = prominentFill(app);
+    Look look{fill, fill, 2, 0, 6, 16, 4, onFill};
+    if (!state.enabled) {
+        look.fill = app.color(QPalette::Disabled, QPalette::Button);
+        look.text = app.color(QPalette::Disabled, QPalette::ButtonText);
+        look.edge = edge;
+        look.edgeWidth = 1;
+        look.padX = 17;
+        look.padY = 5;
+        return look;
+    }
+    if (state.focused)
+        look.edge = focusRingColor(app);
+    if (state.pressed)
+        look.fill = mixColors(fill, onFill, 0.2);
+    return look;
+}
+
+Look lookOf(ButtonRole role, const ButtonState& state, const QPalette& own) {
+    const QPalette app = QApplication::palette();
+    QColor edge = toneColor(Tone::secondary, app);
+    edge.setAlpha(qRound(255 * 0.45));
+    const QColor text = app.color(QPalette::ButtonText);
+    const QColor disabledText = app.color(QPalette::Disabled, QPalette::ButtonText);
+    Look look;
+    switch (role) {
+    case ButtonRole::prominent:
+        return prominentLook(state, app, edge);
+    case ButtonRole::bordered:
+        look = {app.color(QPalette::Button), edge, 1, 1, 6, 12, 4, own.color(QPalette::ButtonText)};
+        if (state.focused && state.enabled) {
+            look.edge = focusRingColor(app);
+            look.edgeWidth = 2;
+            look.margin = 0;
+        }
+        if (state.pressed && state.enabled)
+            look.fill = app.color(QPalette::Button).darker(115);
+        break;
+    case ButtonRole::borderless:
+        look.padY = 4;
+        look.text = text;
+        look.fromLeft = true;
+        break;
+    case ButtonRole::link:
+        look.text = toneColor(Tone::link, app);
+        look.fromLeft = true;
+        look.underline = state.hovered;
+        break;
+    case ButtonRole::score:
+        look = {Qt::transparent, edge, 1, 0, 4, 0, 0, text};
+        if (state.checked) {
+            look.fill = look.edge = prominentFill(app);
+            look.text = app.color(QPalette::HighlightedText);
+            look.bold = true;
+        }
+        if (state.focused && state.enabled) {
+            look.edge = focusRingColor(app);
+            look.edgeWidth = 2;
+        }
+        break;
+    }
+    if (!state.enabled) {
+        look.text = disabledText;
+        look.underline = false;
+    }
+    return look;
+}
+
+} // namespace
+
+void ButtonStyle::apply(QPushButton* button, ButtonRole role) {
+    static auto* shared = [] {
+        auto* style = new ButtonStyle;
+        style->setParent(qApp); // over the desktop's own style; it goes with the application
+        return style;
+    }();
+    button->setProperty(kRoleProperty, static_cast<int>(role));
+    if (role == ButtonRole::link)
+        button->setAttribute(Qt::WA_Hover); // it underlines its words under the pointer
+    if (button->style() != shared)
+        button->setStyle(shared);
+    button->updateGeometry();
+    button->update();
+}
+
+void ButtonStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                              const QWidget* widget) const {
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    const auto role = roleOf(widget);
+    if (element != CE_PushButton || !button || !role) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    const Look look = lookOf(*role, ButtonState(*option, widget), option->palette);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF outer =
+        QRectF(option->rect).adjusted(look.margin, look.margin, -look.margin, -look.margin);
+    QPainterPath shape;
+    shape.addRoundedRect(outer, look.radius, look.radius);
+    painter->fillPath(shape, look.fill);
+    if (look.edgeWidth > 0) {
+        const double inset = look.edgeWidth;
+        QPainterPath ring = shape;
+        ring.addRoundedRect(outer.adjusted(inset, inset, -inset, -inset),
+                            std::max(0.0, look.radius - inset), std::max(0.0, look.radius - inset));
+        ring.setFillRule(Qt::OddEvenFill);
+        painter->fillPath(ring, look.edge);
+    }
+    QFont font = widget->font();
+    font.setUnderline(look.underline);
+    if (look.bold)
+        font.setWeight(QFont::DemiBold);
+    painter->setFont(font);
+    painter->setPen(look.text);
+    const int inset = look.margin + look.edgeWidth;
+    const QRect words = option->rect.adjusted(inset + look.padX, inset + look.padY,
+                                              -inset - look.padX, -inset - look.padY);
+    int flags = Qt::AlignVCenter | Qt::TextShowMnemonic |
+                (look.fromLeft ? Qt::AlignLeft : Qt::AlignHCenter);
+    if (!proxy()->styleHint(SH_UnderlineShortcut, option, widget))
+        flags |= Qt::TextHideMnemonic;
+    painter->drawText(words, flags, button->text);
+    painter->restore();
+}
+
+QSize ButtonStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
+                                    const QSize& contents, const QWidget* widget) const {
+    const auto role = roleOf(widget);
+    if (type != CT_PushButton || !role || !option)
+        return QProxyStyle::sizeFromContents(type, option, contents, widget);
+    // The room around the words is the same in every state.
+    QStyleOption plain = *option;
+    plain.state = State_Enabled;
+    const Look look = lookOf(*role, ButtonState(plain, nullptr), option->palette);
+    const int around = look.margin + look.edgeWidth;
+    return contents + QSize(2 * (around + look.padX), 2 * (around + look.padY));
+}
+
+} // namespace tovr

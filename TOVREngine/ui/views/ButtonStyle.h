@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QProxyStyle>
+
+class QPushButton;
+
+namespace tovr {
+
+enum class ButtonRole {
+    prominent, // the screen's primary action: large and filled
+    bordered,
+    borderless,
+    link,  // opens a web page; heard as a link
+    score, // a small square of a row the user picks one from; filled while checked
+};
+
+// Draws the screens' push buttons in their roles over the application's own style, from the
+// palette as it is when they paint. No style sheet: a window with one pays for the whole
+// style-sheet machinery before its first paint.
+class ButtonStyle final : public QProxyStyle {
+public:
+    // Draws `button` in `role` from now on; the one style is shared by every button.
+    static void apply(QPushButton* button, ButtonRole role);
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                           const QWidget* widget) const override;
+
+private:
+    ButtonStyle() = default;
+};
+
+} // namespace tovr
