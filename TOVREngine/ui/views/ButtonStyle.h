@@ -1,18 +1,12 @@
 #pragma once
 
+#include "ui/views/ButtonRole.h"
+
 #include <QProxyStyle>
 
 class QPushButton;
 
 namespace tovr {
-
-enum class ButtonRole {
-    prominent, // the screen's primary action: large and filled
-    bordered,
-    borderless,
-    link,  // opens a web page; heard as a link
-    score, // a small square of a row the user picks one from; filled while checked
-};
 
 // Draws the screens' push buttons in their roles over the application's own style, from the
 // palette as it is when they paint. No style sheet: a window with one pays for the whole

@@ -1,6 +1,7 @@
 #include "ui/views/Typography.h"
 
 #include "ui/views/AccessibleText.h"
+#include "ui/views/ButtonStyle.h"
 #include "ui/views/LabelSelection.h"
 #include "ui/views/MarkdownText.h"
 #include "ui/views/MeasuredLabel.h"

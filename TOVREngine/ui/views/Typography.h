@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/views/ButtonStyle.h"
+#include "ui/views/ButtonRole.h"
 #include "ui/views/PaletteStyle.h"
 
 #include <QString>
