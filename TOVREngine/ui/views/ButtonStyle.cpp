@@ -62,7 +62,7 @@ Look prominentLook(const ButtonState& state, const QPalette& app, const QColor& 
         look.padY = 5;
         return look;
     }
-    if (state.focused)
+    if (state.focused) // the ring is its edge: no second, dotted one on the words
         look.edge = focusRingColor(app);
     if (state.pressed)
         look.fill = mixColors(fill, onFill, 0.2);
@@ -90,6 +90,8 @@ Look lookOf(ButtonRole role, const ButtonState& state, const QPalette& own) {
             look.fill = app.color(QPalette::Button).darker(115);
         break;
     case ButtonRole::borderless:
+        // No edge, as a link: its words line up with the text above them; its focus ring is
+        // drawn around it.
         look.padY = 4;
         look.text = text;
         look.fromLeft = true;
