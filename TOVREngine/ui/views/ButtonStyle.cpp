@@ -192,4 +192,12 @@ QSize ButtonStyle::sizeFromContents(ContentsType type, const QStyleOption* optio
     return contents + QSize(2 * (around + look.padX), 2 * (around + look.padY));
 }
 
+QRect ButtonStyle::subElementRect(SubElement element, const QStyleOption* option,
+                                  const QWidget* widget) const {
+    // A layout places the button by all it draws: a Mac's own style would inset it.
+    if (element == SE_PushButtonLayoutItem && option && roleOf(widget))
+        return option->rect;
+    return QProxyStyle::subElementRect(element, option, widget);
+}
+
 } // namespace tovr
