@@ -80,9 +80,8 @@ void SandboxFileSystem::observeCreations(LiveFileSystem::CreationObserver observ
         live_.observeCreations({});
         return;
     }
-    live_.observeCreations([this, observer = std::move(observer)](const QString& host) {
-        observer(host.startsWith(dir_.path() + u'/') ? host.mid(dir_.path().size()) : host);
-    });
+    live_.observeCreations(
+        [this, observer = std::move(observer)](const QString& host) { observer(macPathOf(host)); });
 }
 
 QString SandboxFileSystem::createFolder(const QString& macPath) {

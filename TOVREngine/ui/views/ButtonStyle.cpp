@@ -49,73 +49,95 @@ struct ButtonState {
           checked(option.state & QStyle::State_On) {}
 };
 
-Look prominentLook(const ButtonState& state, const QPalette& app, const QColor& edge) {
-    const QColor onFill = app.color(QPalette::HighlightedText);
-    const QColor fill = prominentFill(app);
-    Look look{fill, fill, 2, 0, 6, 16, 4, onFill};
+// The colours every role draws with, worked out once for each application palette (the ring
+// and the tones are searched for contrast).
+struct Ink {
+    QColor ring, edge, fill, pressedFill, onFill, button, pressedButton, text, disabledText,
+        disabledButton, link;
+};
+
+const Ink& inkOf(const QPalette& app) {
+    static qint64 key = -1; // no palette's
+    static Ink ink;
+    if (key == app.cacheKey())
+        return ink;
+    key = app.cacheKey();
+    ink.ring = focusRingColor(app);
+    ink.edge = toneColor(Tone::secondary, app);
+    ink.edge.setAlpha(qRound(255 * 0.45));
+    ink.fill = prominentFill(app);
+    ink.onFill = app.color(QPalette::HighlightedText);
+    ink.pressedFill = mixColors(ink.fill, ink.onFill, 0.2);
+    ink.button = app.color(QPalette::Button);
+    ink.pressedButton = ink.button.darker(115);
+    ink.text = app.color(QPalette::ButtonText);
+    ink.disabledText = app.color(QPalette::Disabled, QPalette::ButtonText);
+    ink.disabledButton = app.color(QPalette::Disabled, QPalette::Button);
+    ink.link = toneColor(Tone::link, app);
+    return ink;
+}
+
+Look prominentLook(const ButtonState& state, const Ink& ink) {
+    Look look{ink.fill, ink.fill, 2, 0, 6, 16, 4, ink.onFill};
     if (!state.enabled) {
-        look.fill = app.color(QPalette::Disabled, QPalette::Button);
-        look.text = app.color(QPalette::Disabled, QPalette::ButtonText);
-        look.edge = edge;
+        look.fill = ink.disabledButton;
+        look.text = ink.disabledText;
+        look.edge = ink.edge;
         look.edgeWidth = 1;
         look.padX = 17;
         look.padY = 5;
         return look;
     }
     if (state.focused) // the ring is its edge: no second, dotted one on the words
-        look.edge = focusRingColor(app);
+        look.edge = ink.ring;
     if (state.pressed)
-        look.fill = mixColors(fill, onFill, 0.2);
+        look.fill = ink.pressedFill;
     return look;
 }
 
 Look lookOf(ButtonRole role, const ButtonState& state, const QPalette& own) {
-    const QPalette app = QApplication::palette();
-    QColor edge = toneColor(Tone::secondary, app);
-    edge.setAlpha(qRound(255 * 0.45));
-    const QColor text = app.color(QPalette::ButtonText);
-    const QColor disabledText = app.color(QPalette::Disabled, QPalette::ButtonText);
+    const Ink& ink = inkOf(QApplication::palette());
     Look look;
     switch (role) {
     case ButtonRole::prominent:
-        return prominentLook(state, app, edge);
+        return prominentLook(state, ink);
     case ButtonRole::bordered:
-        look = {app.color(QPalette::Button), edge, 1, 1, 6, 12, 4, own.color(QPalette::ButtonText)};
+        look = {ink.button, ink.edge, 1, 1, 6, 12, 4, own.color(QPalette::ButtonText)};
         if (state.focused && state.enabled) {
-            look.edge = focusRingColor(app);
+            look.edge = ink.ring;
             look.edgeWidth = 2;
             look.margin = 0;
         }
         if (state.pressed && state.enabled)
-            look.fill = app.color(QPalette::Button).darker(115);
+            look.fill = ink.pressedButton;
         break;
     case ButtonRole::borderless:
         // No edge, as a link: its words line up with the text above them; its focus ring is
         // drawn around it.
         look.padY = 4;
-        look.text = text;
+        look.text = ink.text;
         look.fromLeft = true;
         break;
     case ButtonRole::link:
-        look.text = toneColor(Tone::link, app);
+        look.text = ink.link;
         look.fromLeft = true;
         look.underline = state.hovered;
         break;
     case ButtonRole::score:
-        look = {Qt::transparent, edge, 1, 0, 4, 0, 0, text};
+        look = {Qt::transparent, ink.edge, 1, 0, 4, 0, 0, ink.text};
         if (state.checked) {
-            look.fill = look.edge = prominentFill(app);
-            look.text = app.color(QPalette::HighlightedText);
+            look.fill = look.edge = ink.fill;
+            look.text = ink.onFill;
             look.bold = true;
         }
         if (state.focused && state.enabled) {
-            look.edge = focusRingColor(app);
+            look.edge = ink.ring;
             look.edgeWidth = 2;
         }
         break;
     }
     if (!state.enabled) {
-        look.text = disabledText;
+        look.text = ink.disabledText;
         look.underline = false;
     }
     return look;
