@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/SetupDiagnosis.h"
+#include "model/SpineScreenCopy.h"
 
 #include <QString>
 
@@ -10,16 +11,8 @@ namespace tovr {
 
 // The Claude Code product's stage screens and status lines.
 struct ClaudeSpineCopy {
-    struct DomainScreen {
-        QString windowTitle;
-        QString headline;
-        QString body;
-        std::optional<QString> footer;
-        bool operator==(const DomainScreen&) const = default;
-    };
-
     // Absent for a domain the product has no screen for.
-    static std::optional<DomainScreen> screen(const QString& domainID);
+    static std::optional<SpineScreenCopy> screen(const QString& domainID);
     // "<name>: <state>"; a domain without a name of its own is named by its id.
     static QString statusText(const QString& domainID, SetupDiagnosisClassification classification);
 };

@@ -7,10 +7,7 @@ namespace tovr {
 std::optional<SpineScreenCopy>
 ClaudeSpineCopyProvider::screenCopy(const QString& domainID,
                                     const std::optional<SetupDiagnosis>&) const {
-    const auto screen = ClaudeSpineCopy::screen(domainID);
-    if (!screen)
-        return std::nullopt;
-    return SpineScreenCopy{screen->windowTitle, screen->headline, screen->body, screen->footer};
+    return ClaudeSpineCopy::screen(domainID);
 }
 
 QString ClaudeSpineCopyProvider::statusText(const QString& domainID,
