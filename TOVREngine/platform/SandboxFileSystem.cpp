@@ -124,10 +124,13 @@ QString SandboxFileSystem::createFile(const QString& macPath, const QByteArray& 
             break;
         done += n;
     }
-    if (::close(fd) != 0 || done != contents.size())
+    // What the umask took is given back on the open file, not through its path again.
+    const auto bits = static_cast<mode_t>(mode) & 07777;
+    struct stat st {};
+    const bool atMode =
+        ::fstat(fd, &st) == 0 && ((st.st_mode & 07777) == bits || ::fchmod(fd, bits) == 0);
+    if (::close(fd) != 0 || done != contents.size() || !atMode)
         throw SystemError(EIO, QStringLiteral("Cannot create ") + macPath);
-    // The umask may have narrowed it.
-    live_.setAttributes(FileAttributes{{}, mode, {}, {}}, host);
     return macPath;
 }
 
@@ -235,7 +238,7 @@ QString SandboxFileSystem::writeDraft(const QByteArray& data, const QString& pat
                                       std::optional<int> mode) {
     return mapped([&] {
         const QString draft = live_.writeDraft(data, writableHostPath(path), mode);
-        return draft.mid(dir_.path().size());
+        return macPathOf(draft);
     });
 }
 

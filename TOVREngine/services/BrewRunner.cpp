@@ -216,22 +216,9 @@ void BrewRunner::runPKGFallback(const CaskRecoveryPolicy::PKGFallback& fallback,
         sink(output(QStringLiteral("Verifying download checksum…")));
         verifyChecksum(destination, checksum);
 
-        sink(output(QStringLiteral("Running /usr/sbin/installer (macOS will ask for your "
-                                   "password)…")));
-        const InstallerOutcome outcome = runInstaller(destination, prompt, latch);
-        switch (outcome.kind) {
-        case InstallerOutcome::Kind::installed:
-            sink(output(QStringLiteral("Installer completed.")));
-            sink(Event::completed(0));
-            break;
-        case InstallerOutcome::Kind::canceled:
-            sink(Event::canceled());
-            break;
-        case InstallerOutcome::Kind::failed:
-            sink(output(QStringLiteral("Installer failed: ") + outcome.message));
-            sink(Event::completed(1));
-            break;
-        }
+        sink(output(installerStartLine()));
+        reportInstallerEnd(runInstaller(destination, prompt, latch),
+                           QStringLiteral("Installer failed: "), sink);
     } catch (const URLError& e) {
         if (e.code() == URLError::Code::canceled || task.isCanceled()) {
             sink(Event::canceled());
@@ -255,6 +242,27 @@ void BrewRunner::runPKGFallback(const CaskRecoveryPolicy::PKGFallback& fallback,
 void BrewRunner::verifyChecksum(const QString& path, const QString& expected) const {
     requireSha256(fs->readDataAtMost(path, FileSystemOperating::kAnySize), expected,
                   QLatin1String(kPKGErrorDomain), 5);
+}
+
+QString BrewRunner::installerStartLine() {
+    return QStringLiteral("Running /usr/sbin/installer (macOS will ask for your password)…");
+}
+
+void BrewRunner::reportInstallerEnd(const InstallerOutcome& outcome, const QString& failedPrefix,
+                                    const Sink& sink) {
+    switch (outcome.kind) {
+    case InstallerOutcome::Kind::installed:
+        sink(Event::output(QStringLiteral("Installer completed.")));
+        sink(Event::completed(0));
+        return;
+    case InstallerOutcome::Kind::canceled:
+        sink(Event::canceled());
+        return;
+    case InstallerOutcome::Kind::failed:
+        sink(Event::output(failedPrefix + outcome.message));
+        sink(Event::completed(1));
+        return;
+    }
 }
 
 QString BrewRunner::installerAppleScript(const QString& packagePath, const QString& prompt) {

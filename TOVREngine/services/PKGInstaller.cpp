@@ -97,23 +97,6 @@ private:
 
 using InstallerEnd = BrewRunner::InstallerOutcome;
 
-// The install's last line, if any, and its end.
-void tell(const InstallerEnd& outcome, const Sink& sink) {
-    switch (outcome.kind) {
-    case InstallerEnd::Kind::installed:
-        sink(StreamEvent::output(QStringLiteral("Installer completed.")));
-        sink(StreamEvent::completed(0));
-        return;
-    case InstallerEnd::Kind::failed:
-        sink(StreamEvent::output(QStringLiteral("Error: ") + outcome.message));
-        sink(StreamEvent::completed(1));
-        return;
-    case InstallerEnd::Kind::canceled:
-        sink(StreamEvent::canceled());
-        return;
-    }
-}
-
 } // namespace
 
 QString PKGInstaller::packagePath(qint64 majorVersion) const {
@@ -188,9 +171,7 @@ void PKGInstaller::install(qint64 majorVersion, const QString& prompt, const Str
                       asset.checksum, QLatin1String(kErrorDomain), 6);
         throwIfCanceled(task);
 
-        sink(StreamEvent::output(
-            QStringLiteral("Running /usr/sbin/installer (macOS will ask for your "
-                           "password)…")));
+        sink(StreamEvent::output(BrewRunner::installerStartLine()));
         last = BrewRunner::runInstaller(*process, destination, prompt, *latch);
     } catch (const Error& e) {
         const auto* urlError = dynamic_cast<const URLError*>(&e);
@@ -212,7 +193,7 @@ void PKGInstaller::install(qint64 majorVersion, const QString& prompt, const Str
     watchdog.end();
     if (downloaded)
         removeQuietly(*fs, *downloaded);
-    tell(*last, sink);
+    BrewRunner::reportInstallerEnd(*last, QStringLiteral("Error: "), sink);
 }
 
 } // namespace tovr

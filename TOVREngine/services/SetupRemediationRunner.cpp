@@ -1,7 +1,6 @@
 #include "services/SetupRemediationRunner.h"
 
 #include "model/SetupFixKind.h"
-#include "model/SetupRemediation.h"
 #include "model/catalogues/LanguageRow.h"
 #include "platform/AppServices.h"
 #include "platform/FileChecks.h"

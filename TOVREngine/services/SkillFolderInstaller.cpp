@@ -117,13 +117,13 @@ QString leftInPlace(const QString& shown, bool danglingLink, const QString& name
 }
 
 // Undoes only this run's work, whatever stopped it: the copy being built, and the skills
-// folder `createdSkills` when this run made it and nothing else is in it.
-void undoBuild(FileSystemOperating& fs, const QString& staging, const QString& createdSkills) {
+// folder when this run made it and nothing else is in it.
+void undoBuild(FileSystemOperating& fs, const QString& staging, const QString& skills,
+               bool createdSkills) {
+    removeQuietly(fs, staging);
     try {
-        if (entryExists(fs, staging))
-            fs.removeItem(staging);
-        if (!createdSkills.isEmpty() && fs.contentsOfDirectory(createdSkills).isEmpty())
-            fs.removeItem(createdSkills);
+        if (createdSkills && fs.contentsOfDirectory(skills).isEmpty())
+            fs.removeItem(skills);
     } catch (const Error&) {
     }
 }
@@ -252,7 +252,7 @@ WriterReport SkillFolderInstaller::install(const QString& source, const QString&
             installed << agent.label;
             removeQuietly(*fs, staging); // empty now; the next run tries again
         } catch (const std::exception& e) {
-            undoBuild(*fs, staging, createdSkills ? skills : QString());
+            undoBuild(*fs, staging, skills, createdSkills);
             // Named as the user knows it: where the skill goes, not where it was built.
             QString why = sentenceFor(e);
             why.replace(staging + u'/' + name, destination).replace(staging, skills);
