@@ -110,8 +110,6 @@ public:
     // The fix whose sheet is open; a new value (with a new serial) asks for a sheet.
     const std::optional<Remediation>& sheetRemediation() const { return sheetRemediation_; }
     quint64 sheetSerial() const { return sheetSerial_; }
-    // What the sheet's run calls; null: the live workers.
-    const std::shared_ptr<RemediationWorkers>& sheetWorkers() const { return sheetWorkers_; }
     // The sheet's model for the remediation on show, over this screen's services and workers.
     std::unique_ptr<RemediationSheetModel> makeSheetModel() const;
     // The detail page's model, a child of `parent`: its buttons act on this model while

@@ -11,7 +11,7 @@ RemediationSheetModel::RemediationSheetModel(const ScreenContext& context,
                                              QObject* parent)
     : QObject(parent) {
     const auto report = [this](const RemediationOutcome& outcome) { this->report(outcome); };
-    if (isReviewedInZprofile(remediation)) {
+    if (remediation.row().reviewedInZprofile) { // the two cases the review carries out
         zprofile_ = new ZprofileDiffSheetModel(remediation, context.services.fs, report, this,
                                                context.services.toolLocations, context.locations);
         return;
@@ -25,10 +25,6 @@ RemediationSheetModel::RemediationSheetModel(const ScreenContext& context,
     };
     hold();
     connect(streaming_, &StreamingRemediationModel::changed, this, hold);
-}
-
-bool RemediationSheetModel::isReviewedInZprofile(const Remediation& remediation) {
-    return remediation.row().reviewedInZprofile;
 }
 
 void RemediationSheetModel::start() {

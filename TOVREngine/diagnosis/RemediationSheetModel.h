@@ -30,9 +30,6 @@ public:
                           std::shared_ptr<RemediationWorkers> workers = nullptr,
                           QObject* parent = nullptr);
 
-    // True for the two cases the review carries out.
-    static bool isReviewedInZprofile(const Remediation& remediation);
-
     // Exactly one of the two is set.
     StreamingRemediationModel* streaming() const { return streaming_; }
     ZprofileDiffSheetModel* zprofile() const { return zprofile_; }

@@ -87,9 +87,9 @@ SetupFlowModel::SetupFlowModel(ProductConfig config, ScreenContext context,
     if (context_.locations)
         connect(context_.locations, &ToolLocationsState::changed, this, &SetupFlowModel::changed);
     // Example folders may come and go while the outcome is up: every change there looks again,
-    // and a look that finds them changed notifies once more.
+    // and a look that finds them changed notifies once more (without looking again for it).
     connect(this, &SetupFlowModel::changed, this, [this] {
-        if (step_ == Step::outcome())
+        if (step_ == Step::outcome() && !announcingFolders_)
             readExampleFolders();
     });
 }

@@ -298,7 +298,8 @@ private:
     bool auditRunning_ = false;
     QStringList exampleFolders_;
     std::shared_ptr<WorkerTask> exampleFoldersRead_;
-    bool left_ = false; // the user left the workflow; nothing acts any more
+    bool announcingFolders_ = false; // a read's news is being told
+    bool left_ = false;              // the user left the workflow; nothing acts any more
     QList<std::weak_ptr<WorkerTask>> tasks_;
 };
 

@@ -15,6 +15,8 @@
 #include "telemetry/UsageEventCatalogue.h"
 #include "ui/BackgroundCall.h"
 
+#include <QScopedValueRollback>
+
 namespace tovr {
 
 namespace {
@@ -133,6 +135,7 @@ void SetupFlowModel::readExampleFolders() {
             if (folders == exampleFolders_)
                 return;
             exampleFolders_ = std::move(folders);
+            const QScopedValueRollback announcing(announcingFolders_, true);
             Q_EMIT changed();
         });
     keep(exampleFoldersRead_);

@@ -40,7 +40,6 @@ struct StagePageCopy {
     std::optional<QString> footer;
     QString failure;       // the stage's last failed install; empty: none
     QString blockedDetail; // under a blocked verdict
-    bool operator==(const StagePageCopy&) const = default;
 };
 // Absent while there is nothing to show: no such stage, or no profile or probes yet.
 std::optional<StagePageCopy> stagePage(const SetupFlowModel& model, const QString& domainID);

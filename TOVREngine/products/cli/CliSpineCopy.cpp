@@ -19,17 +19,9 @@ CliSpineCopy::screenCopy(const QString& domainID,
 }
 
 QString CliSpineCopy::statusText(const QString& domainID, const SetupDiagnosis& diagnosis) const {
-    QString name = domainID;
-    if (domainID == u"clt")
-        name = QStringLiteral("Command Line Tools");
-    else if (domainID == u"homebrew")
-        name = QStringLiteral("Homebrew");
-    else if (domainID == u"warp")
-        name = QStringLiteral("Warp");
-    else if (const auto* shared = SharedStage::find(domainID);
-             shared && !shared->statusName.isEmpty())
-        name = shared->statusName;
-    return brewFamilyStatusText(name, domainID, diagnosis);
+    if (const auto* shared = SharedStage::find(domainID); shared && !shared->statusName.isEmpty())
+        return brewFamilyStatusText(shared->statusName, domainID, diagnosis);
+    return BrewSpineCopy::statusText(domainID, diagnosis);
 }
 
 } // namespace tovr

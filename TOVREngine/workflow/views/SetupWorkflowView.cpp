@@ -162,7 +162,8 @@ public:
         scaffold_->setTitle(page->title);
         scaffold_->setExplainer(page->explainer);
         if (shown_ && shown_->classification == page->classification &&
-            shown_->footer == page->footer && shown_->failure == page->failure)
+            shown_->footer == page->footer && shown_->failure == page->failure &&
+            shown_->blockedDetail == page->blockedDetail)
             return;
         shown_ = page;
         auto* content = column(nullptr, 16);
