@@ -13,6 +13,7 @@
 #include "ui/views/KeyboardFocus.h"
 #include "ui/views/LabelSelection.h"
 #include "ui/views/ScreenFit.h"
+#include "ui/views/ScreenScaffold.h"
 #include "ui/views/Typography.h"
 #include "workflow/views/SetupWorkflowView.h"
 
@@ -31,8 +32,7 @@ TOVRRootView::TOVRRootView(const ScreenContext& base, QWidget* parent)
     // Text copied from a page goes where the window's copies go: the demo Mac's changes nothing.
     copyLabelsTo(this, context_.clipboard);
     model_ = new RootModel(context_, this);
-    // The window looks right from 720×700 up; a screen with less room gets a window that fits.
-    new ScreenFit(this, QSize(720, 700));
+    new ScreenFit(this, kLeastWindowSize);
 
     gate_ = new QStackedLayout(this);
     gate_->setContentsMargins(0, 0, 0, 0);

@@ -32,11 +32,6 @@ struct Look {
     bool bold = false;
 };
 
-std::optional<ButtonRole> roleOf(const QWidget* widget) {
-    const QVariant role = widget ? widget->property(kRoleProperty) : QVariant();
-    return role.isValid() ? std::optional(static_cast<ButtonRole>(role.toInt())) : std::nullopt;
-}
-
 // The state the look follows. A disabled button behind an open sheet looks enabled.
 struct ButtonState {
     bool enabled, focused, pressed, hovered, checked;
@@ -144,6 +139,11 @@ Look lookOf(ButtonRole role, const ButtonState& state, const QPalette& own) {
 }
 
 } // namespace
+
+std::optional<ButtonRole> ButtonStyle::roleOf(const QWidget* widget) {
+    const QVariant role = widget ? widget->property(kRoleProperty) : QVariant();
+    return role.isValid() ? std::optional(static_cast<ButtonRole>(role.toInt())) : std::nullopt;
+}
 
 void ButtonStyle::apply(QPushButton* button, ButtonRole role) {
     static auto* shared = [] {

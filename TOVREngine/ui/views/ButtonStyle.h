@@ -4,6 +4,8 @@
 
 #include <QProxyStyle>
 
+#include <optional>
+
 class QPushButton;
 
 namespace tovr {
@@ -15,6 +17,8 @@ class ButtonStyle final : public QProxyStyle {
 public:
     // Draws `button` in `role` from now on; the one style is shared by every button.
     static void apply(QPushButton* button, ButtonRole role);
+    // The role `widget` is drawn in; none for a widget this style does not draw.
+    static std::optional<ButtonRole> roleOf(const QWidget* widget);
 
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override;

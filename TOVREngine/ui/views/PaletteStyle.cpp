@@ -170,9 +170,8 @@ private:
     QPointer<RingAround> ring_;
 };
 
-} // namespace
-
-QString cssColor(const QColor& colour, double opacity) {
+// A colour as CSS, for the style sheets here.
+QString cssColor(const QColor& colour, double opacity = 1.0) {
     return QStringLiteral("rgba(%1, %2, %3, %4)")
         .arg(colour.red())
         .arg(colour.green())
@@ -180,16 +179,20 @@ QString cssColor(const QColor& colour, double opacity) {
         .arg(qRound(255 * opacity));
 }
 
+// `colour` moved until it reads at `ratio` on the window and the text background.
 QColor readableOn(const QColor& colour, const QPalette& palette, double ratio) {
     const QColor away = isDark(palette) ? QColor(Qt::white) : QColor(Qt::black);
     return towardsContrast(colour, away,
                            {palette.color(QPalette::Window), palette.color(QPalette::Base)}, ratio);
 }
 
+// `fill` darkened or lightened until `text` reads on it.
 QColor fillUnder(const QColor& fill, const QColor& text) {
     const QColor away = relativeLuminance(text) > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
     return towardsContrast(fill, away, {text}, kTextContrast);
 }
+
+} // namespace
 
 // One ring for every control: it must stand out from the window and the fields, from a
 // filled button it is drawn on and from a selected row it is drawn around.

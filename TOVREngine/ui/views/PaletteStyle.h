@@ -21,8 +21,8 @@ inline constexpr double kTextContrast = 5.0;
 // Focus rings and the edges of controls.
 inline constexpr double kEdgeContrast = 3.0;
 
-// Set on a control that only an open sheet in front of it disables: a style sheet's disabled
-// look must not apply to it.
+// Set on a control that only an open sheet in front of it disables: neither a style sheet's
+// disabled look nor the buttons' style's applies to it.
 inline constexpr const char* kBehindSheetProperty = "tovrBehindSheet";
 
 // Coloured text. Each tone is a light/dark pair picked from the palette's window colour and
@@ -60,12 +60,7 @@ void applyCheckBoxStyle(QCheckBox* box);
 // The focus ring around a radio button, whose style rings only its words faintly.
 void applyFocusRing(QAbstractButton* button);
 
-// The pieces the style sheets are made of: a colour as CSS, a colour moved until it reads at
-// `ratio` on the window and the text background, a fill darkened or lightened until `text`
-// reads on it, the fill of a prominent button, and the one focus ring's colour.
-QString cssColor(const QColor& colour, double opacity = 1.0);
-QColor readableOn(const QColor& colour, const QPalette& palette, double ratio);
-QColor fillUnder(const QColor& fill, const QColor& text);
+// The fill of a prominent button, and the one focus ring's colour.
 QColor prominentFill(const QPalette& palette);
 QColor focusRingColor(const QPalette& palette);
 // The focus ring, two pixels wide just inside `rect`, for what draws its own focus.

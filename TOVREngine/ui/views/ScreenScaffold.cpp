@@ -34,7 +34,7 @@ namespace {
 class PageScrollArea final : public QScrollArea {
 public:
     using QScrollArea::QScrollArea;
-    QSize sizeHint() const override { return QSize(720, 700); }
+    QSize sizeHint() const override { return kLeastWindowSize; }
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "ui/views/Typography.h"
 
 #include <QPointer>
+#include <QSize>
 #include <QUrl>
 #include <QWidget>
 
@@ -17,6 +18,9 @@ class QVBoxLayout;
 namespace tovr {
 
 class URLOpening;
+
+// The least size a window's pages are made for; a screen with less room gets what fits.
+inline constexpr QSize kLeastWindowSize{720, 700};
 
 // A page's scroll area: no frame, no horizontal bar, never a Tab stop. The window's size
 // decides its size, so it asks for the window's least one instead of measuring its page.

@@ -12,7 +12,6 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPainter>
-#include <QPalette>
 #include <QPushButton>
 
 namespace tovr {
@@ -20,7 +19,6 @@ namespace tovr {
 namespace {
 
 constexpr const char* kDefaultProperty = "tovrDefaultButton";
-constexpr const char* kProminentProperty = "tovrProminentButton";
 constexpr const char* kLinkedHtmlProperty = "tovrLinkedHtml"; // rich text with links, untoned
 constexpr const char* kLinkToneProperty = "tovrLinkToned";
 
@@ -219,15 +217,14 @@ QPushButton* makeButton(const QString& text, ButtonRole role, const QString& obj
 }
 
 void setDrawnAsDefault(QPushButton* button, bool drawn) {
-    const QVariant was = button->property(kProminentProperty);
-    button->setProperty(kProminentProperty, drawn);
+    const ButtonRole role = drawn ? ButtonRole::prominent : ButtonRole::bordered;
     QFont font = button->font();
     font.setWeight(drawn ? QFont::DemiBold : QFont::Normal);
     button->setFont(font);
     // One height for every push button, filled or not, as a Mac's controls of one size.
     button->setMinimumHeight(34);
-    if (!was.isValid() || was.toBool() != drawn)
-        ButtonStyle::apply(button, drawn ? ButtonRole::prominent : ButtonRole::bordered);
+    if (ButtonStyle::roleOf(button) != role)
+        ButtonStyle::apply(button, role);
 }
 
 QCheckBox* makeCheckBox(const QString& text, QWidget* parent) {
@@ -243,7 +240,7 @@ void markDefaultButton(QPushButton* button) {
 }
 
 bool isDrawnAsDefault(const QPushButton* button) {
-    return button && button->property(kProminentProperty).toBool();
+    return ButtonStyle::roleOf(button) == ButtonRole::prominent;
 }
 
 QPushButton* findDefaultButton(QWidget* page) {
@@ -261,7 +258,7 @@ QPushButton* findDefaultButton(QWidget* page) {
                 return button;
             marked = true;
         }
-        if (button->property(kProminentProperty).toBool())
+        if (isDrawnAsDefault(button))
             prominent.append(button);
     }
     if (marked || prominent.size() != 1 || !prominent.first()->isEnabled())
