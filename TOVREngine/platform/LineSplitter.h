@@ -37,6 +37,8 @@ public:
     void feedBytes(const char* data, qsizetype size);
     void finishBytes();
     bool hasLines() const { return !spans_.empty(); }
+    // The bytes of the line still waiting for its break.
+    qsizetype unfinishedLineSize() const { return bytes_.size() - lineStart_; }
     // Swaps the complete lines' bytes into `bytes` and their places into `spans`; whatever
     // the two held before is dropped, their room kept for the next take.
     void takeLines(QByteArray& bytes, std::vector<Span>& spans);

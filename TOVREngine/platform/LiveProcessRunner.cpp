@@ -6,6 +6,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -13,6 +15,9 @@
 namespace tovr {
 
 namespace {
+
+// Where a streamed line without a break is cut.
+constexpr qsizetype kLongestLine = 1 << 20;
 
 // True when no byte has its high bit set: such text reads the same as Latin-1, whose
 // decoding is a plain widening.
@@ -144,10 +149,12 @@ RawProcessResult LiveProcessRunner::runRaw(const QString& executable, const QStr
     if (cancellation)
         cancellation->attach(child);
     RawProcessResult result;
-    result.exitCode = child->drive([&](PosixChild::Channel channel, const char* data,
-                                       qsizetype size) {
-        (channel == PosixChild::Channel::out ? result.stdout_ : result.stderr_).append(data, size);
-    });
+    result.exitCode =
+        child->drive([&](PosixChild::Channel channel, const char* data, qsizetype size) {
+            QByteArray& kept =
+                channel == PosixChild::Channel::out ? result.stdout_ : result.stderr_;
+            kept.append(data, std::min(size, PosixChild::kMaxKeptOutput - kept.size()));
+        });
     return result;
 }
 
@@ -205,6 +212,10 @@ LiveProcessRunner::streamChild(const QString& executable, const QStringList& arg
         const qint32 code = child->drive(
             [&](PosixChild::Channel, const char* data, qsizetype size) {
                 splitter.feedBytes(data, size);
+                // A line that never ends is handed on in pieces, so it cannot grow without
+                // bound.
+                if (splitter.unfinishedLineSize() > kLongestLine)
+                    splitter.finishBytes();
                 handOver();
             },
             [&] { return continuation.isTerminated(); });

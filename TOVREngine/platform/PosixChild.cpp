@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
+#include <set>
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
@@ -204,12 +206,49 @@ private:
     std::vector<char*> pointers_;
 };
 
+// Every child not yet reaped, so that the quit can end them all, whoever started them and
+// whether or not a cancel reaches the work that waits on them. `act` runs under the set's
+// lock, which comes before a child's own.
+void withLiveChildren(const std::function<void(std::set<PosixChild*>&)>& act) {
+    static auto* const lock = new std::mutex; // never destroyed: children end at exit too
+    static auto* const children = new std::set<PosixChild*>;
+    std::lock_guard guard(*lock);
+    act(*children);
+}
+
 } // namespace
 
 PosixChild::PosixChild(pid_t pid, int outFd, int errFd, int exitFd, ChildTimings timings)
-    : pid_(pid), fds_{outFd, errFd}, exitFd_(exitFd), timings_(timings) {}
+    : pid_(pid), fds_{outFd, errFd}, exitFd_(exitFd), timings_(timings) {
+    withLiveChildren([this](auto& children) { children.insert(this); });
+}
+
+void PosixChild::terminateAll() {
+    withLiveChildren([](auto& children) {
+        for (PosixChild* child : children)
+            child->terminate();
+    });
+}
+
+void PosixChild::killAll() {
+    withLiveChildren([](auto& children) {
+        for (PosixChild* child : children)
+            child->kill();
+    });
+}
+
+std::size_t PosixChild::liveCount() {
+    std::size_t count = 0;
+    withLiveChildren([&count](auto& children) { count = children.size(); });
+    return count;
+}
+
+void PosixChild::forget() {
+    withLiveChildren([this](auto& children) { children.erase(this); });
+}
 
 PosixChild::~PosixChild() {
+    forget();
     closeFd(fds_[0]);
     closeFd(fds_[1]);
     closeFd(exitFd_);
@@ -294,13 +333,13 @@ void PosixChild::escalateIfDue() {
     ::kill(-pid_, SIGKILL);
 }
 
-void PosixChild::endGroup() {
+void PosixChild::kill() {
     std::lock_guard guard(lock_);
-    // The leader is a zombie until reaped, so its group's number is still ours.
-    if (reaped_ || killed_)
+    if (reaped_)
         return;
     ::kill(-pid_, SIGKILL);
-    killed_ = Clock::now();
+    if (!killed_)
+        killed_ = Clock::now();
 }
 
 bool PosixChild::pollExited() {
@@ -356,6 +395,7 @@ qint32 PosixChild::reap() {
         if (r == pid_ || (r < 0 && errno != EINTR))
             reaped_ = true;
     } while (r < 0 && errno == EINTR);
+    forget();
     return r == pid_ ? statusToCode(status) : -1;
 }
 
@@ -430,7 +470,7 @@ qint32 PosixChild::drive(const ChunkHandler& onChunk, const std::function<bool()
             if (!exitSeen && pollExited()) {
                 exitSeen = now;
                 if (timings_.endGroupOnExit)
-                    endGroup();
+                    kill(); // what the exited leader left in its group
             }
             if (drainOver(exitSeen)) {
                 if (!warned)

@@ -41,7 +41,17 @@ public:
                                              const QByteArray* input = nullptr);
     // What a pipe takes whole before anyone reads it, on every system we run on.
     static constexpr qsizetype kMaxInput = 8192;
+    // The most a run to completion keeps of each output; the rest is read and dropped, so a
+    // child that prints without end costs time (its bound ends it), never memory.
+    static constexpr qsizetype kMaxKeptOutput = 8 << 20;
     ~PosixChild() override;
+
+    // For the quit: asks every child not yet reaped, and its group, to end (as terminate()),
+    // or kills them at once. Whoever drives a child then reaps it as usual.
+    static void terminateAll();
+    static void killAll();
+    // Children started and not yet reaped (for tests).
+    static std::size_t liveCount();
 
     bool isRunning() const override;
     void terminate() override;
@@ -60,7 +70,9 @@ private:
     bool pollExited(); // true once the child is a zombie or reaped; never reaps
     qint32 reap();
     void escalateIfDue();
-    void endGroup(); // kills what the exited leader left in its group
+    // Kills the whole group now; until the leader is reaped its group's number is ours.
+    void kill();
+    void forget(); // leaves the live children: reaped, or gone
     // Whether reading may stop: the output has stayed open past the drain bound after the
     // exit (or after the kill, once a termination was asked for).
     bool drainOver(std::optional<std::chrono::steady_clock::time_point> exitSeen) const;

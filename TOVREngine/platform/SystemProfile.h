@@ -88,6 +88,9 @@ struct SystemProfile {
     ProbeBundle javaState;
     AITooling aiTooling;
     Terminals terminals;
+    // The programs that did not answer in time: what they would have told is unknown, not
+    // absent, and the screens say so.
+    QStringList unanswered;
 
     // Any developer tool, AI tool or terminal found (asdf and Java alone do not count).
     bool isLikelyDeveloper() const;

@@ -39,6 +39,15 @@ QList<bool Found::*> presentFields(const QList<Sign<Found>>& signs, Present pres
 } // namespace
 
 SystemProfile SystemProfiler::profile() const {
+    const auto bounded = std::make_shared<ProbeRunner>(shell.process, probeLimit);
+    SystemProfiler within = *this;
+    within.shell.process = bounded;
+    SystemProfile profile = within.profileEach();
+    profile.unanswered = bounded->unanswered();
+    return profile;
+}
+
+SystemProfile SystemProfiler::profileEach() const {
     auto [architecture, shellKind, homebrew, sdkman, mise, jenv, asdf, clt, java, ai, terminals] =
         concurrently([this] { return detectArchitecture(); }, [this] { return detectShell(); },
                      [this] { return detectHomebrew(); }, [this] { return detectSDKMAN(); },

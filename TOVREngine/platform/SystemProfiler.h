@@ -1,11 +1,13 @@
 #pragma once
 
 #include "platform/FileSystemOperating.h"
+#include "platform/ProbeRunner.h"
 #include "platform/ProcessRunning.h"
 #include "platform/ShellRunner.h"
 #include "platform/SystemEnvironment.h"
 #include "platform/SystemProfile.h"
 
+#include <chrono>
 #include <memory>
 
 namespace tovr {
@@ -20,13 +22,18 @@ struct SystemProfiler {
     ShellRunner shell;
     std::shared_ptr<FileSystemOperating> fs;
     std::shared_ptr<const SystemEnvironment> environment = SystemEnvironment::live();
+    // How long any one of its programs may take before what it tells counts as unknown.
+    std::chrono::milliseconds probeLimit = ProbeRunner::kLimit;
 
+    // Ends within about `probeLimit` (plus the login shell's own bounded read), whatever
+    // the programs do.
     SystemProfile profile() const;
 
     // An application bundle folder of that name in /Applications or ~/Applications.
     bool isAppInstalled(const QString& bundleName) const;
 
 private:
+    SystemProfile profileEach() const;
     Architecture detectArchitecture() const;
     Shell detectShell() const;
     std::optional<QString> detectHomebrew() const;

@@ -1,6 +1,6 @@
 #include "platform/TerminalLocale.h"
 
-#include "platform/Error.h"
+#include "platform/TimeLimitedRun.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -8,21 +8,20 @@
 namespace tovr {
 
 void giveTerminalLocale(ProcessEnvironment& environment, ProcessRunning& runner,
-                        const std::function<bool(const QString& locale)>& installed) {
+                        const std::function<bool(const QString& locale)>& installed,
+                        std::chrono::milliseconds limit) {
     if (environment.isEmpty())
         return;
     for (const char* name : {"LANG", "LC_ALL", "LC_CTYPE"})
         if (!environment.value(QLatin1String(name)).isEmpty())
             return;
     QString region;
-    try {
-        const auto result = runner.run(
-            QStringLiteral("/usr/bin/defaults"),
-            {QStringLiteral("read"), QStringLiteral("-g"), QStringLiteral("AppleLocale")});
-        if (result.exitCode == 0)
-            region = result.stdout_.trimmed();
-    } catch (const Error&) {
-    }
+    const TimeLimitedRun asked = TimeLimitedRun::run(
+        runner, QStringLiteral("/usr/bin/defaults"),
+        {QStringLiteral("read"), QStringLiteral("-g"), QStringLiteral("AppleLocale")}, std::nullopt,
+        limit);
+    if (asked.result && asked.result->exitCode == 0)
+        region = QString::fromUtf8(asked.result->stdout_).trimmed();
     // Language, an optional script ("-Hans"), region, optional keywords ("@currency=EUR").
     static const QRegularExpression form(
         QStringLiteral("^([a-z]{2,3})(?:-[A-Z][a-z]{3})?_([A-Z]{2})(?:@.*)?$"));

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 
 namespace tovr {
@@ -15,8 +16,11 @@ namespace tovr {
 // "xx_YY.UTF-8" where `installed` says the Mac has that locale, else "en_US.UTF-8". An
 // environment that sets LANG, LC_ALL or LC_CTYPE, or is empty (the shell did not answer), is
 // left as it is.
+// `defaults` gets `limit` to answer; one that does not leaves "en_US.UTF-8", so no child
+// waits on it.
 void giveTerminalLocale(ProcessEnvironment& environment, ProcessRunning& runner,
-                        const std::function<bool(const QString& locale)>& installed);
+                        const std::function<bool(const QString& locale)>& installed,
+                        std::chrono::milliseconds limit = std::chrono::milliseconds(3000));
 
 // Whether this Mac has the locale (a folder of that name in /usr/share/locale).
 bool isMacLocaleInstalled(const QString& locale);

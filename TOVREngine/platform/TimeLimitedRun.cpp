@@ -4,15 +4,18 @@
 #include "platform/LiveProcessCancellation.h"
 
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <thread>
 
 namespace tovr {
 
-TimeLimitedRun TimeLimitedRun::run(ProcessRunning& runner, const QString& executable,
-                                   const QStringList& arguments,
-                                   const std::optional<ProcessEnvironment>& environment,
-                                   std::chrono::milliseconds limit, CancellableProcess* latch) {
+namespace {
+
+TimeLimitedRun runBounded(ProcessRunning& runner, const QString& executable,
+                          const QStringList& arguments,
+                          const std::optional<ProcessEnvironment>& environment,
+                          std::chrono::milliseconds limit, CancellableProcess* latch) {
     TimeLimitedRun outcome;
     auto handle = std::make_shared<LiveProcessCancellation>();
     if (latch)
@@ -33,8 +36,14 @@ TimeLimitedRun TimeLimitedRun::run(ProcessRunning& runner, const QString& execut
     try {
         if (!handle->isCanceled())
             result = runner.runRaw(executable, arguments, environment, handle);
-    } catch (const Error&) {
+    } catch (const Error& error) {
         outcome.started = false;
+        outcome.failure = error.description();
+    } catch (const std::exception& error) {
+        // The watchdog below must still be joined, and the caller told.
+        outcome.failure = sentenceFor(error);
+    } catch (...) {
+        outcome.failure = QStringLiteral("Something unexpected went wrong.");
     }
     {
         std::lock_guard guard(lock);
@@ -46,6 +55,23 @@ TimeLimitedRun TimeLimitedRun::run(ProcessRunning& runner, const QString& execut
     if (result && !gaveUp && !handle->isCanceled())
         outcome.result = std::move(result);
     return outcome;
+}
+
+} // namespace
+
+TimeLimitedRun TimeLimitedRun::run(ProcessRunning& runner, const QString& executable,
+                                   const QStringList& arguments,
+                                   const std::optional<ProcessEnvironment>& environment,
+                                   std::chrono::milliseconds limit, CancellableProcess* latch) {
+    // What fails before the watchdog exists (no memory, no thread) fails the run alone.
+    try {
+        return runBounded(runner, executable, arguments, environment, limit, latch);
+    } catch (const std::exception& error) {
+        TimeLimitedRun outcome;
+        outcome.started = false;
+        outcome.failure = sentenceFor(error);
+        return outcome;
+    }
 }
 
 } // namespace tovr

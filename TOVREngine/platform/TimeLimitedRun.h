@@ -16,6 +16,9 @@ struct TimeLimitedRun {
     std::optional<RawProcessResult> result;
     bool tookTooLong = false;
     bool started = true;
+    // Why there is no result when the child could not start, or the run failed in any other
+    // way (out of memory): nothing of any kind leaves run().
+    QString failure;
 
     // Blocks for at most about `limit`. Cancelling `latch` (none: only the limit ends it) ends
     // the child at once.

@@ -1,6 +1,7 @@
 #include "platform/WorkerThreads.h"
 
 #include "platform/LiveProcessCancellation.h"
+#include "platform/PosixChild.h"
 
 #include <algorithm>
 
@@ -53,6 +54,14 @@ void WorkerThreads::shutdown() {
 
 bool WorkerThreads::shutdown(std::chrono::milliseconds bound) {
     return shutdownUntil(std::chrono::steady_clock::now() + bound);
+}
+
+bool WorkerThreads::quit(std::chrono::milliseconds bound) {
+    // A probe run without a cancel of its own is reached here, through its child.
+    PosixChild::terminateAll();
+    const bool ended = shutdown(bound);
+    PosixChild::killAll();
+    return ended || shutdown(std::chrono::milliseconds(500));
 }
 
 bool WorkerThreads::shutdownUntil(std::optional<std::chrono::steady_clock::time_point> deadline) {

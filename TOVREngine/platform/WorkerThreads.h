@@ -28,6 +28,10 @@ public:
     // As shutdown(), but waits at most `bound` for the threads to end: false when some did
     // not (stuck where no cancel reaches), which stay tracked and must not be waited for.
     bool shutdown(std::chrono::milliseconds bound);
+    // The quit: every child of ours, tracked here or not, is asked to end with its group and
+    // the threads are waited for at most `bound`; then what is left of the children is
+    // killed and the threads get a moment more. False when some thread still runs.
+    bool quit(std::chrono::milliseconds bound);
     // Threads not yet joined (for tests).
     std::size_t liveCount();
     // Threads started so far (for tests).

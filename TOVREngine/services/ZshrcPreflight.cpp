@@ -1,6 +1,7 @@
 #include "services/ZshrcPreflight.h"
 
 #include "platform/Error.h"
+#include "platform/FileChecks.h"
 #include "platform/TimeLimitedRun.h"
 
 #include <chrono>
@@ -18,12 +19,27 @@ QString ZshrcPreflight::envFileProblem(ProcessRunning& shell, const FileSystemOp
     const QString path = fs.homeDirectory() + QStringLiteral("/.env");
     if (!fs.fileExists(path))
         return {};
+    // A named pipe or a device would hold every new terminal until something writes to it.
+    if (!isRegularFile(fs, path))
+        return QStringLiteral("~/.env isn't a regular file, and every new terminal would wait on "
+                              "it. Make it a plain file, then run this step again.");
     // Parsed first, so a file that does not parse is never run; then sourced as ~/.zshrc
-    // would source it, in a zsh that reads no start-up file of its own.
+    // would source it, in a zsh that reads no start-up file of its own. Its errors go to a
+    // private file that only tells whether there were any (they may hold a key), so what it
+    // starts in the background never holds our pipe open; that is ended afterwards, by its
+    // process id (setsid ones too) and with the check's group.
     const TimeLimitedRun run = TimeLimitedRun::run(
         shell, QStringLiteral("/bin/zsh"),
         {QStringLiteral("-f"), QStringLiteral("-c"),
-         QStringLiteral("/bin/zsh -f -n -- \"$1\" && { set -a; source \"$1\"; }"),
+         QStringLiteral("/bin/zsh -f -n -- \"$1\" || exit 2\n"
+                        "errors=$(/usr/bin/mktemp) || exit 3\n"
+                        "{ set -a; source \"$1\"; } </dev/null >/dev/null 2>\"$errors\"\n"
+                        "[[ -s $errors ]] && print -r -- 'errors' >&2; /bin/rm -f -- \"$errors\"\n"
+                        "zmodload zsh/parameter 2>/dev/null\n"
+                        "for job in ${(v)jobstates}; do\n"
+                        "  for p in ${${(s.:.)job}[3,-1]}; do kill -KILL ${p%%=*}; done\n"
+                        "done 2>/dev/null\n"
+                        "kill -KILL -- -$$ 2>/dev/null\n"),
          QStringLiteral("zsh"), path},
         std::nullopt, kLimit);
     if (run.tookTooLong)

@@ -3,6 +3,7 @@
 #include "platform/Concurrently.h"
 #include "platform/FileChecks.h"
 #include "platform/NetworkReadinessProbe.h"
+#include "platform/ProbeRunner.h"
 #include "platform/SystemProfiler.h"
 #include "services/SetupRemediationRunner.h"
 #include "telemetry/UsageEvent.h"
@@ -31,7 +32,10 @@ struct Probed {
 std::optional<Probed> probeMac(const AppServices& services, std::optional<SystemProfile> given,
                                const std::shared_ptr<const SystemEnvironment>& environment,
                                const EffectivePlugins& plugins) {
-    const ShellRunner shell{services.processRunner, services.toolLocations};
+    // The product's checks are bounded as the profiler's are; what did not answer joins the
+    // profile's list of unknowns.
+    const auto bounded = std::make_shared<ProbeRunner>(services.processRunner);
+    const ShellRunner shell{bounded, services.toolLocations};
     Probed result;
     if (!services.isFixtureMode) {
         const SystemProfiler profiler = services.profiler(environment);
@@ -46,6 +50,9 @@ std::optional<Probed> probeMac(const AppServices& services, std::optional<System
         result.profile = std::move(*given);
         result.probes = plugins.prober->probe(shell, services.fs);
     }
+    for (const QString& program : bounded->unanswered())
+        if (!result.profile.unanswered.contains(program))
+            result.profile.unanswered << program;
     result.steps = plugins.spine(result.profile, result.probes);
     if (services.fs)
         result.startupFiles =
@@ -129,6 +136,7 @@ void SetupFlowModel::keep(std::shared_ptr<WorkerTask> task) {
 
 void SetupFlowModel::runProbe(std::function<void(bool)> done) {
     const quint64 run = ++probeRuns_;
+    checkFailure_.clear();
     std::optional<SystemProfile> given = profile_ ? profile_ : context_.currentProfile();
     const auto environment =
         context_.environment ? context_.environment : SystemEnvironment::live();
@@ -136,7 +144,7 @@ void SetupFlowModel::runProbe(std::function<void(bool)> done) {
         this,
         [services = context_.services, given = std::move(given), environment, plugins = plugins_](
             WorkerTask&) { return probeMac(services, given, environment, plugins); },
-        [this, run, done = std::move(done)](std::optional<Probed> result) {
+        [this, run, done](std::optional<Probed> result) {
             // An older probe never overwrites what a newer one published.
             const bool found = result.has_value();
             if (result && run > publishedProbe_) {
@@ -147,6 +155,12 @@ void SetupFlowModel::runProbe(std::function<void(bool)> done) {
                 startupFiles_ = std::move(result->startupFiles);
             }
             done(found);
+        },
+        [this, done](const QString& failure) {
+            // A check that failed says so on the page that waits for it.
+            checkFailure_ = failure;
+            Q_EMIT changed();
+            done(false);
         }));
 }
 

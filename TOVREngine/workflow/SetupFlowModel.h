@@ -120,6 +120,9 @@ public:
     // How the install sheet starts each fix: the live runner with the first Homebrew the
     // Mac has now, else none.
     SetupActionProgressModel::FixStarter fixStarter() const;
+    // Why the last check of the Mac ended without a result; empty while it runs or once it
+    // had one. The loading page then says it and offers to check again (start()).
+    const QString& checkFailure() const { return checkFailure_; }
     // The warnings still to show after the one on screen.
     const QList<ReadinessWarning>& pendingReadiness() const { return pendingReadiness_; }
     // The stage on screen is being re-probed after its install; its controls wait for it.
@@ -271,7 +274,8 @@ private:
     std::optional<SetupVerificationResult> verifyResult_;
     QList<OutcomeAuditSection> outcomeAudit_;
     std::optional<PendingInstall> pendingInstall_;
-    StartupFileFacts startupFiles_;        // as the latest probe found them
+    StartupFileFacts startupFiles_; // as the latest probe found them
+    QString checkFailure_;
     QMap<QString, QString> stageFailures_; // by domain
     int verificationsDone_ = 0;
 

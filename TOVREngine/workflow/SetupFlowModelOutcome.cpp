@@ -6,6 +6,8 @@
 #include "model/LoginShell.h"
 #include "model/catalogues/LanguageRow.h"
 #include "model/catalogues/ProjectTemplate.h"
+#include "platform/Error.h"
+#include "platform/ProbeRunner.h"
 #include "services/MCPConfigWriter.h"
 #include "services/ShellConfigurator.h"
 #include "services/SkillFolderInstaller.h"
@@ -86,7 +88,18 @@ void SetupFlowModel::verify() {
         this,
         [verifier = plugins_.verifier, profile = profile_,
          services = context_.services](WorkerTask&) {
-            return verifier->verify(profile, ShellRunner{services.processRunner}, services.fs);
+            // Bounded as the check is; a program that did not answer is named, and a failure
+            // of any kind is a failed verification, never a page that waits for ever.
+            const auto bounded = std::make_shared<ProbeRunner>(services.processRunner);
+            try {
+                SetupVerificationResult result =
+                    verifier->verify(profile, ShellRunner{bounded}, services.fs);
+                if (!result.passed && !bounded->unanswered().isEmpty())
+                    result.rawOutput = unansweredSentence(bounded->unanswered());
+                return result;
+            } catch (const std::exception& error) {
+                return SetupVerificationResult(sentenceFor(error), false);
+            }
         },
         [this](SetupVerificationResult result) {
             verifying_ = false;

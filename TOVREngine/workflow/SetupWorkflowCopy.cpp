@@ -1,5 +1,7 @@
 #include "workflow/SetupWorkflowCopy.h"
 
+#include "platform/ProbeRunner.h"
+
 namespace tovr::SetupWorkflowCopy {
 
 QUrl articleURL(const ProductConfig& config, const QString& path) {
@@ -67,6 +69,10 @@ QStringList summaryRows(const SetupFlowModel& model) {
         rows.append(
             model.plugins().spineCopy->statusText(step.stage->domainID(), step.stage->diagnosis()));
     }
+    // A program that did not answer left its facts unknown; the rows above must not be read
+    // as "not installed" without that said.
+    if (model.profile() && !model.profile()->unanswered.isEmpty())
+        rows.append(unansweredSentence(model.profile()->unanswered));
     return rows;
 }
 

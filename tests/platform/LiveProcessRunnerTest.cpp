@@ -1,6 +1,7 @@
 #include "platform/LiveProcessRunner.h"
 #include "platform/Error.h"
 #include "platform/StopFlag.h"
+#include "platform/TimeLimitedRun.h"
 #include "platform/WorkerThreads.h"
 #include "support/FakeExecutables.h"
 
@@ -11,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <new>
 #include <thread>
 
 #ifdef __APPLE__
@@ -283,4 +286,77 @@ TEST(LiveProcessRunnerRun, TenAtOnceNeitherWaitForEachOtherNorLeaveZombies) {
     WorkerThreads::shared().shutdown();
     EXPECT_EQ(zombieChildren(), 0);
     EXPECT_EQ(WorkerThreads::shared().liveCount(), 0u);
+}
+
+// A child that prints without end costs its bound, never memory, whichever way it is run;
+// and nothing thrown inside a run (out of memory) leaves it.
+TEST(LiveProcessRunnerRun, AFloodOfEveryKindOfChildIsCappedAndNothingEscapesARun) {
+    LiveProcessRunner runner(quickTimings());
+    const QString flood = "head -c 67108864 /dev/zero | tr '\\0' y";
+    const auto run = runner.run("/bin/sh", {"-c", flood + " >&2 & " + flood + "; wait"});
+    EXPECT_EQ(run.stdout_.size(), PosixChild::kMaxKeptOutput);
+    EXPECT_EQ(run.stderr_.size(), PosixChild::kMaxKeptOutput);
+    const auto raw = runner.runRaw("/bin/sh", {"-c", flood}, std::nullopt, nullptr);
+    EXPECT_EQ(raw.stdout_.size(), PosixChild::kMaxKeptOutput);
+    EXPECT_EQ(raw.exitCode, 0);
+
+    // A line that never ends arrives in pieces of bounded size; dropping the stream ends it.
+    {
+        auto endless =
+            runner.stream("/bin/sh", {"-c", "exec tr '\\0' y </dev/zero"}, std::nullopt, nullptr);
+        for (int i = 0; i < 3; ++i) {
+            const auto piece = endless.next();
+            ASSERT_TRUE(piece && piece->as<Event::Line>());
+            EXPECT_LE(piece->as<Event::Line>()->text.size(), 2 << 20);
+        }
+    }
+
+    const auto start = steady_clock::now();
+    const auto endless =
+        TimeLimitedRun::run(runner, "/usr/bin/yes", {}, std::nullopt, milliseconds(300));
+    EXPECT_TRUE(endless.tookTooLong);
+    EXPECT_FALSE(endless.result);
+    EXPECT_LT(steady_clock::now() - start, seconds(5));
+
+    struct OutOfMemory final : ProcessRunning {
+        ProcessResult run(const QString&, const QStringList&,
+                          const std::optional<ProcessEnvironment>&) override {
+            throw std::bad_alloc();
+        }
+        EventStream<ProcessStreamEvent> stream(const QString&, const QStringList&,
+                                               const std::optional<ProcessEnvironment>&,
+                                               std::shared_ptr<LiveProcessCancellation>) override {
+            throw std::bad_alloc();
+        }
+    } failing;
+    const auto failed = TimeLimitedRun::run(failing, "/bin/true", {}, std::nullopt, seconds(5));
+    EXPECT_FALSE(failed.result);
+    EXPECT_EQ(failed.failure, "There wasn't enough memory to finish.");
+    WorkerThreads::shared().shutdown();
+}
+
+// The quit ends every child, also one whose work no cancel reaches and which ignores the
+// request to end, with what it started; nothing of ours is left.
+TEST(WorkerThreads, TheQuitEndsEveryChildEvenOneNoCancelReaches) {
+    LiveProcessRunner runner; // its own escalation comes seconds later
+    std::atomic<pid_t> leader{0};
+    test::FakeExecutables bin;
+    const QString stubborn =
+        bin.write("stubborn", "trap '' TERM; sleep 30 & echo $! > \"$1\"; wait; wait");
+    const QString pidFile = bin.path("pid");
+    WorkerThreads::shared().start(nullptr, [&] {
+        const auto result = runner.run(stubborn, {pidFile});
+        leader = result.exitCode;
+    });
+    for (int i = 0; i < 500 && QFileInfo(pidFile).size() == 0; ++i)
+        std::this_thread::sleep_for(milliseconds(10));
+    QFile file(pidFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const pid_t sleeper = file.readAll().trimmed().toInt();
+    const auto start = steady_clock::now();
+    EXPECT_TRUE(WorkerThreads::shared().quit(milliseconds(300)));
+    EXPECT_LT(steady_clock::now() - start, seconds(3));
+    EXPECT_EQ(leader.load(), SIGKILL);
+    EXPECT_TRUE(waitUntilGone(sleeper));
+    EXPECT_EQ(PosixChild::liveCount(), 0u);
 }

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <iostream>
@@ -403,6 +404,7 @@ TEST(TerminalLocale, TheUsersRegionAsTerminalSetsItWhereTheShellNamesNone) {
         ProcessEnvironment shell;
         std::optional<QString> region; // what AppleLocale reads; none: not set
         QString lang;                  // LANG after; empty: unset
+        bool hangs = false;            // `defaults` does not answer
     } cases[] = {
         {{{"PATH", "/bin"}}, "en_GB\n", "en_GB.UTF-8"},
         {{{"PATH", "/bin"}}, "de_DE@currency=EUR\n", "de_DE.UTF-8"},
@@ -415,18 +417,25 @@ TEST(TerminalLocale, TheUsersRegionAsTerminalSetsItWhereTheShellNamesNone) {
         {{{"LC_ALL", "C"}}, "fr_FR\n", ""},
         {{{"LC_CTYPE", "UTF-8"}}, "fr_FR\n", ""},
         {{}, "fr_FR\n", ""}, // the shell did not answer: the application's own
+        {{{"PATH", "/bin"}}, "fr_FR\n", "en_US.UTF-8", true},
     };
     for (const auto& c : cases) {
         test::FakeProcessRunner runner;
-        if (c.region)
+        if (c.hangs)
+            runner.answer("/usr/bin/defaults", {"read", "-g", "AppleLocale"},
+                          {{0, *c.region, {}}, {}, {}, std::chrono::seconds(4)});
+        else if (c.region)
             runner.answerOutput("/usr/bin/defaults", {"read", "-g", "AppleLocale"}, *c.region);
         else
             runner.answerOutput("/usr/bin/defaults", {"read", "-g", "AppleLocale"}, {}, 1,
                                 "The domain/default pair of (kCFPreferencesAnyApplication, "
                                 "AppleLocale) does not exist\n");
         ProcessEnvironment environment = c.shell;
-        giveTerminalLocale(environment, runner,
-                           [](const QString& locale) { return locale != u"en_DE.UTF-8"; });
+        const auto start = std::chrono::steady_clock::now();
+        giveTerminalLocale(
+            environment, runner, [](const QString& locale) { return locale != u"en_DE.UTF-8"; },
+            std::chrono::milliseconds(200));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
         EXPECT_EQ(environment.value("LANG"), c.lang) << c.region.value_or("none").toStdString();
     }
 }

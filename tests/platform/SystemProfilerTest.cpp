@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <new>
 
 using namespace tovr;
 using namespace tovr::test;
@@ -213,4 +215,39 @@ TEST(JavaProbes, LoginShellJavaHomeIsTheLastMarkerLine) {
         mac.runner()->answerShell(script, c.output);
         EXPECT_EQ(probes.collect().javaHomeInActiveShell, c.expected) << c.output.toStdString();
     }
+}
+
+// A program that does not answer, or whose run fails in any way, costs the profile its bound:
+// what it would tell is unknown, and the profile names it.
+TEST(SystemProfiler, AProgramThatDoesNotAnswerIsNamedAndTheProfileStillEnds) {
+    struct Failing final : FakeProcessRunner {
+        ProcessResult runCancellable(const QString& executable, const QStringList& arguments,
+                                     const std::optional<ProcessEnvironment>& environment,
+                                     std::shared_ptr<LiveProcessCancellation> handle) override {
+            if (executable == u"/usr/libexec/java_home")
+                throw std::bad_alloc();
+            return FakeProcessRunner::runCancellable(executable, arguments, environment, handle);
+        }
+    };
+    FixtureMac mac(FixtureMac::Kind::developerAppleSilicon);
+    auto runner = std::make_shared<Failing>();
+    FakeProcessRunner::Answer hung;
+    hung.result = {0, "arm64\n", {}};
+    hung.delay = std::chrono::seconds(4);
+    runner->setDefault(hung);
+    SystemProfiler profiler = mac.profiler();
+    profiler.shell.process = runner;
+    profiler.probeLimit = std::chrono::milliseconds(200);
+    const auto start = std::chrono::steady_clock::now();
+    auto p = profiler.profile();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(p.architecture, Architecture::unknown);
+    EXPECT_FALSE(p.xcodeCommandLineToolsPath);
+    p.unanswered.sort();
+    EXPECT_EQ(p.unanswered, (QStringList{"uname", "which", "xcode-select", "zsh"}));
+    EXPECT_EQ(unansweredSentence({"uname", "git"}),
+              "uname and git didn't answer in time, so what they would tell is unknown here, "
+              "not missing. Check again once they answer.");
+    EXPECT_EQ(ProbeRunner::programName("/bin/zsh", {"-lc", "gh auth status"}), "gh");
+    EXPECT_EQ(ProbeRunner::programName("/bin/zsh", {"-lc", "/usr/bin/which -a brew"}), "which");
 }

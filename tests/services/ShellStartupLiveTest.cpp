@@ -13,17 +13,22 @@
 #include "services/PathRepairer.h"
 #include "services/ShellConfigurator.h"
 #include "services/SkillFolderInstaller.h"
+#include "services/ZshrcPreflight.h"
 #include "support/FakeExecutables.h"
 #include "support/FakeSystemEnvironment.h"
 #include "support/ScopedProductConfig.h"
 
+#include <QFileInfo>
 #include <QMap>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
+
+#include <sys/stat.h>
 
 using namespace tovr;
 using namespace tovr::test;
@@ -354,4 +359,42 @@ TEST(ToolFoldersLiveTest, WritersAndProbesFollowTheFoldersTheLoginShellExports) 
                            u"Documented your setup for Codex (~/codex home/AGENTS.md)."_s}));
     EXPECT_FALSE(doc.isNeeded());
     EXPECT_FALSE(QDir(home.file(u".claude"_s)).exists() || QDir(home.file(u".codex"_s)).exists());
+}
+
+// ~/.env's check ends whatever ~/.env starts in the background (setsid ones too), which must
+// not hold the check until its bound, and names the real reason when ~/.env is no file.
+TEST(EnvFileCheckLiveTest, WhatEnvStartsIsEndedAndAPipeIsNamed) {
+    if (!QFileInfo(u"/bin/zsh"_s).isExecutable())
+        GTEST_SKIP() << "zsh is not installed";
+    LiveHome home;
+    LiveProcessRunner engine;
+    const auto fs = home.fs();
+    const struct {
+        QByteArray env;
+        QString problem; // how the sentence starts; empty: none
+    } cases[] = {
+        {"export A=1\nsleep 97 &\nsetsid sleep 97 &\n(sleep 97 &)\n", {}},
+        {"export A=1\nsleep 97 >/dev/null 2>&1 &!\n", {}},
+        {"NAME=Ana Lima\n", u"zsh reports errors"_s},
+        {"sleep 5\n", u"reading ~/.env took longer than 3 seconds"_s},
+    };
+    for (const auto& c : cases) {
+        home.put(u".env"_s, c.env);
+        const auto start = std::chrono::steady_clock::now();
+        const QString problem = ZshrcPreflight::envFileProblem(engine, *fs);
+        EXPECT_TRUE(problem.startsWith(c.problem) && problem.isEmpty() == c.problem.isEmpty())
+            << c.env.toStdString() << problem.toStdString();
+        EXPECT_LT(std::chrono::steady_clock::now() - start,
+                  std::chrono::seconds(c.problem.isEmpty() ? 2 : 12))
+            << c.env.toStdString();
+        // Nothing of the check is left running: no `sleep 97` of ours.
+        LiveProcessRunner().run(u"/bin/sleep"_s, {u"0.2"_s});
+        const auto left =
+            engine.run(u"/bin/sh"_s, {u"-c"_s, u"ps -eo args | grep -c '^sleep 97'"_s});
+        EXPECT_EQ(left.stdout_.trimmed(), u"0"_s) << c.env.toStdString();
+    }
+    QFile::remove(home.file(u".env"_s));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(home.file(u".env"_s)).constData(), 0600), 0);
+    EXPECT_TRUE(
+        ZshrcPreflight::envFileProblem(engine, *fs).startsWith(u"~/.env isn't a regular file"_s));
 }

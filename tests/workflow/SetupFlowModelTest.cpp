@@ -1,3 +1,4 @@
+#include "platform/ProbeRunner.h"
 #include "workflow/SetupFlowTestSupport.h"
 
 using namespace tovr;
@@ -269,6 +270,25 @@ TEST(SetupFlowModel, FixtureModeWithoutAProfileStaysLoading) {
     ASSERT_TRUE(flow.startAndReachSummary());
     EXPECT_EQ(model.profile(), flow.mac.expectedProfile());
     EXPECT_EQ(flow.mac.runner()->callCount("/usr/bin/uname"), 1); // the Flow's own profile
+}
+
+// A check that fails says so instead of spinning for ever, and can be tried again; programs
+// that did not answer are named on the summary, so their facts read as unknown.
+TEST(SetupFlowModel, ACheckThatFailsSaysSoAndUnansweredProgramsAreNamed) {
+    Flow flow;
+    SystemProfile profile = flow.mac.expectedProfile();
+    profile.unanswered = QStringList{"xcode-select"};
+    flow.ctx.profile->set(profile);
+    auto& model = flow.make(flow.scripted({{"p1", P, C::fixable}}));
+    flow.script->proberThrows = true;
+    model.start();
+    ASSERT_TRUE(spinUntil([&] { return !model.checkFailure().isEmpty(); }));
+    EXPECT_EQ(model.checkFailure(), "There wasn't enough memory to finish.");
+    EXPECT_EQ(model.step(), Step::loading());
+    flow.script->proberThrows = false;
+    ASSERT_TRUE(flow.startAndReachSummary());
+    EXPECT_TRUE(model.checkFailure().isEmpty());
+    EXPECT_EQ(SetupWorkflowCopy::summaryRows(model).last(), unansweredSentence({"xcode-select"}));
 }
 
 // The pre-flight: network, then disk; one screen per warning; "continue" and "stop" answer

@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <new>
 
 namespace tovr {
 
@@ -65,6 +66,7 @@ struct Script {
     QList<Row> rows;
     SetupVerificationResult verification{QStringLiteral("ok"), true, 0, QStringLiteral("fixed")};
     std::atomic<int> probes{0};
+    std::atomic<bool> proberThrows{false}; // as out of memory
     std::atomic<int> verifications{0};
 
     void classify(const QString& domain, C classification) {
@@ -81,6 +83,8 @@ public:
     SetupProbeBundle probe(const ShellRunner&,
                            const std::shared_ptr<FileSystemOperating>&) const override {
         ++s_->probes;
+        if (s_->proberThrows)
+            throw std::bad_alloc();
         return {};
     }
     std::shared_ptr<Script> s_;

@@ -47,20 +47,44 @@ void fill(QWidget* page, QWidget* content) {
     layout->addWidget(content);
 }
 
+// The spinner while the check runs; a check that ended without a result says why and offers
+// to check again instead.
 class LoadingPage : public StepPage {
 public:
-    LoadingPage() {
+    explicit LoadingPage(SetupFlowModel* model) : model_(model) {
         auto* layout = new QVBoxLayout(this);
-        auto* spinner = new QProgressBar(this);
-        spinner->setObjectName("setup-loading");
-        spinner->setAccessibleName(QStringLiteral("Checking your Mac…"));
-        spinner->setRange(0, 0);
-        spinner->setTextVisible(false);
-        spinner->setMaximumWidth(240);
+        spinner_ = new QProgressBar(this);
+        spinner_->setObjectName("setup-loading");
+        spinner_->setAccessibleName(QStringLiteral("Checking your Mac…"));
+        spinner_->setRange(0, 0);
+        spinner_->setTextVisible(false);
+        spinner_->setMaximumWidth(240);
+        failure_ = makePlainLabel({}, TextStyle::body, this);
+        failure_->setObjectName("setup-check-failed");
+        again_ = makeButton(QStringLiteral("Try again"), ButtonRole::prominent,
+                            QStringLiteral("setup-check-again"), this);
+        markDefaultButton(again_);
+        QObject::connect(again_, &QPushButton::clicked, model, &SetupFlowModel::start);
         layout->addStretch(1);
-        layout->addWidget(spinner, 0, Qt::AlignCenter);
+        layout->addWidget(spinner_, 0, Qt::AlignCenter);
+        layout->addWidget(failure_, 0, Qt::AlignCenter);
+        layout->addWidget(again_, 0, Qt::AlignCenter);
         layout->addStretch(1);
+        refresh();
     }
+    void refresh() override {
+        const QString& failure = model_->checkFailure();
+        failure_->setText(failure);
+        failure_->setVisible(!failure.isEmpty());
+        again_->setVisible(!failure.isEmpty());
+        spinner_->setVisible(failure.isEmpty());
+    }
+
+private:
+    SetupFlowModel* model_;
+    QProgressBar* spinner_ = nullptr;
+    QLabel* failure_ = nullptr;
+    QPushButton* again_ = nullptr;
 };
 
 class SummaryPage : public StepPage {
@@ -353,7 +377,7 @@ QWidget* SetupWorkflowView::makePage(const SetupFlowModel::Step& step) {
     };
     switch (step.kind) {
     case Kind::loading:
-        return new LoadingPage;
+        return new LoadingPage(model_);
     case Kind::diagnosisSummary:
         return new SummaryPage(context_, model_);
     case Kind::readinessWarning:

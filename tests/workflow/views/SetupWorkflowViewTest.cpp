@@ -9,8 +9,13 @@
 #include "workflow/views/SetupWorkflowView.h"
 
 #include <QDialog>
+#include <QProgressBar>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <new>
 
 using namespace tovr;
 using namespace tovr::test;
@@ -116,4 +121,31 @@ TEST_F(WorkflowScreen, TheWindowIsTitledFromTheFirstStep) {
     view.startTask();
     ASSERT_EQ(view.model()->step().kind, Kind::loading);
     EXPECT_EQ(view.windowTitle(), cliProduct().displayName);
+}
+
+// A check that fails shows why and "Try again" in place of the spinner; the button checks
+// again.
+TEST_F(WorkflowScreen, ACheckThatFailsOffersToTryAgain) {
+    struct FailsOnce final : SetupProber {
+        std::shared_ptr<const SetupProber> real;
+        mutable std::atomic<int> calls{0};
+        SetupProbeBundle probe(const ShellRunner& shell,
+                               const std::shared_ptr<FileSystemOperating>& fs) const override {
+            if (calls++ == 0)
+                throw std::bad_alloc();
+            return real->probe(shell, fs);
+        }
+    };
+    ProductConfig config = cliProduct();
+    auto prober = std::make_shared<FailsOnce>();
+    prober->real = config.prober;
+    config.prober = prober;
+    ScopedProductConfig failing{config};
+    SetupWorkflowView view(screens_.context);
+    view.show();
+    view.startTask();
+    ASSERT_TRUE(spinUntil([&] { return findVisible<QPushButton>(&view, "setup-check-again"); }));
+    EXPECT_EQ(findVisible<QProgressBar>(&view, "setup-loading"), nullptr);
+    EXPECT_TRUE(clickButton(&view, "setup-check-again"));
+    EXPECT_TRUE(spinUntil([&] { return view.model()->step().kind == Kind::diagnosisSummary; }));
 }
