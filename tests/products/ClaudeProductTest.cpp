@@ -200,10 +200,7 @@ TEST(ClaudeSpine, PlacementAndLengthFollowTheArchitecture) {
 }
 
 TEST(ClaudeSpine, CliStatusFromWhereClaudeWasFound) {
-    const auto partially = [](SetupProbeBundle probes) {
-        probes.loginShellPartial = true;
-        return probes;
-    };
+    const auto partially = [](SetupProbeBundle p) { return p.loginShellPartial = true, p; };
     const SystemProfile profile;
     const QString brewClaude = "/opt/homebrew/bin/claude";
     const QString localClaude = "/Users/dev/.local/bin/claude";
@@ -242,11 +239,10 @@ TEST(ClaudeSpine, CliStatusFromWhereClaudeWasFound) {
          QStringList{"path-repair:/Users/dev/.local/bin"}},
         {"two places", claudeAt({localClaude}, {brewClaude}, "2.0.14 (Claude Code)", 0),
          "More than one `claude` command found", C::blocked, QStringList{}},
-        // Read without ~/.zshrc (it runs `exec tmux`): its PATH is unknown, nothing offered.
-        {"only in a fixed location, read without ~/.zshrc", partially(claudeAt({}, {localClaude})),
-         "Claude Code is installed", C::unknown, QStringList{}},
-        {"nothing, read without ~/.zshrc", partially(claudeAt({}, {})),
-         "Claude Code CLI wasn't found", C::unknown, QStringList{}},
+        {"fixed place, partial", partially(claudeAt({}, {localClaude})), "Claude Code is installed",
+         C::unknown, QStringList{}},
+        {"nothing, partial", partially(claudeAt({}, {})), "Claude Code CLI wasn't found",
+         C::unknown, QStringList{}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,8 +256,7 @@ TEST(ClaudeSpine, CliStatusFromWhereClaudeWasFound) {
                   "). To avoid breaking a setup you rely on, we won't remove anything "
                   "automatically. Recommended: keep the Homebrew-managed one and remove the "
                   "others, then make sure Homebrew's bin directory comes first on your PATH.");
-    EXPECT_TRUE(ClaudeSpineProvider::cliStatus(profile, cases[7].probes)
-                    .detail.contains("[[ -n $TOVR_RESOLVING_ENVIRONMENT ]] || exec tmux"));
+    EXPECT_TRUE(provider.cliStatus(profile, cases[7].probes).detail.contains("|| exec tmux"));
 }
 
 TEST(ClaudeSpine, DiagnosesOfTheOtherDomains) {

@@ -62,7 +62,7 @@ TEST(MCPConfigWriterCodexCli, ClaudeCodeTakesTheServerFromItsInput) {
         GTEST_SKIP() << "zsh is not installed";
     const QString real = QStandardPaths::findExecutable("claude");
     if (real.isEmpty())
-        std::cerr << "[  SKIPPED ] Claude Code's own CLI: it is not installed\n";
+        std::cerr << "Claude Code's own CLI is not installed: only the stand-in is tried\n";
     const QByteArray standIn =
         "#!/bin/sh\njson=$(cat)\n"
         "[ -n \"$json\" ] || { echo 'There is no JSON on stdin'; exit 1; }\n"
