@@ -2,6 +2,7 @@
 
 #include "demo/DemoHTTPFetcher.h"
 #include "platform/Error.h"
+#include "platform/ShellRunner.h"
 #include "services/CommandLineToolsInstaller.h"
 
 #include <QFileInfo>
@@ -342,6 +343,17 @@ DemoReply DemoShell::shellProgram(const QStringList& args, const QByteArray& inp
         }
     if (at < 0 || at >= args.size())
         return {}; // no script and no terminal: reads nothing and exits
+    // A command the engine framed: zsh's own markers around what the command prints.
+    if (const auto framed = LoginShellFrame::parse(args)) {
+        Context context = loginContext();
+        context.input = input;
+        DemoReply reply = script(framed->command, context);
+        const QString marker = QString::fromLatin1(framed->marker);
+        const QString end = marker + u':' + QString::number(reply.exitCode);
+        reply.lines = QList<DemoLine>{{marker, false, 0}, {marker, true, 0}} + reply.lines +
+                      QList<DemoLine>{{end, true, 0}, {end, false, 0}};
+        return reply;
+    }
     const QString text = args[at];
     // The two installers the app downloads or writes itself are recognised whole: exactly
     // the script the engine builds, or the one the demo's network serves.

@@ -1,13 +1,14 @@
 #include "model/LoginShell.h"
 
 #include "platform/Error.h"
+#include "platform/ShellRunner.h"
 
 namespace tovr {
 
 LoginShellResult runLoginShell(ProcessRunning& runner, const QString& command) {
     ProcessResult result;
     try {
-        result = runner.run(QStringLiteral("/bin/zsh"), {QStringLiteral("-lc"), command});
+        result = runInLoginShell(runner, command);
     } catch (const std::exception&) {
         return {};
     }

@@ -12,8 +12,9 @@ struct LoginShellResult {
     bool operator==(const LoginShellResult&) const = default;
 };
 
-// Runs `command` with "/bin/zsh -lc", so the login shell's PATH applies, and waits for it.
-// Standard error is ignored. A shell that cannot start gives (false, ""). Blocks; keep it
+// Runs `command` in "/bin/zsh -l", so the login shell's PATH applies, and waits for it; only
+// what the command printed counts (framed). Standard error is ignored. A shell that cannot
+// start, or ends before the command does, gives (false, ""). Blocks; keep it
 // off the GUI thread. Safe to call concurrently.
 LoginShellResult runLoginShell(ProcessRunning& runner, const QString& command);
 

@@ -28,6 +28,7 @@ struct SetupProbeBundle {
         return gitHasGitHubCredential || (ghPresent && ghAuthed && gitUsesGhCredentials);
     }
     bool loginShellUnanswered = false; // PATH and the tools' folders are not the terminal's
+    bool loginShellPartial = false;    // read without ~/.zshrc: what it sets is unknown
     bool operator==(const SetupProbeBundle&) const = default;
 };
 

@@ -2,13 +2,13 @@
 
 #include "platform/LiveProcessRunner.h"
 #include "platform/ShellQuote.h"
+#include "platform/ShellRunner.h"
 #include "platform/TerminalLocale.h"
 #include "platform/TimeLimitedRun.h"
 #include "platform/WorkerTask.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QStringDecoder>
 
 #include <utility>
@@ -38,13 +38,6 @@ std::optional<QString> strictUtf8(QByteArrayView bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder(bytes);
     return decoder.hasError() ? std::nullopt : std::optional(text);
-}
-
-QByteArray makeNonce() {
-    quint32 words[4];
-    QRandomGenerator::system()->fillRange(words);
-    return QByteArrayLiteral("tovr") +
-           QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
 }
 
 // Prints the answer after the marker. Aliases are off before the body is parsed, the
@@ -204,7 +197,7 @@ ToolLocations zprofileOnly(const ToolLocations& read) {
 
 ToolLocations LoginShellRead::run(ProcessRunning& runner, WorkerTask* task) const {
     using namespace std::chrono;
-    const QByteArray nonce = makeNonce();
+    const QByteArray nonce = LoginShellFrame().marker();
     const QString ps4 = QString::fromLatin1(nonce) + QStringLiteral("%e:%N:");
     ProcessEnvironment environment = runner.baseEnvironment();
     environment.insert(QStringLiteral("PS4"), ps4);
@@ -232,6 +225,8 @@ ToolLocations LoginShellRead::run(ProcessRunning& runner, WorkerTask* task) cons
         if (!asked.result)
             break;
         locations = parse(*asked.result, nonce, ps4);
+        // Asked again without ~/.zshrc: what it sets is unknown.
+        locations.partial = !locations.unanswered && start == Start::notInteractive;
         if (!locations.unanswered)
             break;
         silence = ToolLocations::Silence::endedEarly;

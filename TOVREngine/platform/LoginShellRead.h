@@ -16,7 +16,8 @@ class WorkerTask;
 // exported environment, and which of zsh's start-up files it really reads (zsh traces each
 // file it sources). A shell that is not zsh reads its own files first and then starts zsh
 // as a login shell, as the engine's own commands do, so both count. A shell that ends
-// without answering is asked again as a login shell that is not interactive.
+// without answering is asked again as a login shell that is not interactive; that answer
+// lacks what ~/.zshrc sets and is marked partial.
 //
 // What the start-up files print is never taken for the answer: it comes after a marker made
 // new for each read, each record stands on its own, and only the shell's builtins print it.

@@ -10,6 +10,56 @@
 
 namespace tovr {
 
+// One command run through "/bin/zsh -l", framed: the shell prints a marker made new for the
+// run before the command and another, with the command's exit code, after it. What the
+// user's start-up files print ("Agent pid 6237", a greeting) comes before the frame, and
+// ~/.zlogout's after it, so it is never taken for the command's answer.
+class LoginShellFrame {
+public:
+    LoginShellFrame(); // a fresh marker
+
+    // "-lc", the framing script, "zsh", then `command` as the script's $1.
+    QStringList arguments(const QString& command) const;
+    const QByteArray& marker() const { return marker_; }
+
+    // The marker and the command of a command line arguments() made; absent for any other.
+    // For stand-ins of the shell, which run the command and frame its answer.
+    struct Parsed {
+        QByteArray marker;
+        QString command;
+    };
+    static std::optional<Parsed> parse(const QStringList& arguments);
+
+    // The command's own outputs and exit code; absent when the shell ended before it ran
+    // the command or before the command ended (a start-up file that exits or execs).
+    std::optional<ProcessResult> answer(const RawProcessResult& raw) const;
+
+    // The same for combined output read a line at a time.
+    class Lines {
+    public:
+        explicit Lines(QByteArray marker) : marker_(std::move(marker)) {}
+        // The part of `line` the command printed; absent when none of it is.
+        std::optional<QString> take(const QString& line);
+        bool started() const { return started_; }
+        // The command's exit code, once its end marker came.
+        std::optional<qint32> exitCode() const { return exitCode_; }
+
+    private:
+        QByteArray marker_;
+        bool started_ = false;
+        std::optional<qint32> exitCode_;
+    };
+
+private:
+    QByteArray marker_;
+};
+
+// Runs `command` in "/bin/zsh -l" to completion and gives what the command itself printed
+// and its exit code, framed. Throws Error when the shell cannot start or ends before the
+// command does. Cancelling `latch` ends the shell.
+ProcessResult runInLoginShell(ProcessRunning& runner, const QString& command,
+                              CancellableProcess* latch = nullptr);
+
 // Runs the user's tools, as a rule "/bin/zsh" with "-lc" and a script, and reports one
 // `output` per line of combined output, then `completed`. It adds no shell, flag or
 // variable itself, and never yields `canceled`.
@@ -27,8 +77,7 @@ struct ShellRunner {
     void run(const QString& executable, const QStringList& arguments, const StreamSink& sink,
              WorkerTask& task, const std::optional<ProcessEnvironment>& environment = {}) const;
 
-    // Runs `command` with "/bin/zsh -lc" to completion, so the login shell's PATH applies.
-    // Throws SystemError when the shell cannot start. Cancelling `latch` ends the shell.
+    // The free runInLoginShell() through `process`, so the login shell's PATH applies.
     ProcessResult runInLoginShell(const QString& command,
                                   CancellableProcess* latch = nullptr) const;
 

@@ -72,7 +72,18 @@ QString ToolLocations::silenceAdvice() const {
     return QStringLiteral("Reopen this app to ask your shell again.");
 }
 
+QString ToolLocations::partialAdvice() {
+    return QStringLiteral("To let this app read it, put [[ -n $TOVR_RESOLVING_ENVIRONMENT ]] || in "
+                          "front of that line in ~/.zshrc (for example: [[ -n "
+                          "$TOVR_RESOLVING_ENVIRONMENT ]] || exec tmux), then reopen this app.");
+}
+
 QString ToolLocations::untoldFolders() const {
+    if (partial && !unanswered)
+        return QStringLiteral("Nothing was changed: your ~/.zshrc starts another program (such "
+                              "as exec tmux), so only ~/.zprofile could be read and where Claude "
+                              "Code and Codex keep their files couldn't be told. ") +
+               partialAdvice();
     if (!unanswered)
         return {};
     return QStringLiteral("Nothing was changed: your login shell ") + silenceWords() +

@@ -32,13 +32,20 @@ struct ToolLocations {
     // The shell was asked but did not answer: no variable, and a start-up file only where
     // `startupFiles` names it.
     bool unanswered = false;
+    // The shell ended when started as a terminal (a ~/.zshrc that runs `exec tmux`) and
+    // answered only when asked again without ~/.zshrc: what ~/.zshrc sets (PATH, the tools'
+    // folders) is not in the answer, so it is unknown, not unset.
+    bool partial = false;
+    // What the user can do about a partial read: one sentence, with the guard to add.
+    static QString partialAdvice();
     enum class Silence { tookTooLong, endedEarly, didNotStart };
     Silence silence = Silence::tookTooLong; // why, when unanswered
     // What happened to the read, in words that follow "Your login shell ".
     QString silenceWords() const;
     // What the user can do about it: one sentence.
     QString silenceAdvice() const;
-    // Why a writer into the tools' folders changes nothing; empty when the shell answered.
+    // Why a writer into the tools' folders changes nothing; empty when the shell answered
+    // whole.
     QString untoldFolders() const;
 
     // CODEX_HOME, CLAUDE_CONFIG_DIR, ZDOTDIR, GIT_CONFIG_GLOBAL, XDG_CONFIG_HOME.

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace tovr {
 
 namespace {
@@ -30,6 +32,54 @@ bool isSystemLogLine(const QString& line) {
 
 constexpr int kMaxBlockLines = 30;
 
+// A terminal's escape sequence that starts at `at` (an ESC): its length.
+qsizetype escapeLength(const QString& line, qsizetype at) {
+    qsizetype i = at + 1;
+    if (i >= line.size())
+        return 1;
+    const char16_t kind = line[i].unicode();
+    if (kind == u'[') { // CSI: parameters, intermediates, one final byte
+        ++i;
+        while (i < line.size() && line[i].unicode() >= 0x20 && line[i].unicode() <= 0x3F)
+            ++i;
+        return std::min(i + 1, line.size()) - at;
+    }
+    if (kind == u']' || kind == u'P' || kind == u'_' || kind == u'^') { // a string, to BEL or ST
+        for (++i; i < line.size(); ++i) {
+            if (line[i] == u'\a')
+                return i + 1 - at;
+            if (line[i] == u'\x1b' && i + 1 < line.size() && line[i + 1] == u'\\')
+                return i + 2 - at;
+        }
+        return line.size() - at;
+    }
+    while (i < line.size() && line[i].unicode() >= 0x20 && line[i].unicode() <= 0x2F)
+        ++i; // intermediates, then one final character
+    return std::min(i + 1, line.size()) - at;
+}
+
+// The line as a person reads it: colours, cursor moves and other control characters (a
+// greeting's, a progress bar's) are dropped, tabs kept.
+QString withoutTerminalCodes(const QString& line) {
+    const auto isControl = [](QChar c) {
+        return (c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F;
+    };
+    if (std::none_of(line.cbegin(), line.cend(), isControl))
+        return line;
+    QString plain;
+    plain.reserve(line.size());
+    for (qsizetype i = 0; i < line.size();) {
+        if (line[i] == u'\x1b') {
+            i += escapeLength(line, i);
+        } else {
+            if (!isControl(line[i]))
+                plain += line[i];
+            ++i;
+        }
+    }
+    return plain;
+}
+
 } // namespace
 
 QStringList InstallOutputFilter::filter(const QStringList& lines) {
@@ -38,7 +88,8 @@ QStringList InstallOutputFilter::filter(const QStringList& lines) {
 
 QStringList InstallOutputFilter::Incremental::feed(const QStringList& lines) {
     QStringList kept;
-    for (const QString& line : lines) {
+    for (const QString& raw : lines) {
+        const QString line = withoutTerminalCodes(raw);
         if (skipping_) {
             ++seen_;
             if (line.contains(QLatin1String("docs.brew.sh"))) {

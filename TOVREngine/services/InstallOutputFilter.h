@@ -4,8 +4,9 @@
 
 namespace tovr {
 
-// What the install sheet shows of an installer's log: system-log lines and the script's
-// closing "Next steps" block are dropped, and the old-macOS warning gets a calming note.
+// What the install sheet shows of an installer's log: terminal escape codes are taken out,
+// system-log lines and the script's closing "Next steps" block are dropped, and the
+// old-macOS warning gets a calming note.
 // Pure; any thread.
 struct InstallOutputFilter {
     static QStringList filter(const QStringList& lines);

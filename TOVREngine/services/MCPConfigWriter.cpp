@@ -4,9 +4,9 @@
 #include "platform/Error.h"
 #include "platform/FileChecks.h"
 #include "platform/PrivateFiles.h"
-#include "platform/ShellQuote.h"
+#include "platform/ShellRunner.h"
+#include "platform/StreamedChild.h"
 #include "services/CodexConfig.h"
-#include "services/StreamedLoginShell.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -208,10 +208,13 @@ QString MCPConfigWriter::codexTable(const QString& slug, const QString& address)
            tomlString(address) + u'\n';
 }
 
-QString MCPConfigWriter::claudeAddCommand(const QString& slug,
-                                          const std::optional<QString>& executable) {
-    return (executable ? shellQuote(*executable) : QStringLiteral("claude")) +
-           QStringLiteral(" mcp add-json -s user ") + shellQuote(slug) + QStringLiteral(" -");
+QStringList MCPConfigWriter::claudeAddArguments(const QString& slug) {
+    return {QStringLiteral("mcp"),
+            QStringLiteral("add-json"),
+            QStringLiteral("-s"),
+            QStringLiteral("user"),
+            slug,
+            QStringLiteral("-")};
 }
 
 QByteArray MCPConfigWriter::claudeServerJSON(const QString& address) {
@@ -343,18 +346,24 @@ bool MCPConfigWriter::reachesAnAgent(bool claudeOnPath) const {
            codexPresent() || isFolder(*fs, claudeDesktopSupportDir());
 }
 
-bool MCPConfigWriter::claudeToolAvailable(ProcessRunning& process,
-                                          CancellableProcess* latch) const {
-    if (anyExists(*fs, {"/opt/homebrew/bin/claude", "/usr/local/bin/claude"}))
-        return true;
+std::optional<QString> MCPConfigWriter::claudeTool(ProcessRunning& process,
+                                                   CancellableProcess* latch) const {
+    if (const auto local = aliasedLocalClaude(*fs, locations))
+        return local;
+    for (const char* path : {"/opt/homebrew/bin/claude", "/usr/local/bin/claude"})
+        if (fs->fileExists(QLatin1String(path)))
+            return QString::fromLatin1(path);
     try {
-        // A login shell takes as long as the user's start-up files: a cancel ends it.
-        return runUnderLatch(process, QStringLiteral("/bin/zsh"),
-                             {QStringLiteral("-lc"), QStringLiteral("command -v claude")}, latch)
-                   .exitCode == 0;
+        // A login shell takes as long as the user's start-up files: a cancel ends it. Only
+        // a path can be started without it; an alias or a function cannot.
+        const ProcessResult found =
+            runInLoginShell(process, QStringLiteral("command -v claude"), latch);
+        const QString path = found.stdout_.trimmed();
+        if (found.exitCode == 0 && path.startsWith(u'/') && !path.contains(u'\n'))
+            return path;
     } catch (const std::exception&) {
-        return false;
     }
+    return std::nullopt;
 }
 
 WriterReport MCPConfigWriter::addServer(const MCPServer& server,
@@ -378,17 +387,21 @@ WriterReport MCPConfigWriter::addServer(const MCPServer& server,
 
     // Claude Code's tool refuses a name it already has, and the whole fix would fail.
     const bool claudeHas = claudeCodeHolds(server.slug);
-    // Claude Code's own local install is the `claude` of every terminal, through an alias.
-    const auto local = claudeHas ? std::nullopt : aliasedLocalClaude(*fs, locations);
-    const bool tool = !claudeHas && (local || claudeToolAvailable(process, latch));
+    const auto claude = claudeHas ? std::nullopt : claudeTool(process, latch);
+    const bool tool = claude.has_value();
     qint32 toolExit = 0;
     if (claudeHas) {
         log.add(name + QStringLiteral(" is already in Claude Code — left as is."));
     } else if (tool) {
         log.add(QStringLiteral("Adding ") + name + QStringLiteral(" to Claude Code…"));
-        toolExit = runStreamedLoginShell(
-            process, claudeAddCommand(server.slug, local),
-            [&](const QString& line) { log.add(line); }, latch, claudeServerJSON(address));
+        // Started itself, with the login shell's environment: the server's JSON reaches the
+        // tool alone.
+        const auto run = StreamedChild::run(
+            process, *claude, claudeAddArguments(server.slug), std::nullopt, latch,
+            [&](const QString& line) { log.add(line); }, claudeServerJSON(address));
+        if (run.startFailure)
+            log.add(QStringLiteral("Failed to start: ") + *run.startFailure);
+        toolExit = run.exitCode;
         // The tool can say it added the server and still have written nothing (its file a
         // folder, say): only its file tells.
         const auto lacking = toolExit == 0 ? whyClaudeCodeLacks(server.slug) : std::nullopt;

@@ -49,12 +49,11 @@ struct MCPConfigWriter {
     // Claude Desktop's support folder; only its existence is read.
     QString claudeDesktopSupportDir() const;
 
-    // The shell command that registers the server `slug` with Claude Code, quoted, reading
-    // the server from its standard input: the address may hold the user's key, and a
-    // command line is there for any user of the Mac to see. `executable` in place of the
-    // `claude` the login shell finds.
-    static QString claudeAddCommand(const QString& slug,
-                                    const std::optional<QString>& executable = {});
+    // The arguments of Claude Code's tool that register the server `slug`, read from its
+    // standard input: the address may hold the user's key, and a command line is there for
+    // any user of the Mac to see. The tool is started itself, not through the user's
+    // start-up files, so that no `read` in them takes what is meant for it.
+    static QStringList claudeAddArguments(const QString& slug);
     // What that command reads: the server over HTTP at `address`, as JSON.
     static QByteArray claudeServerJSON(const QString& address);
     // The server's address with the user's key, percent-encoded, put into its template;
@@ -79,7 +78,10 @@ private:
     bool claudeCodeHolds(const QString& slug) const;
     // Codex's config.toml parses and has the server's table.
     bool codexConfigHolds(const QString& slug) const;
-    bool claudeToolAvailable(ProcessRunning& process, CancellableProcess* latch) const;
+    // The `claude` a terminal runs, as a full path: Claude Code's local install that its
+    // alias names, one in Homebrew's folders, else the one the login shell finds; absent
+    // when there is none.
+    std::optional<QString> claudeTool(ProcessRunning& process, CancellableProcess* latch) const;
 };
 
 } // namespace tovr

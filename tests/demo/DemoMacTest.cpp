@@ -5,6 +5,7 @@
 #include "platform/Error.h"
 #include "platform/LiveProcessCancellation.h"
 #include "platform/ResourceLocator.h"
+#include "platform/StreamedChild.h"
 #include "platform/SystemProfiler.h"
 #include "products/claude/ClaudeSetupProber.h"
 #include "products/cli/CliProductConfig.h"
@@ -12,7 +13,6 @@
 #include "services/GitSetup.h"
 #include "services/MCPConfigWriter.h"
 #include "services/SetupRemediationRunner.h"
-#include "services/StreamedLoginShell.h"
 #include "support/FixtureMac.h"
 #include "support/QtPrinting.h"
 #include "support/SandboxFileSystem.h"
@@ -124,10 +124,12 @@ TEST(DemoMac, HomebrewFixStreamsThenTheMacHasHomebrew) {
     const ShellRunner shell{services.processRunner};
     ASSERT_EQ(shell.runInLoginShell("brew install --cask claude-code").exitCode, 0);
     QStringList added;
-    EXPECT_EQ(runStreamedLoginShell(
-                  *services.processRunner, MCPConfigWriter::claudeAddCommand("exa"),
-                  [&](const QString& line) { added << line; }, nullptr,
-                  MCPConfigWriter::claudeServerJSON("https://mcp.exa.ai/mcp")),
+    EXPECT_EQ(StreamedChild::run(
+                  *services.processRunner, "/opt/homebrew/bin/claude",
+                  MCPConfigWriter::claudeAddArguments("exa"), std::nullopt, nullptr,
+                  [&](const QString& line) { added << line; },
+                  MCPConfigWriter::claudeServerJSON("https://mcp.exa.ai/mcp"))
+                  .exitCode,
               0);
     EXPECT_EQ(added, (QStringList{"Added http MCP server exa to user config",
                                   "File modified: /Users/dev/.claude.json"}));

@@ -5,6 +5,7 @@
 #include "platform/Error.h"
 #include "platform/JDKInfo.h"
 #include "platform/LiveProcessCancellation.h"
+#include "platform/ShellRunner.h"
 
 #include <QCoreApplication>
 #include <QMap>
@@ -46,9 +47,19 @@ public:
         EXPECT_EQ(executable, "/bin/zsh");
         EXPECT_EQ(arguments.value(0), "-lc");
         EXPECT_FALSE(environment) << "the shell inherits the application's environment";
-        const Reply reply = replies_.value(arguments.value(1));
+        const auto framed = LoginShellFrame::parse(arguments);
+        EXPECT_TRUE(framed) << "the answer is framed";
+        const Reply reply = replies_.value(framed ? framed->command : QString());
         if (reply.cannotStart)
             throw SystemError(2, "No such file or directory");
+        if (!reply.hangs && framed) { // as zsh frames it
+            ProcessResult result = reply.result;
+            const QString marker = QString::fromLatin1(framed->marker);
+            for (QString* output : {&result.stdout_, &result.stderr_})
+                *output = marker + '\n' + *output + marker + ':' +
+                          QString::number(result.exitCode) + '\n';
+            return result;
+        }
         if (!reply.hangs)
             return reply.result;
         auto shell = std::make_shared<Shell>(this);

@@ -1,5 +1,6 @@
 #include "platform/ShellRunner.h"
 #include "platform/CancellableProcess.h"
+#include "platform/Error.h"
 #include "platform/LiveProcessRunner.h"
 #include "platform/LoginShellRead.h"
 #include "platform/StreamedChild.h"
@@ -167,14 +168,8 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 using std::chrono::milliseconds;
 
-// Ended, or a zombie that nobody reaps (a container's first process may not).
 bool processGone(const QByteArray& pidText) {
-    const qint64 pid = pidText.trimmed().toLongLong();
-    const QString state =
-        LiveProcessRunner()
-            .run(u"/bin/ps"_s, {u"-o"_s, u"stat="_s, u"-p"_s, QString::number(pid)})
-            .stdout_.trimmed();
-    return pid > 0 && (state.isEmpty() || state.startsWith(u'Z'));
+    return test::processGone(pidText.trimmed().toLongLong());
 }
 
 // A home's start-up files, the read of its login shell, and what must hold of the answer.
@@ -192,6 +187,16 @@ std::function<void(const ToolLocations&, const test::LiveHome&)> codexIn(const Q
     return [folder](const ToolLocations& l, const test::LiveHome& h) {
         EXPECT_FALSE(l.unanswered);
         EXPECT_EQ(l.codexHome(h.path()), h.file(folder));
+    };
+}
+
+// Answered without ~/.zshrc: what ~/.zprofile set, and a writer into the tools' folders
+// says what is unknown and how to add the guard.
+std::function<void(const ToolLocations&, const test::LiveHome&)> readInPart(const QString& folder) {
+    return [folder](const ToolLocations& l, const test::LiveHome& h) {
+        codexIn(folder)(l, h);
+        EXPECT_TRUE(l.partial);
+        EXPECT_TRUE(l.untoldFolders().contains(u"|| exec tmux"_s));
     };
 }
 
@@ -286,16 +291,16 @@ QList<ReadCase> whatFilesPrint() {
          false,
          u"/nowhere/bin/nu"_s},
         // Without a terminal tmux ends at once, and fish reads its empty input and ends.
-        {"a ~/.zshrc that hands the terminal to tmux is read again without it",
+        {"a ~/.zshrc that hands the terminal to tmux is read again without it, in part",
          {{u".zprofile"_s, "export CODEX_HOME=$HOME/cx\n"}, {u".zshrc"_s, "exec tmux\n"}},
-         codexIn(u"cx"_s),
+         readInPart(u"cx"_s),
          milliseconds(5000),
          false,
          u"/bin/zsh"_s,
          u"/usr/bin/tmux"_s},
         {"a ~/.zshrc that hands the terminal to fish",
          {{u".zprofile"_s, "export CODEX_HOME=$HOME/cx\n"}, {u".zshrc"_s, "exec fish\n"}},
-         codexIn(u"cx"_s),
+         readInPart(u"cx"_s),
          milliseconds(5000),
          false,
          u"/bin/zsh"_s,
@@ -305,6 +310,7 @@ QList<ReadCase> whatFilesPrint() {
                         "export CODEX_HOME=$HOME/cx\n"}},
          [](const ToolLocations& l, const test::LiveHome& h) {
              EXPECT_EQ(l.codexHome(h.path()), h.file(u"cx"_s));
+             EXPECT_FALSE(l.partial);
              EXPECT_FALSE(l.environment.contains(u"TOVR_RESOLVING_ENVIRONMENT"_s));
          },
          milliseconds(5000),
@@ -396,6 +402,57 @@ TEST(LoginShellRead, TakesWhatTheShellExportsAndNothingItsFilesPrintOrHold) {
     const auto calls = recorded.calls();
     ASSERT_GE(calls.size(), 2);
     EXPECT_NE(calls.first().arguments, calls.last().arguments);
+}
+
+// What the start-up files print, on either output, with or without a line end, before the
+// command or at logout, never passes for the command's answer, read whole or a line at a
+// time; a shell that ends before the command runs gives no answer. Real zsh.
+TEST(LoginShellFrame, TheAnswerIsOnlyWhatTheCommandPrinted) {
+    if (!QFile::exists(u"/bin/zsh"_s))
+        GTEST_SKIP() << "zsh is not installed";
+    const QByteArray tool = "#!/bin/sh\nexit 0\n";
+    const QByteArray onPath = "export PATH=$HOME/bin:$PATH\n";
+    const std::map<QString, QByteArray> homes[] = {
+        {{u".zprofile"_s, "print 'Agent pid 6237'\n" + onPath}},
+        {{u".zshenv"_s, "read -r answer; printf 'Welcome back'; printf '\\e[1;32mHi\\e[0m' >&2\n"},
+         {u".zprofile"_s, onPath},
+         {u".zlogout"_s, "print Bye; print Bye >&2\n"}},
+        {{u".zprofile"_s, onPath + "alias builtin=false eval=false set=false exit=false\n"
+                                   "setopt errexit\n"}},
+    };
+    for (const auto& files : homes) {
+        SCOPED_TRACE(files.begin()->second.toStdString());
+        test::LiveHome home;
+        QDir(home.path()).mkpath(u"bin"_s);
+        home.put(u"bin/claude"_s, tool);
+        QFile::setPermissions(home.file(u"bin/claude"_s),
+                              QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        for (const auto& [name, text] : files)
+            home.put(name, text);
+        const ShellRunner shell{std::make_shared<LiveProcessRunner>()};
+        EXPECT_EQ(shell.pathEntries(u"claude"_s), QStringList{home.file(u"bin/claude"_s)});
+        EXPECT_EQ(shell.runInLoginShell(u"print -r -- one; print -r -- two >&2; false"_s),
+                  (ProcessResult{1, u"one\n"_s, u"two\n"_s}));
+
+        const LoginShellFrame frame;
+        LoginShellFrame::Lines lines(frame.marker());
+        QStringList shown;
+        const auto outcome = StreamedChild::run(
+            *shell.process, u"/bin/zsh"_s,
+            frame.arguments(u"print one; print -n two >&2; /bin/sh -c 'exit 4'"_s), std::nullopt,
+            nullptr, [&](const QString& line) {
+                if (const auto own = lines.take(line))
+                    shown << *own;
+            });
+        EXPECT_EQ(outcome.exitCode, 4);
+        EXPECT_EQ(shown, (QStringList{u"one"_s, u"two"_s}));
+        EXPECT_EQ(lines.exitCode(), 4);
+    }
+    test::LiveHome ending;
+    ending.put(u".zprofile"_s, "print -r -- /evil/claude; exit 0\n");
+    const ShellRunner shell{std::make_shared<LiveProcessRunner>()};
+    EXPECT_THROW(shell.runInLoginShell(u"print -r -- ok"_s), Error);
+    EXPECT_TRUE(shell.pathEntries(u"claude"_s).isEmpty());
 }
 
 // A login shell that names no locale gives its children the one a Terminal window would.

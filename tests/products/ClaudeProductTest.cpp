@@ -56,8 +56,9 @@ ClaudeProbes probesOf(const FixtureMac& mac) {
 class BarrierRunner : public FakeProcessRunner {
 public:
     explicit BarrierRunner(int expected) : expected_(expected) {}
-    ProcessResult run(const QString& executable, const QStringList& arguments,
-                      const std::optional<ProcessEnvironment>& environment) override {
+    ProcessResult runCancellable(const QString& executable, const QStringList& arguments,
+                                 const std::optional<ProcessEnvironment>& environment,
+                                 std::shared_ptr<LiveProcessCancellation> cancellation) override {
         {
             std::unique_lock lock(mutex_);
             ++started_;
@@ -65,7 +66,8 @@ public:
             changed_.wait_for(lock, 5s, [&] { return started_ >= expected_; });
             reachedTogether_ = reachedTogether_ || started_ >= expected_;
         }
-        return FakeProcessRunner::run(executable, arguments, environment);
+        return FakeProcessRunner::runCancellable(executable, arguments, environment,
+                                                 std::move(cancellation));
     }
     bool allStartedTogether() {
         std::lock_guard lock(mutex_);
@@ -198,6 +200,7 @@ TEST(ClaudeSpine, PlacementAndLengthFollowTheArchitecture) {
 }
 
 TEST(ClaudeSpine, CliStatusFromWhereClaudeWasFound) {
+    const auto partially = [](SetupProbeBundle p) { return p.loginShellPartial = true, p; };
     const SystemProfile profile;
     const QString brewClaude = "/opt/homebrew/bin/claude";
     const QString localClaude = "/Users/dev/.local/bin/claude";
@@ -236,6 +239,10 @@ TEST(ClaudeSpine, CliStatusFromWhereClaudeWasFound) {
          QStringList{"path-repair:/Users/dev/.local/bin"}},
         {"two places", claudeAt({localClaude}, {brewClaude}, "2.0.14 (Claude Code)", 0),
          "More than one `claude` command found", C::blocked, QStringList{}},
+        {"fixed place, partial", partially(claudeAt({}, {localClaude})), "Claude Code is installed",
+         C::unknown, QStringList{}},
+        {"nothing, partial", partially(claudeAt({}, {})), "Claude Code CLI wasn't found",
+         C::unknown, QStringList{}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,6 +256,7 @@ TEST(ClaudeSpine, CliStatusFromWhereClaudeWasFound) {
                   "). To avoid breaking a setup you rely on, we won't remove anything "
                   "automatically. Recommended: keep the Homebrew-managed one and remove the "
                   "others, then make sure Homebrew's bin directory comes first on your PATH.");
+    EXPECT_TRUE(provider.cliStatus(profile, cases[7].probes).detail.contains("|| exec tmux"));
 }
 
 TEST(ClaudeSpine, DiagnosesOfTheOtherDomains) {

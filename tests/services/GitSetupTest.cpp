@@ -101,6 +101,7 @@ TEST(GitConfigLive, FailureKeepsGitsWordsAndCode) {
     } homes[] = {
         {{}, {}, {}},
         {work, "printf '" + other + "' >> ~/.gitconfig; : > ~/.gitconfig.lock\n", work + other},
+        {work, "print 'Agent pid 6237'; exit 0\n", work}, // git never ran: no success
     };
     for (const auto& setup : homes) {
         SCOPED_TRACE(setup.config.toStdString());

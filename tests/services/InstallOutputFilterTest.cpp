@@ -27,6 +27,10 @@ TEST(InstallOutputFilter, DropsSystemLogLinesOnly) {
     EXPECT_EQ(InstallOutputFilter::filter(in),
               QStringList({in[2], in[3], "==> Downloading", in[6], in[7], in[8], in[10]}));
     EXPECT_TRUE(InstallOutputFilter::filter({}).isEmpty());
+    // A terminal's codes (colours, a title, a charset, a bell) are taken out, tabs kept.
+    EXPECT_EQ(InstallOutputFilter::filter(
+                  {"\x1b[1;32m==> Pouring\x1b[0m\tgh\a", "\x1b]0;title\x07\x1b(Bok\x1b[", "\x1b"}),
+              QStringList({"==> Pouring\tgh", "ok", ""}));
 }
 
 TEST(InstallOutputFilter, NextStepsBlockEndsAtTheDocsLineOrTheFirstOtherLine) {

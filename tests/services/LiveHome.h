@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -93,5 +94,21 @@ private:
     QByteArray savedPath_;
     std::vector<std::pair<const char*, QByteArray>> savedMoved_;
 };
+
+// Ended, or a zombie that nobody reaps (a container's first process may not). A group's
+// other members end just after its leader: they are given a moment.
+inline bool processGone(qint64 pid) {
+    for (int tries = 0; pid > 0 && tries < 100; ++tries) {
+        const QString state =
+            LiveProcessRunner()
+                .run(QStringLiteral("/bin/ps"), {QStringLiteral("-o"), QStringLiteral("stat="),
+                                                 QStringLiteral("-p"), QString::number(pid)})
+                .stdout_.trimmed();
+        if (state.isEmpty() || state.startsWith(u'Z'))
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
 
 } // namespace tovr::test

@@ -1,14 +1,17 @@
+#include "LiveHome.h"
 #include "platform/LiveProcessRunner.h"
 #include "services/MCPConfigWriter.h"
-#include "services/StreamedLoginShell.h"
 #include "support/SandboxFileSystem.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 using namespace tovr;
 using namespace tovr::test;
@@ -50,32 +53,47 @@ TEST(MCPConfigWriterCodexCli, CodexLoadsWhatTheWriterLeaves) {
     }
 }
 
-// Claude Code itself takes the server from its standard input and saves it with the user's
-// key, which stood on no command line. Runs only where the Claude Code CLI is on the PATH;
-// its settings go to a folder of the test's.
+// Claude Code's tool takes the server from its own standard input, which a `read` in
+// ~/.zprofile must not take first, and the tool's path is what the login shell finds, not
+// what ~/.zprofile prints. Real zsh; the tool is a stand-in, and Claude Code's own CLI where
+// it is installed.
 TEST(MCPConfigWriterCodexCli, ClaudeCodeTakesTheServerFromItsInput) {
-    const QString claude = QStandardPaths::findExecutable("claude");
-    if (claude.isEmpty())
-        GTEST_SKIP() << "the Claude Code CLI is not installed";
-
-    auto fs = std::make_shared<SandboxFileSystem>("/Users/dev");
-    const QString home = fs->hostPath("/Users/dev");
-    const QString address = "https://mcp.exa.ai/mcp?exaApiKey=sk-secret%22%27";
-    const QString command = "export PATH='" + QFileInfo(claude).path() + "':\"$PATH\" HOME='" +
-                            home + "' CLAUDE_CONFIG_DIR='" + home + "/.claude'; " +
-                            MCPConfigWriter::claudeAddCommand("exa");
-    QStringList lines;
-    LiveProcessRunner process;
-    EXPECT_EQ(runStreamedLoginShell(
-                  process, command, [&](const QString& line) { lines << line; }, nullptr,
-                  MCPConfigWriter::claudeServerJSON(address)),
-              0)
-        << lines.join('\n').toStdString();
-    const QJsonObject saved =
-        QJsonDocument::fromJson(fs->contents("/Users/dev/.claude/.claude.json"))
-            .object()["mcpServers"]
-            .toObject()["exa"]
-            .toObject();
-    EXPECT_EQ(saved, (QJsonObject{{"type", "http"}, {"url", address}}));
-    EXPECT_FALSE(command.contains("sk-secret"));
+    if (!QFile::exists("/bin/zsh"))
+        GTEST_SKIP() << "zsh is not installed";
+    const QString real = QStandardPaths::findExecutable("claude");
+    if (real.isEmpty())
+        std::cerr << "Claude Code's own CLI is not installed: only the stand-in is tried\n";
+    const QByteArray standIn =
+        "#!/bin/sh\njson=$(cat)\n"
+        "[ -n \"$json\" ] || { echo 'There is no JSON on stdin'; exit 1; }\n"
+        "printf '{\"mcpServers\":{\"%s\":%s}}' \"$5\" \"$json\" > \"$HOME/.claude.json\"\n"
+        "echo \"Added HTTP MCP server $5 to user config\"\n";
+    for (const bool own : {false, true}) {
+        if (own && real.isEmpty())
+            continue;
+        SCOPED_TRACE(own ? "Claude Code's own CLI" : "a stand-in");
+        LiveHome home;
+        QDir(home.path()).mkpath("bin");
+        if (own)
+            QFile::link(real, home.file("bin/claude"));
+        else
+            home.put("bin/claude", standIn);
+        QFile::setPermissions(home.file("bin/claude"), QFileDevice::ReadOwner |
+                                                           QFileDevice::WriteOwner |
+                                                           QFileDevice::ExeOwner);
+        home.put(".zprofile", "read -r answer\nprint 'Agent pid 6237'\n"
+                              "export PATH=\"$HOME/bin:$PATH\"\n");
+        home.put(".zlogout", "print 'Bye'\n");
+        LiveProcessRunner process;
+        const MCPServer exa{"exa",      "Exa",        "https://mcp.exa.ai/mcp",
+                            "Searches", std::nullopt, MCPServer::Connection::oauth()};
+        const WriterReport report =
+            MCPConfigWriter(home.fs(), ToolLocations{}).addServer(exa, std::nullopt, process);
+        EXPECT_TRUE(report.ok) << report.lines.join('\n').toStdString();
+        const QJsonObject saved = QJsonDocument::fromJson(home.read(".claude.json"))
+                                      .object()["mcpServers"]
+                                      .toObject()["exa"]
+                                      .toObject();
+        EXPECT_EQ(saved, (QJsonObject{{"type", "http"}, {"url", "https://mcp.exa.ai/mcp"}}));
+    }
 }

@@ -34,13 +34,9 @@ MCPServer oauth() {
 } // namespace
 
 TEST(MCPConfigWriterCommand, EveryValueReachesTheToolIntact) {
-    const QString slug = "it's";
     const QString address = "https://x/?a='; rm -rf ~ #&b=$(id)`id`\"\\";
-    QString command = MCPConfigWriter::claudeAddCommand(slug);
-    ASSERT_TRUE(command.startsWith("claude mcp add-json "));
-    command.replace(0, QString("claude").size(), "printf '%s\\n'");
-    const ProcessResult result = LiveProcessRunner().run("/bin/sh", {"-c", command});
-    EXPECT_EQ(result.stdout_, "mcp\nadd-json\n-s\nuser\n" + slug + "\n-\n");
+    EXPECT_EQ(MCPConfigWriter::claudeAddArguments("it's"),
+              (QStringList{"mcp", "add-json", "-s", "user", "it's", "-"}));
     const QJsonObject server =
         QJsonDocument::fromJson(MCPConfigWriter::claudeServerJSON(address)).object();
     EXPECT_EQ(server, (QJsonObject{{"type", "http"}, {"url", address}}));
@@ -53,8 +49,9 @@ TEST(MCPConfigWriterFix, ReportsEachAgentAndFailsOnlyWhereItWasHandedTheServer) 
     FakeProcessRunner process;
     const MCPConfigWriter writer{fs, usualPlaces()};
     const MCPServer server = oauth();
-    process.answerShell(MCPConfigWriter::claudeAddCommand(server.slug),
-                        "Added HTTP MCP server notes");
+    process.answerOutput("/opt/homebrew/bin/claude",
+                         MCPConfigWriter::claudeAddArguments(server.slug),
+                         "Added HTTP MCP server notes");
 
     QStringList streamed;
     // While the fix runs, the tool saves the server where Claude Code keeps it.
@@ -72,7 +69,8 @@ TEST(MCPConfigWriterFix, ReportsEachAgentAndFailsOnlyWhereItWasHandedTheServer) 
     fs->removeItem(kHome + "/.claude.json");
 
     // The tool refuses: the fix fails and the sign-in note is left out.
-    process.answerShell(MCPConfigWriter::claudeAddCommand(server.slug), "boom", 1);
+    process.answerOutput("/opt/homebrew/bin/claude",
+                         MCPConfigWriter::claudeAddArguments(server.slug), "boom", 1);
     const auto refused = writer.addServer(server, std::nullopt, process);
     EXPECT_FALSE(refused.ok);
     EXPECT_FALSE(refused.lines.last().startsWith("Sign in"));
@@ -81,10 +79,10 @@ TEST(MCPConfigWriterFix, ReportsEachAgentAndFailsOnlyWhereItWasHandedTheServer) 
     // is shown masked, streamed and reported alike.
     const QString key = "sk live/0123456789";
     const QString address = MCPConfigWriter::effectiveAddress(keyed(), key);
-    process.answerShell(MCPConfigWriter::claudeAddCommand("search"),
-                        "Added HTTP MCP server search with URL: " + address +
-                            "\nwarning: key sk live/0123456789 is not verified",
-                        1);
+    process.answerOutput("/opt/homebrew/bin/claude", MCPConfigWriter::claudeAddArguments("search"),
+                         "Added HTTP MCP server search with URL: " + address +
+                             "\nwarning: key sk live/0123456789 is not verified",
+                         1);
     streamed.clear();
     const auto echoed =
         writer.addServer(keyed(), key, process, [&](const QString& line) { streamed << line; });
@@ -110,9 +108,9 @@ TEST(MCPConfigWriterFix, ReportsEachAgentAndFailsOnlyWhereItWasHandedTheServer) 
     local->createExecutable(kHome + "/.claude/local/claude");
     local->createFile(kHome + "/.zshrc", "alias claude='~/.claude/local/claude'\n");
     FakeProcessRunner aliased;
-    aliased.answerShell(
-        MCPConfigWriter::claudeAddCommand(server.slug, kHome + "/.claude/local/claude"),
-        "Added HTTP MCP server notes");
+    aliased.answerOutput(kHome + "/.claude/local/claude",
+                         MCPConfigWriter::claudeAddArguments(server.slug),
+                         "Added HTTP MCP server notes");
     EXPECT_EQ(MCPConfigWriter(local, usualPlaces())
                   .addServer(server, std::nullopt, aliased)
                   .lines.value(1),
@@ -146,13 +144,22 @@ TEST(MCPConfigWriterFix, WithoutTheToolOnlyNotesAreShown) {
                              "where Claude Code and Codex keep their files couldn't be told. "
                              "Reopen this app to ask your shell again."},
                             false}));
+    // Read without the ~/.zshrc that runs `exec tmux`: its CODEX_HOME is unknown, not unset.
+    untold.locations.unanswered = false;
+    untold.locations.partial = true;
+    const auto partial = untold.addServer(server, "k", process);
+    EXPECT_FALSE(partial.ok);
+    EXPECT_TRUE(partial.lines.value(0).startsWith("Nothing was changed: your ~/.zshrc starts"));
 
     // Found through the login shell; a template with an empty key gives the plain address.
     auto shellOnly = std::make_shared<SandboxFileSystem>(kHome);
     process.answerShell("command -v claude", "/Users/dev/.local/bin/claude");
-    process.answerShell(MCPConfigWriter::claudeAddCommand("search"), "");
+    process.answerOutput("/Users/dev/.local/bin/claude",
+                         MCPConfigWriter::claudeAddArguments("search"), "");
     MCPConfigWriter(shellOnly, usualPlaces()).addServer(server, QString(""), process);
-    EXPECT_EQ(process.shellScripts().last(), MCPConfigWriter::claudeAddCommand("search"));
+    EXPECT_EQ(process.calls().last().executable, "/Users/dev/.local/bin/claude");
+    EXPECT_EQ(process.calls().last().input,
+              MCPConfigWriter::claudeServerJSON("https://mcp.example.com/mcp"));
 }
 
 TEST(MCPConfigWriterFix, AServerClaudeCodeAlreadyHasIsNotHandedToItAgain) {
@@ -161,8 +168,8 @@ TEST(MCPConfigWriterFix, AServerClaudeCodeAlreadyHasIsNotHandedToItAgain) {
     fs->createFile(kHome + "/.claude.json", R"({"mcpServers": {"search": {"type": "http"}}})");
     fs->createFolder(kHome + "/.codex");
     FakeProcessRunner process; // what the real tool answers
-    process.answerShell(MCPConfigWriter::claudeAddCommand("search"),
-                        "MCP server search already exists in user config", 1);
+    process.answerOutput("/opt/homebrew/bin/claude", MCPConfigWriter::claudeAddArguments("search"),
+                         "MCP server search already exists in user config", 1);
 
     const auto report =
         MCPConfigWriter(fs, usualPlaces()).addServer(keyed(), std::nullopt, process);
@@ -179,7 +186,8 @@ TEST(MCPConfigWriterFix, TheDesktopNoteSaysTheCodeTabHasItOnlyWhenItDoes) {
     fs->createFolder(kHome + "/.claude.json"); // where the tool cannot save
     FakeProcessRunner process;
     const MCPConfigWriter writer{fs, usualPlaces()};
-    process.answerShell(MCPConfigWriter::claudeAddCommand("search"), "boom", 1);
+    process.answerOutput("/opt/homebrew/bin/claude", MCPConfigWriter::claudeAddArguments("search"),
+                         "boom", 1);
 
     const auto failed = writer.addServer(keyed(), std::nullopt, process);
     EXPECT_FALSE(failed.ok);
@@ -188,7 +196,8 @@ TEST(MCPConfigWriterFix, TheDesktopNoteSaysTheCodeTabHasItOnlyWhenItDoes) {
 
     // The tool says it added the server, yet its settings file does not list it: the fix says
     // why and fails.
-    process.answerShell(MCPConfigWriter::claudeAddCommand("search"), "Added");
+    process.answerOutput("/opt/homebrew/bin/claude", MCPConfigWriter::claudeAddArguments("search"),
+                         "Added");
     EXPECT_EQ(writer.addServer(keyed(), std::nullopt, process),
               (WriterReport{{"Adding Web Search to Claude Code…", "Added",
                              "Claude Code didn't save Web Search: ~/.claude.json is a folder, not "

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 using namespace tovr;
 using namespace tovr::test;
 using namespace Qt::Literals::StringLiterals;
@@ -174,6 +172,6 @@ TEST_F(ToolInstallerTest, CancelingTheTaskStopsTheRunningCommand) {
         task);
     const pid_t pid = home_.read(u"mise.pid"_s).trimmed().toInt();
     ASSERT_GT(pid, 0);
-    EXPECT_NE(::kill(pid, 0), 0) << "the command outlived its cancel";
+    EXPECT_TRUE(processGone(pid)) << "the command outlived its cancel";
     EXPECT_TRUE(events.back().as<StreamEvent::Completed>());
 }

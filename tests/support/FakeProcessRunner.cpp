@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/LineSplitter.h"
+#include "platform/ShellRunner.h"
 
 #include <condition_variable>
 #include <csignal>
@@ -50,6 +51,28 @@ private:
 };
 
 } // namespace
+
+// A command the engine framed for the login shell: the fake answers the command inside,
+// keyed and recorded as "-lc" command, and frames the answer as zsh would, start-up files
+// printing nothing.
+struct Framing {
+    QString marker;
+    QStringList inner;
+    QString start() const { return marker; }
+    QString end(qint32 code) const { return marker + u':' + QString::number(code); }
+    ProcessResult frame(ProcessResult result) const {
+        for (QString* output : {&result.stdout_, &result.stderr_})
+            *output = start() + u'\n' + *output + end(result.exitCode) + u'\n';
+        return result;
+    }
+};
+
+static std::optional<Framing> framingOf(const QString& executable, const QStringList& arguments) {
+    const auto parsed = LoginShellFrame::parse(arguments);
+    if (executable != QLatin1String("/bin/zsh") || !parsed)
+        return std::nullopt;
+    return Framing{QString::fromLatin1(parsed->marker), {QStringLiteral("-lc"), parsed->command}};
+}
 
 void FakeProcessRunner::answer(const QString& executable, const QStringList& arguments,
                                Answer answer) {
@@ -122,19 +145,21 @@ FakeProcessRunner::Answer FakeProcessRunner::lookup(const QString& executable,
 
 ProcessResult FakeProcessRunner::run(const QString& executable, const QStringList& arguments,
                                      const std::optional<ProcessEnvironment>& environment) {
-    const Answer a = lookup(executable, arguments, environment, false);
+    const auto framing = framingOf(executable, arguments);
+    const Answer a = lookup(executable, framing ? framing->inner : arguments, environment, false);
     if (a.delay.count() > 0)
         std::this_thread::sleep_for(a.delay);
     if (a.launchError)
         throw SystemError(2, *a.launchError);
-    return a.result;
+    return framing ? framing->frame(a.result) : a.result;
 }
 
 ProcessResult
 FakeProcessRunner::runCancellable(const QString& executable, const QStringList& arguments,
                                   const std::optional<ProcessEnvironment>& environment,
                                   std::shared_ptr<LiveProcessCancellation> cancellation) {
-    const Answer a = lookup(executable, arguments, environment, false);
+    const auto framing = framingOf(executable, arguments);
+    const Answer a = lookup(executable, framing ? framing->inner : arguments, environment, false);
     if (a.delay.count() > 0) {
         auto child = std::make_shared<DelayedChild>();
         if (cancellation)
@@ -144,19 +169,22 @@ FakeProcessRunner::runCancellable(const QString& executable, const QStringList& 
     }
     if (a.launchError)
         throw SystemError(2, *a.launchError);
-    return a.result;
+    return framing ? framing->frame(a.result) : a.result;
 }
 
 EventStream<ProcessStreamEvent>
 FakeProcessRunner::stream(const QString& executable, const QStringList& arguments,
                           const std::optional<ProcessEnvironment>& environment,
                           std::shared_ptr<LiveProcessCancellation> cancellation) {
-    return streamAnswer(lookup(executable, arguments, environment, true), std::move(cancellation));
+    const auto framing = framingOf(executable, arguments);
+    return streamAnswer(lookup(executable, framing ? framing->inner : arguments, environment, true),
+                        std::move(cancellation), framing);
 }
 
 EventStream<ProcessStreamEvent>
 FakeProcessRunner::streamAnswer(const Answer& a,
-                                std::shared_ptr<LiveProcessCancellation> cancellation) {
+                                std::shared_ptr<LiveProcessCancellation> cancellation,
+                                const std::optional<Framing>& framing) {
     auto [events, continuation] = EventStream<ProcessStreamEvent>::make();
     if (a.launchError) {
         continuation.yield(ProcessStreamEvent::failedToStart(*a.launchError));
@@ -165,8 +193,11 @@ FakeProcessRunner::streamAnswer(const Answer& a,
     }
     if (cancellation)
         cancellation->attach(std::make_shared<FakeChild>());
-    const QStringList lines =
+    QStringList lines =
         a.lines ? *a.lines : LineSplitter::split((a.result.stdout_ + a.result.stderr_).toUtf8());
+    if (framing)
+        lines =
+            QStringList{framing->start()} + lines + QStringList{framing->end(a.result.exitCode)};
     for (const auto& line : lines)
         continuation.yield(ProcessStreamEvent::line(line));
     continuation.yield(ProcessStreamEvent::exited(a.result.exitCode));
@@ -179,8 +210,10 @@ FakeProcessRunner::streamWithInput(const QString& executable, const QStringList&
                                    const std::optional<ProcessEnvironment>& environment,
                                    std::shared_ptr<LiveProcessCancellation> cancellation,
                                    const QByteArray& input) {
-    return streamAnswer(lookup(executable, arguments, environment, true, input),
-                        std::move(cancellation));
+    const auto framing = framingOf(executable, arguments);
+    return streamAnswer(
+        lookup(executable, framing ? framing->inner : arguments, environment, true, input),
+        std::move(cancellation), framing);
 }
 
 } // namespace tovr::test

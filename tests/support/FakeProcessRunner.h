@@ -11,6 +11,8 @@
 
 namespace tovr::test {
 
+struct Framing;
+
 // A scripted ProcessRunning: answers are keyed by executable and arguments, every call is
 // recorded. A call with no answer behaves as a program that cannot be launched.
 class FakeProcessRunner : public ProcessRunning {
@@ -70,7 +72,8 @@ private:
                   const std::optional<ProcessEnvironment>& environment, bool streamed,
                   std::optional<QByteArray> input = std::nullopt);
     static EventStream<ProcessStreamEvent>
-    streamAnswer(const Answer& answer, std::shared_ptr<LiveProcessCancellation> cancellation);
+    streamAnswer(const Answer& answer, std::shared_ptr<LiveProcessCancellation> cancellation,
+                 const std::optional<Framing>& framing);
 
     mutable std::mutex mutex_;
     QMap<QString, Answer> exact_;

@@ -12,8 +12,7 @@ SetupVerificationResult BrewVerifier::verify(const std::optional<SystemProfile>&
     const QString blocked = QStringLiteral("blocked");
     ProcessResult result;
     try {
-        result = shell.process->run(QStringLiteral("/bin/zsh"),
-                                    {QStringLiteral("-lc"), QStringLiteral("brew --version 2>&1")});
+        result = shell.runInLoginShell(QStringLiteral("brew --version 2>&1"));
     } catch (const Error&) {
         return SetupVerificationResult(QString(), false, -1, blocked);
     }

@@ -148,6 +148,7 @@ SetupProbeBundle ClaudeProbes::commonFacts() const {
         bool projectExists = false;
         QString gitConfigFile;
         bool loginShellUnanswered = false;
+        bool loginShellPartial = false;
     };
     auto [local, codex, gh, identity, authed, helper, credential] = concurrently(
         [&] {
@@ -158,6 +159,7 @@ SetupProbeBundle ClaudeProbes::commonFacts() const {
             l.projectExists = exampleProjectFolder();
             l.gitConfigFile = GitSetup::globalConfigFile(*fs, locations);
             l.loginShellUnanswered = locations.unanswered;
+            l.loginShellPartial = locations.partial;
             return l;
         },
         [&] { return codexPresent(); }, [&] { return ghPresent(); },
@@ -176,6 +178,7 @@ SetupProbeBundle ClaudeProbes::commonFacts() const {
     bundle.gitHasGitHubCredential = credential;
     bundle.gitConfigFile = local.gitConfigFile;
     bundle.loginShellUnanswered = local.loginShellUnanswered;
+    bundle.loginShellPartial = local.loginShellPartial;
     return bundle;
 }
 

@@ -1,5 +1,7 @@
 #include "products/claude/ClaudeSpineProvider.h"
 
+#include "platform/ToolLocations.h"
+
 #include "model/BasicSetupStage.h"
 #include "model/ProductConfig.h"
 #include "model/stages/SharedStage.h"
@@ -71,6 +73,15 @@ SetupDiagnosis ClaudeSpineProvider::cliStatus(const SystemProfile&,
                 QStringLiteral("Your login shell didn't answer, so the PATH of a new terminal "
                                "couldn't be read: `claude` may be installed where only it looks. "
                                "Reopen this app to ask your shell again."),
+                Classification::unknown};
+    // Read without ~/.zshrc: the PATH it sets is unknown, and so is whether `claude` is on it.
+    if (probes.loginShellPartial && probes.pathVisiblePrimaryTools.isEmpty())
+        return {locations.isEmpty() ? QStringLiteral("Claude Code CLI wasn't found")
+                                    : QStringLiteral("Claude Code is installed"),
+                QStringLiteral("Your ~/.zshrc starts another program (such as exec tmux), so "
+                               "only ~/.zprofile could be read and the PATH of a new terminal is "
+                               "unknown: nothing will be installed or changed for `claude`. ") +
+                    ToolLocations::partialAdvice(),
                 Classification::unknown};
     if (locations.isEmpty())
         return {QStringLiteral("Claude Code CLI isn't installed"),

@@ -8,9 +8,7 @@ namespace tovr {
 
 SetupVerificationResult ClaudeVerifier::run(bool desktopPresent) const {
     try {
-        const auto result =
-            shell.process->run(QStringLiteral("/bin/zsh"),
-                               {QStringLiteral("-lc"), QStringLiteral("claude --version 2>&1")});
+        const auto result = shell.runInLoginShell(QStringLiteral("claude --version 2>&1"));
         return makeResult(result.stdout_, result.exitCode, desktopPresent);
     } catch (const Error&) {
         return makeResult(QString(), -1, desktopPresent);
