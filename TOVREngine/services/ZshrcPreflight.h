@@ -18,12 +18,22 @@ struct ZshrcPreflight {
 
     struct Completions {
         QStringList secured;   // folders whose group and others' write permission was removed
-        QStringList remaining; // folders compinit would still ask about
+        QStringList remaining; // folders and files compinit would still ask about
         bool checked = true;   // false: zsh could not tell
+        // The user's start-up files start the completion system themselves (oh-my-zsh does).
+        bool compinitRuns = false;
     };
-    // The folders compinit would find insecure once Homebrew's completions are on FPATH, with
-    // others' write permission removed where this user may, as Homebrew advises.
+    // The folders compinit would find insecure in a new terminal: the fpath an interactive login
+    // zsh has once the user's start-up files ran, with Homebrew's completions before it where
+    // the ~/.zshrc block would start compinit itself. Others' write permission is removed where
+    // this user may, as Homebrew advises.
     static Completions secureCompletionFolders(ProcessRunning& shell, FileSystemOperating& fs);
+
+    // The audit's script and its arguments after it: zsh runs it as `zsh -il -c script zsh
+    // nonce`, and its answer stands between two copies of the nonce, NUL-separated records
+    // ("compinit=1", "status=1", "dir=…", "file=…"), so that nothing a start-up file prints
+    // and no name, whatever it holds, is taken for another.
+    static const QString& completionAuditScript();
 };
 
 } // namespace tovr
