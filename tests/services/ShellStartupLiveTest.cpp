@@ -404,7 +404,8 @@ TEST(CompletionFoldersLiveTest, ANewTerminalAsksNothingAfterTheStep) {
     EXPECT_EQ(modeOf(u"private"_s), 0777);
     EXPECT_EQ(modeOf(u".oh-my-zsh/linked"_s), 0777); // still the link
     const ProcessResult terminal = home.zsh(u":"_s, true);
-    EXPECT_FALSE(terminal.stderr_.contains(u"insecure"_s)) << terminal.stderr_.toStdString();
+    // Without a terminal compinit cannot ask: it gives up, and says so.
+    EXPECT_FALSE(terminal.stderr_.contains(u"compinit"_s)) << terminal.stderr_.toStdString();
 
     if (::geteuid() != 0)
         return; // only the superuser can give a folder to another user here
