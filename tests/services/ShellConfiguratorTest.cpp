@@ -1,5 +1,4 @@
 #include "services/ShellConfigurator.h"
-#include "services/ZshrcPreflight.h"
 
 #include "ServiceTestSupport.h"
 #include "model/ProductConfig.h"
@@ -36,28 +35,17 @@ const QString kZshrcBlock =
 class ShellConfiguratorTest : public ::testing::Test {
 protected:
     // A new terminal's completion audit: of `audited_`, what others can still write (links
-    // followed), framed by the nonce it is given; nothing framed when `auditAnswers_` is off.
+    // followed).
     ShellConfiguratorTest() {
-        shell_.answerBy([this](const QString&, const QStringList& arguments)
-                            -> std::optional<FakeProcessRunner::Answer> {
-            if (arguments.value(2) != ZshrcPreflight::completionAuditScript())
-                return std::nullopt;
-            const QChar nul(0);
-            const QString nonce = arguments.value(4);
-            QString records;
+        answerCompletionAudit(shell_, [this] {
+            CompletionAuditFindings found{compinitRuns_, {}, auditAnswers_};
             for (const QString& name : audited_) {
                 struct stat st {};
                 if (::stat(QFile::encodeName(fs_->hostPath(name)).constData(), &st) == 0 &&
                     (st.st_mode & 022))
-                    records += u"dir="_s + name + nul;
+                    found.insecure << name;
             }
-            FakeProcessRunner::Answer answer;
-            answer.result.stdout_ = u"Agent pid 6237\n"_s;
-            if (auditAnswers_)
-                answer.result.stdout_ +=
-                    nul + nonce + nul + u"compinit="_s + (compinitRuns_ ? u'1' : u'0') + nul +
-                    u"status="_s + (records.isEmpty() ? u'0' : u'1') + nul + records + nonce + nul;
-            return answer;
+            return found;
         });
     }
     ShellConfigurator configurator() const {
