@@ -7,10 +7,11 @@
 
 namespace tovr {
 
-// Checks, in a bare zsh, what the ~/.zshrc lines that start completions and load ~/.env would
-// meet in every new terminal, before they are written: an ~/.env that zsh cannot source
-// cleanly would print errors each time (and what it prints may hold a key, so it is never
-// kept), and completion folders that others can write to would make compinit ask each time.
+// Checks what the ~/.zshrc lines that start completions and load ~/.env would meet in every
+// new terminal: an ~/.env that zsh cannot source cleanly would print errors each time (and
+// what it prints may hold a key, so it is never kept; a bare zsh reads it), and completion
+// folders that others can write to would make compinit ask each time (zsh started as a
+// terminal starts it, the user's start-up files read).
 struct ZshrcPreflight {
     // Why ~/.env must not be loaded and what to do, to follow "Left ~/.zshrc as it is: ";
     // empty when it sources cleanly or is not there.
