@@ -4,6 +4,7 @@
 #include "platform/Error.h"
 #include "platform/ShellRunner.h"
 #include "services/CommandLineToolsInstaller.h"
+#include "services/ZshrcPreflight.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -361,6 +362,15 @@ DemoReply DemoShell::shellProgram(const QStringList& args, const QByteArray& inp
         return tools_.installCommandLineTools();
     if (text == DemoHTTPFetcher::homebrewInstallScript())
         return tools_.installHomebrew();
+    // The demo Mac's completion folders are all its user's and private: a clean audit.
+    if (text == ZshrcPreflight::completionAuditScript()) {
+        const QString nonce = args.value(at + 2);
+        DemoReply reply;
+        const QChar nul(0);
+        reply.print(nul + nonce + nul + QStringLiteral("compinit=0") + nul +
+                    QStringLiteral("status=0") + nul + nonce + nul);
+        return reply;
+    }
     Context context = login ? loginContext() : applicationContext();
     context.input = input; // the script's commands share the shell's standard input
     return script(text, context);

@@ -4,6 +4,10 @@
 
 namespace tovr {
 
+QString FileSystemOperating::removeWriteForOthers(const QString& path) {
+    throw SystemError::fromErrno(ENOTSUP, path);
+}
+
 SystemError FileSystemOperating::notARegularFile(const QString& shown, const QString& kind) {
     if (kind.isEmpty())
         return SystemError(EINVAL, shown + QStringLiteral(" is not a regular file, so it was "

@@ -119,6 +119,10 @@ public:
         (void)path;
         return std::nullopt;
     }
+    // Takes write permission for group and others from the folder `path` leads to, when it is
+    // this user's own; every other bit stays, and a link is never what changes. Returns the
+    // folder, links resolved; throws when it cannot.
+    virtual QString removeWriteForOthers(const QString& path);
 };
 
 } // namespace tovr

@@ -1,9 +1,14 @@
 #include "platform/FolderOwnership.h"
 
+#include "platform/Error.h"
+
 #include <QFile>
 #include <QStringList>
 
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +78,32 @@ std::optional<QString> firstFolderOthersCanChange(const QString& path) {
         pending = to.split(u'/', Qt::SkipEmptyParts) + pending;
     }
     return std::nullopt;
+}
+
+QString removeWriteForOthers(const QString& path) {
+    const QByteArray named = QFile::encodeName(path);
+    char resolved[PATH_MAX];
+    struct stat leadsTo {};
+    if (!::realpath(named.constData(), resolved) || ::stat(named.constData(), &leadsTo) != 0)
+        throw SystemError::fromErrno(errno, path);
+    // O_NOFOLLOW: should a link take the folder's place meanwhile, the open fails rather than
+    // change what the link leads to.
+    const int fd = ::open(resolved, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        throw SystemError::fromErrno(errno, path);
+    struct stat st {};
+    int error = ::fstat(fd, &st) == 0 ? 0 : errno;
+    if (!error && (st.st_dev != leadsTo.st_dev || st.st_ino != leadsTo.st_ino))
+        error = EAGAIN; // replaced while we looked
+    else if (!error && st.st_uid != ::geteuid())
+        error = EPERM; // another user's, or the system's
+    else if (!error && (st.st_mode & 022) != 0 &&
+             ::fchmod(fd, static_cast<mode_t>(st.st_mode & 07777 & ~mode_t(022))) != 0)
+        error = errno;
+    ::close(fd);
+    if (error)
+        throw SystemError::fromErrno(error, path);
+    return QFile::decodeName(resolved);
 }
 
 } // namespace tovr

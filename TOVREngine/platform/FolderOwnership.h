@@ -14,4 +14,11 @@ namespace tovr {
 // created, anyone who may write could have put something there. POSIX only.
 std::optional<QString> firstFolderOthersCanChange(const QString& path);
 
+// Takes write permission for group and others from the folder `path` leads to and keeps every
+// other bit (setgid, sticky, the reads). Links are followed to find the folder, never to change
+// it: the folder itself is opened without following a link, checked to be the one `path` names
+// and this user's own, and changed through that open folder. Returns the folder, links resolved;
+// throws a SystemError when it is not a folder, not this user's, or cannot be changed.
+QString removeWriteForOthers(const QString& path);
+
 } // namespace tovr

@@ -264,6 +264,10 @@ std::optional<QString> LiveFileSystem::folderOthersCanChange(const QString& path
     return firstFolderOthersCanChange(path);
 }
 
+QString LiveFileSystem::removeWriteForOthers(const QString& path) {
+    return tovr::removeWriteForOthers(path);
+}
+
 QStringList LiveFileSystem::contentsOfDirectory(const QString& path) const {
     DIR* dir = ::opendir(native(path).constData());
     if (!dir)

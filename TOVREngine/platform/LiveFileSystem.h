@@ -47,6 +47,7 @@ public:
     QString temporaryDirectory() const override;
     std::optional<FileIdentity> fileIdentity(const QString& path) const override;
     std::optional<QString> folderOthersCanChange(const QString& path) const override;
+    QString removeWriteForOthers(const QString& path) override;
 
     // The file an atomic write of `path` replaces: `path` itself, or the end of its chain
     // of symbolic links (which need not exist yet). Throws SystemError on a link loop.

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <stdexcept>
@@ -183,6 +184,16 @@ std::optional<FileIdentity> SandboxFileSystem::fileIdentity(const QString& path)
 std::optional<QString> SandboxFileSystem::folderOthersCanChange(const QString& path) const {
     const auto folder = live_.folderOthersCanChange(hostPath(path));
     return folder ? std::optional(macPathOf(*folder)) : std::nullopt;
+}
+
+QString SandboxFileSystem::removeWriteForOthers(const QString& path) {
+    return mapped([&] {
+        // Where a link leads out of this Mac, nothing is changed.
+        const QString folder = QFileInfo(writableHostPath(path)).canonicalFilePath();
+        if (folder.isEmpty())
+            throw SystemError::fromErrno(ENOENT, path);
+        return macPathOf(live_.removeWriteForOthers(writableHostPath(macPathOf(folder))));
+    });
 }
 
 QStringList SandboxFileSystem::contentsOfDirectory(const QString& path) const {

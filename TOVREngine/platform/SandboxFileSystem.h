@@ -68,6 +68,7 @@ public:
     QString temporaryDirectory() const override;
     std::optional<FileIdentity> fileIdentity(const QString& path) const override;
     std::optional<QString> folderOthersCanChange(const QString& path) const override;
+    QString removeWriteForOthers(const QString& path) override;
 
 private:
     // The host path behind a Mac path that is about to be changed; throws for a shared folder.

@@ -63,27 +63,30 @@ const QString& ShellConfigurator::envTemplate() {
     return text;
 }
 
-bool ShellConfigurator::zshrcReady(ProcessRunning& shell, WriterReport& outcome) const {
+std::optional<bool> ShellConfigurator::zshrcReady(ProcessRunning& shell,
+                                                  WriterReport& outcome) const {
     const StartupFile zshrc = startupFile(QStringLiteral(".zshrc"));
-    // Already there, nowhere to write, or a file that cannot be read (not a regular file, say):
-    // the block step says so.
+    // Nowhere to write, or a file that cannot be read (not a regular file, say): the block
+    // step says so.
     if (!zshrc.path)
         return true;
+    bool present = false;
     if (fs->fileExists(*zshrc.path)) {
         try {
-            if (FileAppendWriter::containsActiveLine(fs->readText(*zshrc.path),
-                                                     {QString::fromLatin1(kZshrcNeedle)}))
-                return true;
+            present = FileAppendWriter::containsActiveLine(fs->readText(*zshrc.path),
+                                                           {QString::fromLatin1(kZshrcNeedle)});
         } catch (const Error&) {
             return true;
         }
     }
+    // A block already there is not checked again, but what a new terminal meets is.
     const QString leftAsItIs =
-        QStringLiteral("Left ") + zshrc.shown + QStringLiteral(" as it is: ");
-    if (const QString problem = ZshrcPreflight::envFileProblem(shell, *fs); !problem.isEmpty()) {
+        present ? QString() : QStringLiteral("Left ") + zshrc.shown + QStringLiteral(" as it is: ");
+    if (const QString problem = present ? QString() : ZshrcPreflight::envFileProblem(shell, *fs);
+        !problem.isEmpty()) {
         outcome.lines << leftAsItIs + problem;
         outcome.ok = false;
-        return false;
+        return std::nullopt;
     }
     const auto completions = ZshrcPreflight::secureCompletionFolders(shell, *fs);
     if (!completions.secured.isEmpty())
@@ -100,12 +103,13 @@ bool ShellConfigurator::zshrcReady(ProcessRunning& shell, WriterReport& outcome)
                               completions.remaining.join(QStringLiteral(", ")) +
                               QStringLiteral(") in every new terminal. Run chmod go-w on them, "
                                              "then run this step again.")
-                        : QStringLiteral("zsh couldn't check the completion folders it would "
-                                         "use. Run this step again."));
+                        : QStringLiteral("zsh couldn't check the completion folders a new "
+                                         "terminal would use. Run this step again."));
         outcome.ok = false;
-        return false;
+        return present ? std::optional(true) : std::nullopt;
     }
-    return true;
+    // A second compinit where the user's start-up files run one (oh-my-zsh) only repeats it.
+    return !completions.compinitRuns;
 }
 
 WriterReport ShellConfigurator::configure(ProcessRunning& shell) const {
@@ -115,22 +119,23 @@ WriterReport ShellConfigurator::configure(ProcessRunning& shell) const {
                        .arg(shown(QStringLiteral(".zprofile"))),
                    QStringLiteral("shell environment"), {QString::fromLatin1(kZprofileNeedle)},
                    QString::fromLatin1(kZprofileNeedle), outcome);
-    if (zshrcReady(shell, outcome))
+    if (const auto startsCompletion = zshrcReady(shell, outcome)) {
+        QStringList lines{
+            QStringLiteral("if type brew >/dev/null 2>&1; then"),
+            QStringLiteral("  FPATH=\"$(brew --prefix)/share/zsh/site-functions:$FPATH\""),
+            QStringLiteral("fi"),
+            QStringLiteral("autoload -Uz compinit && compinit"),
+            // set +a whatever `source` returns, or every later variable is exported.
+            QStringLiteral("[ -f \"$HOME/.env\" ] && { set -a; source \"$HOME/.env\"; set +a; }"),
+        };
+        if (!*startsCompletion)
+            lines.removeAt(3);
         configureBlock(
             QStringLiteral(".zshrc"),
             QStringLiteral("# %1 \u2014 aliases, completions, prompt (interactive shells)")
                 .arg(shown(QStringLiteral(".zshrc"))),
-            QStringLiteral("interactive shell"),
-            {
-                QStringLiteral("if type brew >/dev/null 2>&1; then"),
-                QStringLiteral("  FPATH=\"$(brew --prefix)/share/zsh/site-functions:$FPATH\""),
-                QStringLiteral("fi"),
-                QStringLiteral("autoload -Uz compinit && compinit"),
-                // set +a whatever `source` returns, or every later variable is exported.
-                QStringLiteral(
-                    "[ -f \"$HOME/.env\" ] && { set -a; source \"$HOME/.env\"; set +a; }"),
-            },
-            QString::fromLatin1(kZshrcNeedle), outcome);
+            QStringLiteral("interactive shell"), lines, QString::fromLatin1(kZshrcNeedle), outcome);
+    }
     createEnvFile(outcome);
     // A login shell that is not zsh reads none of this: say what the user must do instead.
     if (const QString note = otherLoginShellNote(locations); outcome.ok && !note.isEmpty())

@@ -8,6 +8,7 @@
 #include "services/WriterReport.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace tovr {
@@ -33,9 +34,10 @@ struct ShellConfigurator {
 
     // Writes the two start-up blocks and ~/.env where they are missing. A block counts as
     // present by the same active-line test as isConfigured(), so a configuration that
-    // reports success always passes the check afterwards. `shell` runs a bare zsh first: the
-    // ~/.zshrc block is left out, and the step fails saying why, where a new terminal would
-    // then show errors from ~/.env or ask about insecure completion folders.
+    // reports success always passes the check afterwards. `shell` first runs zsh as a new
+    // terminal would: the ~/.zshrc block is left out, and the step fails saying why, where a
+    // new terminal would then show errors from ~/.env or ask about insecure completion folders;
+    // the block starts no second compinit where the user's start-up files run one.
     WriterReport configure(ProcessRunning& shell) const;
 
     // One tool line each, added after the tool is installed; a sentence per file touched.
@@ -57,8 +59,10 @@ private:
     void configureBlock(const QString& fileName, const QString& header, const QString& label,
                         const QStringList& lines, const QString& needle,
                         WriterReport& outcome) const;
-    // Whether the ~/.zshrc block may be written; says why not, or what it changed for it.
-    bool zshrcReady(ProcessRunning& shell, WriterReport& outcome) const;
+    // Whether the ~/.zshrc block may be written (absent: not), and whether it starts the
+    // completion system itself; says why not, or what it changed for it. A new terminal that
+    // would ask about completion folders fails the step, block present or not.
+    std::optional<bool> zshrcReady(ProcessRunning& shell, WriterReport& outcome) const;
     void ensureHeader(const QString& path, const QString& header) const;
     void createEnvFile(WriterReport& outcome) const;
 };

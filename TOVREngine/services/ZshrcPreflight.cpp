@@ -2,9 +2,15 @@
 
 #include "platform/Error.h"
 #include "platform/FileChecks.h"
+#include "platform/LoginShellRead.h"
+#include "platform/ShellQuote.h"
 #include "platform/TimeLimitedRun.h"
 
+#include <QFile>
+#include <QRandomGenerator>
+
 #include <chrono>
+#include <optional>
 
 namespace tovr {
 
@@ -12,6 +18,8 @@ namespace {
 
 // Long enough for any sensible start-up file, short enough not to stall the step.
 constexpr std::chrono::milliseconds kLimit{3000};
+// A new terminal runs all the user's start-up files (oh-my-zsh and its plugins among them).
+constexpr std::chrono::milliseconds kTerminalLimit{10000};
 
 } // namespace
 
@@ -55,50 +63,112 @@ QString ZshrcPreflight::envFileProblem(ProcessRunning& shell, const FileSystemOp
     return {};
 }
 
+const QString& ZshrcPreflight::completionAuditScript() {
+    // compaudit leaves its findings in the caller's _i_wdirs and _i_wfiles when _i_check is
+    // set, as compinit has it; quiet (_i_fail=ask), so its list is read as arrays, never as
+    // lines. Aliases are off before the body is parsed and only builtins print.
+    static const QString script =
+        QStringLiteral("\\builtin emulate -R zsh; \\builtin setopt noaliases; \\builtin eval ") +
+        shellQuote(QStringLiteral(R"(tovr_audit() {
+  builtin emulate -L zsh
+  builtin setopt extendedglob
+  builtin local _i_check=yes _i_q= _i_line= _i_file= _i_fail=ask ran=0 st=0 n
+  builtin local -a _i_files _i_addfiles _i_wdirs _i_wfiles
+  (( ${+_comps} )) && ran=1
+  if (( ! ran )) && builtin type brew >/dev/null 2>&1; then
+    fpath=("$(brew --prefix </dev/null)/share/zsh/site-functions" $fpath)
+  fi
+  builtin autoload -Uz compaudit
+  compaudit </dev/null >/dev/null 2>&1 || st=$?
+  builtin print -rn -- $'\0'"$1"$'\0'"compinit=$ran"$'\0'"status=$st"$'\0'
+  for n in "${_i_wdirs[@]}"; do builtin print -rn -- "dir=$n"$'\0'; done
+  for n in "${_i_wfiles[@]}"; do builtin print -rn -- "file=$n"$'\0'; done
+  builtin print -rn -- "$1"$'\0'
+}
+tovr_audit "$1")"));
+    return script;
+}
+
+namespace {
+
+QByteArray makeNonce() {
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    return QByteArrayLiteral("tovr") +
+           QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
+}
+
+// The fpath a new terminal gives compinit and what compaudit finds in it; absent when zsh did
+// not answer in time or could not run the audit.
+struct Audit {
+    bool compinitRuns = false;
+    QStringList insecure; // folders first, then files
+};
+
+std::optional<Audit> auditNewTerminal(ProcessRunning& shell) {
+    const QByteArray nonce = makeNonce();
+    ProcessEnvironment environment = shell.baseEnvironment();
+    // Start-up files that hand the terminal to another program (`exec tmux`) can skip that.
+    environment.insert(QString::fromLatin1(LoginShellRead::kReadingVariable), QStringLiteral("1"));
+    const TimeLimitedRun run = TimeLimitedRun::run(
+        shell, QStringLiteral("/bin/zsh"),
+        {QStringLiteral("-il"), QStringLiteral("-c"), ZshrcPreflight::completionAuditScript(),
+         QStringLiteral("zsh"), QString::fromLatin1(nonce)},
+        environment, kTerminalLimit);
+    if (!run.result)
+        return std::nullopt;
+    const QByteArray& out = run.result->stdout_;
+    const QByteArray start = '\0' + nonce + '\0';
+    const qsizetype from = out.indexOf(start);
+    const qsizetype to = from < 0 ? -1 : out.indexOf(nonce + '\0', from + start.size());
+    if (to < 0)
+        return std::nullopt;
+    Audit audit;
+    std::optional<int> status;
+    for (const QByteArray& record :
+         out.mid(from + start.size(), to - from - start.size()).split('\0')) {
+        if (record == "compinit=1")
+            audit.compinitRuns = true;
+        else if (record.startsWith("status="))
+            status = record.mid(7).toInt();
+        else if (record.startsWith("dir=") || record.startsWith("file="))
+            audit.insecure << QFile::decodeName(record.mid(record.indexOf('=') + 1));
+    }
+    // compaudit failed without naming anything: it could not run.
+    if (!status || (*status != 0 && audit.insecure.isEmpty()))
+        return std::nullopt;
+    return audit;
+}
+
+} // namespace
+
 ZshrcPreflight::Completions ZshrcPreflight::secureCompletionFolders(ProcessRunning& shell,
                                                                     FileSystemOperating& fs) {
-    // The FPATH that the ~/.zshrc lines give compinit, and compinit's own audit of it.
-    const QString audit =
-        QStringLiteral("if type brew >/dev/null 2>&1; then\n"
-                       "  FPATH=\"$(brew --prefix)/share/zsh/site-functions:$FPATH\"\n"
-                       "fi\n"
-                       "autoload -Uz compaudit && compaudit 2>/dev/null\n");
-    const auto insecure = [&]() -> std::optional<QStringList> {
-        const TimeLimitedRun run = TimeLimitedRun::run(
-            shell, QStringLiteral("/bin/zsh"), {QStringLiteral("-f"), QStringLiteral("-c"), audit},
-            std::nullopt, kLimit);
-        if (!run.result)
-            return std::nullopt;
-        QStringList folders;
-        for (const QByteArray& line : run.result->stdout_.split('\n'))
-            if (line.startsWith('/'))
-                folders << QString::fromUtf8(line);
-        return folders;
-    };
     Completions completions;
-    const auto found = insecure();
+    const auto found = auditNewTerminal(shell);
     if (!found) {
         completions.checked = false;
         return completions;
     }
-    for (const QString& folder : *found) {
+    for (const QString& folder : found->insecure) {
         try {
-            const auto mode = fs.attributesOfItem(folder).posixPermissions;
-            if (!mode || !(*mode & 022))
-                continue; // insecure for its owner: not ours to change
-            FileAttributes attributes;
-            attributes.posixPermissions = *mode & ~022;
-            fs.setAttributes(attributes, folder);
-            completions.secured << folder;
+            if (!folder.startsWith(u'/'))
+                continue; // relative to wherever a terminal starts: no one folder to change
+            bool isFolder = false;
+            if (fs.fileExists(folder, &isFolder) && isFolder)
+                completions.secured << fs.removeWriteForOthers(folder);
         } catch (const Error&) {
-            // Another user's folder, or gone: compinit's audit below says what remains.
+            // Another user's folder or the system's, or gone: the audit below says what remains.
         }
     }
-    const auto left = completions.secured.isEmpty() ? found : insecure();
-    if (!left)
+    completions.secured.removeDuplicates();
+    const auto left = completions.secured.isEmpty() ? found : auditNewTerminal(shell);
+    if (!left) {
         completions.checked = false;
-    else
-        completions.remaining = *left;
+        return completions;
+    }
+    completions.remaining = left->insecure;
+    completions.compinitRuns = left->compinitRuns;
     return completions;
 }
 

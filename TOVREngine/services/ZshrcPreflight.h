@@ -7,10 +7,11 @@
 
 namespace tovr {
 
-// Checks, in a bare zsh, what the ~/.zshrc lines that start completions and load ~/.env would
-// meet in every new terminal, before they are written: an ~/.env that zsh cannot source
-// cleanly would print errors each time (and what it prints may hold a key, so it is never
-// kept), and completion folders that others can write to would make compinit ask each time.
+// Checks what the ~/.zshrc lines that start completions and load ~/.env would meet in every
+// new terminal: an ~/.env that zsh cannot source cleanly would print errors each time (and
+// what it prints may hold a key, so it is never kept; a bare zsh reads it), and completion
+// folders that others can write to would make compinit ask each time (zsh started as a
+// terminal starts it, the user's start-up files read).
 struct ZshrcPreflight {
     // Why ~/.env must not be loaded and what to do, to follow "Left ~/.zshrc as it is: ";
     // empty when it sources cleanly or is not there.
@@ -18,12 +19,22 @@ struct ZshrcPreflight {
 
     struct Completions {
         QStringList secured;   // folders whose group and others' write permission was removed
-        QStringList remaining; // folders compinit would still ask about
+        QStringList remaining; // folders and files compinit would still ask about
         bool checked = true;   // false: zsh could not tell
+        // The user's start-up files start the completion system themselves (oh-my-zsh does).
+        bool compinitRuns = false;
     };
-    // The folders compinit would find insecure once Homebrew's completions are on FPATH, with
-    // others' write permission removed where this user may, as Homebrew advises.
+    // The folders compinit would find insecure in a new terminal: the fpath an interactive login
+    // zsh has once the user's start-up files ran, with Homebrew's completions before it where
+    // the ~/.zshrc block would start compinit itself. Others' write permission is removed where
+    // this user may, as Homebrew advises.
     static Completions secureCompletionFolders(ProcessRunning& shell, FileSystemOperating& fs);
+
+    // The audit's script and its arguments after it: zsh runs it as `zsh -il -c script zsh
+    // nonce`, and its answer stands between two copies of the nonce, NUL-separated records
+    // ("compinit=1", "status=1", "dir=…", "file=…"), so that nothing a start-up file prints
+    // and no name, whatever it holds, is taken for another.
+    static const QString& completionAuditScript();
 };
 
 } // namespace tovr

@@ -141,6 +141,10 @@ TEST(DemoMac, HomebrewFixStreamsThenTheMacHasHomebrew) {
     EXPECT_EQ(shell.runInLoginShell("mise which cargo").stdout_,
               "/Users/dev/.local/share/mise/installs/rust/1.83.0/bin/cargo\n");
     EXPECT_NE(shell.runInLoginShell("mise which ruby 2>/dev/null").exitCode, 0);
+
+    // The shell step's checks are answered as a new terminal of this Mac answers them.
+    const FixRun configured = runFix(runner, SetupRemediation::configureShell());
+    EXPECT_EQ(configured.code, 0) << configured.lines.join('\n').toStdString();
 }
 
 // The bundled example projects are copied from the application's own resources.

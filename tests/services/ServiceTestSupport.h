@@ -6,6 +6,7 @@
 #include "platform/StreamEvent.h"
 #include "platform/WorkerTask.h"
 #include "platform/WorkerThreads.h"
+#include "services/ZshrcPreflight.h"
 #include "support/FakeProcessRunner.h"
 #include "support/ForwardingFileSystem.h"
 #include "support/SandboxFileSystem.h"
@@ -155,6 +156,39 @@ waitForIdleThreads(std::chrono::milliseconds limit = std::chrono::milliseconds(5
 // The `qlm-priv-` folders left in a sandbox's temporary folder.
 inline QStringList privilegedFolders(const SandboxFileSystem& fs) {
     return fs.contentsOfDirectory(QStringLiteral("/tmp")).filter(QStringLiteral("qlm-priv-"));
+}
+
+// What zsh, started as a new terminal, finds for the completion audit: whether the start-up
+// files ran compinit and what compaudit names; nothing framed where `answers` is off.
+struct CompletionAuditFindings {
+    bool compinitRuns = false;
+    QStringList insecure;
+    bool answers = true;
+};
+
+// Answers each completion audit as zsh does, framed by the nonce it was given, after a line a
+// start-up file prints; `findings` is asked at each audit (none: nothing to find).
+inline void answerCompletionAudit(FakeProcessRunner& fake,
+                                  std::function<CompletionAuditFindings()> findings = {}) {
+    fake.answerBy([findings](const QString&, const QStringList& arguments)
+                      -> std::optional<FakeProcessRunner::Answer> {
+        if (arguments.value(2) != ZshrcPreflight::completionAuditScript())
+            return std::nullopt;
+        const CompletionAuditFindings found = findings ? findings() : CompletionAuditFindings{};
+        const QChar nul(0);
+        const QString nonce = arguments.value(4);
+        FakeProcessRunner::Answer answer;
+        answer.result.stdout_ = QStringLiteral("Agent pid 6237\n");
+        if (!found.answers)
+            return answer;
+        answer.result.stdout_ +=
+            nul + nonce + nul + QStringLiteral("compinit=") + (found.compinitRuns ? u'1' : u'0') +
+            nul + QStringLiteral("status=") + (found.insecure.isEmpty() ? u'0' : u'1') + nul;
+        for (const QString& name : found.insecure)
+            answer.result.stdout_ += QStringLiteral("dir=") + name + nul;
+        answer.result.stdout_ += nonce + nul;
+        return answer;
+    });
 }
 
 inline QStringList outputsOf(const QList<StreamEvent>& events) {

@@ -7,7 +7,11 @@
 #include "support/SandboxFileSystem.h"
 #include "support/ScopedProductConfig.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace tovr;
 using namespace tovr::test;
@@ -30,6 +34,20 @@ const QString kZshrcBlock =
 
 class ShellConfiguratorTest : public ::testing::Test {
 protected:
+    // A new terminal's completion audit: of `audited_`, what others can still write (links
+    // followed).
+    ShellConfiguratorTest() {
+        answerCompletionAudit(shell_, [this] {
+            CompletionAuditFindings found{compinitRuns_, {}, auditAnswers_};
+            for (const QString& name : audited_) {
+                struct stat st {};
+                if (::stat(QFile::encodeName(fs_->hostPath(name)).constData(), &st) == 0 &&
+                    (st.st_mode & 022))
+                    found.insecure << name;
+            }
+            return found;
+        });
+    }
     ShellConfigurator configurator() const {
         return {fs_, usualPlaces(), [] { return QDateTime(QDate(2026, 3, 7), QTime(9, 30)); }};
     }
@@ -43,6 +61,8 @@ protected:
     std::shared_ptr<SandboxFileSystem> fs_ = std::make_shared<SandboxFileSystem>(kHome);
     ScopedProductConfig product_{markedProduct()};
     FakeProcessRunner shell_;
+    QStringList audited_;
+    bool compinitRuns_ = false, auditAnswers_ = true;
 };
 
 } // namespace
@@ -213,4 +233,74 @@ TEST_F(ShellConfiguratorTest, EnvFileThatCannotBeMadePrivateIsNotLeftBehind) {
     EXPECT_TRUE(outcome.lines.last().startsWith(u"Couldn't create ~/.env: "_s));
     // Left in place, it would pass as "already exists" next time and never become private.
     EXPECT_FALSE(fs_->fileExists(kHome + u"/.env"_s));
+}
+
+// What a new terminal would meet decides the ~/.zshrc block: no second compinit where the
+// user's files start one (oh-my-zsh), a folder others can write repaired on itself (never
+// through the link that names it, its other bits kept), and never "complete" while a new
+// terminal would still ask, block written or not.
+TEST_F(ShellConfiguratorTest, NewTerminalsCompletionAuditDecidesTheZshrcStep) {
+    const QString complete = u"Shell configuration complete. Open a new terminal for the "
+                             "changes to take effect."_s;
+    struct Row {
+        const char* name;
+        bool compinitRuns, blockPresent, answers;
+        QStringList audited;
+        bool ok;
+        QString line; // the outcome holds it
+    };
+    const QList<Row> rows{
+        {"oh-my-zsh starts compinit", true, false, true, {}, true, complete},
+        {"linked setgid folder",
+         false,
+         false,
+         true,
+         {u"/Users/dev/.oh-my-zsh/linked"_s},
+         true,
+         u"Removed write permission for group and others from /Users/dev/own, as Homebrew "
+         "advises, so zsh's completion system uses them without asking."_s},
+        {"a file no one may fix, block present",
+         true,
+         true,
+         true,
+         {u"/Users/dev/own/_x"_s},
+         false,
+         u"zsh's completion system would ask about folders others can write to "
+         "(/Users/dev/own/_x) in every new terminal. Run chmod go-w on them, then run this "
+         "step again."_s},
+        {"start-up files print, no answer",
+         false,
+         false,
+         false,
+         {},
+         false,
+         u"Left ~/.zshrc as it is: zsh couldn't check the completion folders a new terminal "
+         "would use. Run this step again."_s},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs_ = std::make_shared<SandboxFileSystem>(kHome);
+        fs_->createFolder(kHome + u"/own"_s);
+        ::chmod(QFile::encodeName(fs_->hostPath(kHome + u"/own"_s)).constData(), 02770);
+        fs_->createFile(kHome + u"/own/_x"_s, "", 0666);
+        fs_->createSymlink(kHome + u"/.oh-my-zsh/linked"_s, kHome + u"/own"_s);
+        if (row.blockPresent)
+            fs_->createFile(kHome + u"/.zshrc"_s, "source \"$HOME/.env\"\n");
+        audited_ = row.audited;
+        compinitRuns_ = row.compinitRuns;
+        auditAnswers_ = row.answers;
+
+        const WriterReport outcome = configurator().configure(shell());
+
+        EXPECT_EQ(outcome.ok, row.ok);
+        EXPECT_TRUE(outcome.lines.contains(row.line)) << outcome.lines.join(u'\n').toStdString();
+        EXPECT_EQ(outcome.lines.contains(complete), row.ok);
+        EXPECT_EQ(fs_->attributesOfItem(kHome + u"/own"_s).posixPermissions,
+                  row.audited.contains(u"/Users/dev/.oh-my-zsh/linked"_s) ? 02750 : 02770);
+        EXPECT_EQ(fs_->attributesOfItem(kHome + u"/.oh-my-zsh/linked"_s).type,
+                  FileType::symbolicLink);
+        const QByteArray zshrc = file(u".zshrc"_s);
+        EXPECT_EQ(zshrc.contains(".env"), row.ok || row.blockPresent);
+        EXPECT_EQ(zshrc.contains("compinit"), row.ok && !row.compinitRuns);
+    }
 }

@@ -43,12 +43,13 @@ protected:
 } // namespace
 
 TEST_F(ShellFixDispatchTest, WritersReportTheirSentencesAndCode) {
-    // A bare zsh finds ~/.env clean and no insecure completion folder.
+    // A bare zsh finds ~/.env clean, a new terminal no insecure completion folder.
     fake_->answerWhen(
         [](const QString& exe, const QStringList& args) {
             return exe == u"/bin/zsh" && args.value(0) == u"-f";
         },
         {});
+    answerCompletionAudit(*fake_);
     const auto shell = run(SetupRemediation::configureShell());
     EXPECT_EQ(shell.size(), 5);
     EXPECT_EQ(shell.last(), Event::completed(0));

@@ -29,6 +29,7 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tovr;
 using namespace tovr::test;
@@ -397,4 +398,64 @@ TEST(EnvFileCheckLiveTest, WhatEnvStartsIsEndedAndAPipeIsNamed) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(home.file(u".env"_s)).constData(), 0600), 0);
     EXPECT_TRUE(
         ZshrcPreflight::envFileProblem(engine, *fs).startsWith(u"~/.env isn't a regular file"_s));
+}
+
+// oh-my-zsh starts compinit itself, on an fpath it builds with folders others can write: one
+// plain, one setgid and named by a link, one whose name holds a line break that, split, names
+// ~/private. After "complete" a new terminal asks nothing; only those folders lost their
+// write bits for group and others, nothing else did. A folder of another user's is left, and
+// then the step is not complete.
+TEST(CompletionFoldersLiveTest, ANewTerminalAsksNothingAfterTheStep) {
+    if (!QFile::exists(u"/bin/zsh"_s))
+        GTEST_SKIP() << "zsh is not installed";
+    LiveHome home;
+    home.usePath({});
+    const QString odd = u"odd\n"_s + home.path() + u"/private"_s;
+    const QMap<QString, int> folders{{u".oh-my-zsh/custom"_s, 0777},
+                                     {u"own"_s, 02777},
+                                     {odd, 0777},
+                                     {u"private"_s, 0777},
+                                     {u"theirs"_s, 0777}};
+    for (auto it = folders.cbegin(); it != folders.cend(); ++it) {
+        QDir(home.path()).mkpath(it.key());
+        ::chmod(QFile::encodeName(home.file(it.key())).constData(), it.value());
+    }
+    ASSERT_TRUE(QFile::link(home.file(u"own"_s), home.file(u".oh-my-zsh/linked"_s)));
+    // What oh-my-zsh does with its folders, without the rest of it.
+    home.put(u".oh-my-zsh/oh-my-zsh.sh"_s,
+             "fpath=($ZSH/custom $ZSH/linked \"$HOME/odd\"$'\\n'\"$HOME/private\" $fpath)\n"
+             "[ -n \"$THEIRS\" ] && fpath=($HOME/theirs $fpath)\n"
+             "autoload -U compinit\ncompinit\n");
+    home.put(u".zshrc"_s, "export ZSH=\"$HOME/.oh-my-zsh\"\nsource $ZSH/oh-my-zsh.sh\n");
+    const ShellConfigurator configurator{home.fs(), home.loginShell()};
+    LiveProcessRunner engine;
+    const auto modeOf = [&](const QString& name) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(home.file(name)).constData(), &st) == 0
+                   ? static_cast<int>(st.st_mode & 07777)
+                   : -1;
+    };
+
+    const WriterReport outcome = configurator.configure(engine);
+    EXPECT_TRUE(outcome.ok) << outcome.lines.join(u'\n').toStdString();
+    EXPECT_FALSE(home.read(u".zshrc"_s).contains("compinit")); // oh-my-zsh's is enough
+    EXPECT_EQ(modeOf(u".oh-my-zsh/custom"_s), 0755);
+    EXPECT_EQ(modeOf(u"own"_s), 02755);
+    EXPECT_EQ(modeOf(odd), 0755);
+    EXPECT_EQ(modeOf(u"private"_s), 0777);
+    EXPECT_EQ(modeOf(u".oh-my-zsh/linked"_s), 0777); // still the link
+    const ProcessResult terminal = home.zsh(u":"_s, true);
+    // Without a terminal compinit cannot ask: it gives up, and says so.
+    EXPECT_FALSE(terminal.stderr_.contains(u"compinit"_s)) << terminal.stderr_.toStdString();
+
+    if (::geteuid() != 0)
+        return; // only the superuser can give a folder to another user here
+    ASSERT_EQ(::chown(QFile::encodeName(home.file(u"theirs"_s)).constData(), 65534, 65534), 0);
+    qputenv("THEIRS", "1");
+    const WriterReport theirs = configurator.configure(engine);
+    qunsetenv("THEIRS");
+    EXPECT_FALSE(theirs.ok);
+    EXPECT_FALSE(theirs.lines.last().startsWith(u"Shell configuration complete"_s));
+    EXPECT_TRUE(theirs.lines.join(u' ').contains(home.file(u"theirs"_s)));
+    EXPECT_EQ(modeOf(u"theirs"_s), 0777);
 }

@@ -86,6 +86,11 @@ void FakeProcessRunner::answerWhen(std::function<bool(const QString&, const QStr
     rules_.append({std::move(matches), std::move(answer)});
 }
 
+void FakeProcessRunner::answerBy(Responder respond) {
+    std::lock_guard guard(mutex_);
+    responders_.append(std::move(respond));
+}
+
 void FakeProcessRunner::answerOutput(const QString& executable, const QStringList& arguments,
                                      QString stdout_, qint32 exitCode, QString stderr_) {
     answer(executable, arguments,
@@ -136,6 +141,9 @@ FakeProcessRunner::Answer FakeProcessRunner::lookup(const QString& executable,
     for (const auto& [matches, answer] : rules_)
         if (matches(executable, arguments))
             return answer;
+    for (const auto& respond : responders_)
+        if (auto answer = respond(executable, arguments))
+            return *answer;
     if (default_)
         return *default_;
     Answer missing;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 namespace tovr::test {
 
@@ -37,6 +38,10 @@ public:
     void answer(const QString& executable, const QStringList& arguments, Answer answer);
     // Answers a command line when no exact answer exists and `matches` accepts it.
     void answerWhen(std::function<bool(const QString&, const QStringList&)> matches, Answer answer);
+    // Answers a command line when no exact answer or rule does and `respond` gives one: for
+    // an answer made from the command line itself (a nonce it carries).
+    using Responder = std::function<std::optional<Answer>(const QString&, const QStringList&)>;
+    void answerBy(Responder respond);
     // Shorthands.
     void answerOutput(const QString& executable, const QStringList& arguments, QString stdout_,
                       qint32 exitCode = 0, QString stderr_ = {});
@@ -78,6 +83,7 @@ private:
     mutable std::mutex mutex_;
     QMap<QString, Answer> exact_;
     QList<QPair<std::function<bool(const QString&, const QStringList&)>, Answer>> rules_;
+    QList<Responder> responders_;
     std::optional<Answer> default_;
     QList<Call> calls_;
 };

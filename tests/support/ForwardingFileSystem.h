@@ -62,6 +62,9 @@ public:
     std::optional<QString> folderOthersCanChange(const QString& p) const override {
         return inner_->folderOthersCanChange(p);
     }
+    QString removeWriteForOthers(const QString& p) override {
+        return inner_->removeWriteForOthers(p);
+    }
 
 protected:
     std::shared_ptr<FileSystemOperating> inner_;
