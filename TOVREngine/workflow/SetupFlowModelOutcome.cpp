@@ -6,6 +6,7 @@
 #include "model/LoginShell.h"
 #include "model/catalogues/LanguageRow.h"
 #include "model/catalogues/ProjectTemplate.h"
+#include "services/GitSetup.h"
 #include "services/MCPConfigWriter.h"
 #include "services/ShellConfigurator.h"
 #include "services/SkillFolderInstaller.h"
@@ -57,9 +58,7 @@ template <class Run> void listGit(const Run& run, QStringList& foundation) {
         }
     foundation << line;
     // An identity the user keeps in an included file counts too.
-    if (run(QStringLiteral("git config --global --includes --get user.name && "
-                           "git config --global --includes --get user.email"))
-            .ok)
+    if (run(GitSetup::identityCheckCommand()).ok)
         foundation << QStringLiteral("Git name and email set");
     if (run(QStringLiteral("gh auth status --hostname github.com 2>&1")).ok)
         foundation << QStringLiteral("Signed in to GitHub");
