@@ -236,8 +236,8 @@ qint32 GitSetup::configureCopy(FileSystemOperating& fs, const QString& file, con
                                const std::function<void(const QString&)>& emit,
                                WorkerTask& task) const {
     // git writes a copy beside the file, which replaces it in one rename only once every
-    // setting is in: a kill at any moment leaves the old file or the new one, never a name
-    // half set (an empty entry reads as a name that is set).
+    // setting is in: a kill at any moment leaves the old file or the new one, never empty
+    // entries that git cannot commit with.
     std::optional<QByteArray> original;
     if (entryExists(fs, file))
         original = fs.readData(file); // refuses a folder or a pipe in its place

@@ -57,8 +57,9 @@ template <class Run> void listGit(const Run& run, QStringList& foundation) {
             break;
         }
     foundation << line;
-    // An identity the user keeps in an included file counts too.
-    if (run(GitSetup::identityCheckCommand()).ok)
+    // An identity the user keeps in an included file counts too, a blank one not. The check
+    // prints nothing: the line after it says that it passed.
+    if (run(GitSetup::identityCheckCommand() + QStringLiteral(" && echo set")).ok)
         foundation << QStringLiteral("Git name and email set");
     if (run(QStringLiteral("gh auth status --hostname github.com 2>&1")).ok)
         foundation << QStringLiteral("Signed in to GitHub");

@@ -90,8 +90,8 @@ TEST(GitConfigLive, ValuesReachGitUnchanged) {
     EXPECT_EQ(liveGit(home, u"push.autoSetupRemote"_s), u"true"_s);
 }
 
-// A failing git leaves the file as it is now, less only the identity placed for it: what
-// another program wrote meanwhile (here while it holds git's lock) stays.
+// A failing git, or git's lock held by another program, leaves the file as that program left
+// it: nothing of ours is in it, and what it wrote meanwhile stays.
 TEST(GitConfigLive, FailureKeepsGitsWordsAndCode) {
     const QByteArray work = "[core]\n\tpager = less\n[includeIf \"gitdir:~/work/\"]\n\tpath = x\n";
     const QByteArray other = "[credential]\n\thelper = other\n";
