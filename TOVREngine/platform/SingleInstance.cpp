@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -30,6 +31,9 @@ QString makeOwnFolder(const QString& path) {
     for (const QString& part : parts) {
         at += u'/' + part;
         const QByteArray native = QFile::encodeName(at);
+        struct stat st {};
+        if (::stat(native.constData(), &st) == 0)
+            continue;
         if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
             return at + QStringLiteral(" could not be made: ") +
                    QString::fromLocal8Bit(strerror(errno));
@@ -46,6 +50,20 @@ bool othersCouldPlant(const QString& path) {
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return true;
     return st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+// This user's folder that others may write (made under umask 000): their write is taken away,
+// on the folder itself, every other bit kept. False when the folder is someone else's.
+bool closeToOthers(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(),
+                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    const bool closed = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() &&
+                        ::fchmod(fd, st.st_mode & 07777 & ~(S_IWGRP | S_IWOTH)) == 0;
+    ::close(fd);
+    return closed;
 }
 
 // The user at the other end of a local socket; absent when it cannot be told.
@@ -93,7 +111,7 @@ void SingleInstance::claim(const QString& folder, const BeforeRaise& beforeRaise
     if (const QString why = makeOwnFolder(folder); !why.isEmpty())
         return runUnsure(why);
     // A folder another user can write could hold a lock or socket of theirs.
-    if (othersCouldPlant(folder))
+    if (othersCouldPlant(folder) && !closeToOthers(folder))
         return runUnsure(folder + QStringLiteral(" can be changed by another user"));
     lock_ = std::make_unique<QLockFile>(folder + QStringLiteral("/running.lock"));
     lock_->setStaleLockTime(0); // held for as long as the application runs

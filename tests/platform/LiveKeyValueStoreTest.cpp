@@ -122,7 +122,7 @@ TEST(SingleInstance, WhatIsNotALiveCopyOfOursNeverStopsTheStart) {
         bool unsure; // runs, and says why
     } starts[] = {{"file", true},
                   {"file/app", true},
-                  {"shared", true},
+                  {"shared", false}, // ours, as umask 000 made it: others' write goes
                   {"silent", true},
                   {"readonly", !root}};
     for (const auto& start : starts) {
@@ -131,6 +131,9 @@ TEST(SingleInstance, WhatIsNotALiveCopyOfOursNeverStopsTheStart) {
         EXPECT_TRUE(single.isFirst());
         EXPECT_EQ(single.problem().isEmpty(), !start.unsure) << single.problem().toStdString();
     }
+    EXPECT_EQ(QFile::permissions(dir.filePath("shared")) &
+                  (QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
 
     // Another user's lock, naming a process that runs, is not believed: the start takes it.
     if (!root)
@@ -144,4 +147,11 @@ TEST(SingleInstance, WhatIsNotALiveCopyOfOursNeverStopsTheStart) {
     EXPECT_TRUE(ours.isFirst());
     EXPECT_EQ(ours.problem(), "");
     EXPECT_EQ(QFileInfo(dir.filePath("planted/running.lock")).ownerId(), ::geteuid());
+    // A folder of theirs that anyone may write is not made ours: the start runs, unsure.
+    QDir(dir.path()).mkdir("theirs");
+    QFile::setPermissions(dir.filePath("theirs"), QFileDevice::Permissions(0x7777));
+    ASSERT_EQ(::chown(QFile::encodeName(dir.filePath("theirs")), 65534, 65534), 0);
+    const SingleInstance unsure(dir.filePath("theirs"));
+    EXPECT_TRUE(unsure.isFirst());
+    EXPECT_NE(unsure.problem(), "");
 }
