@@ -1,5 +1,7 @@
 #include "TovrinCliApp.h"
 
+#include "Activation.h"
+
 #include "QuitOnSignals.h"
 #include "demo/DemoRunFolder.h"
 #include "demo/views/DemoSession.h"
@@ -14,6 +16,7 @@
 #include "ui/views/LiveDesktopServices.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QStandardPaths>
 #include <QWidget>
 
@@ -92,11 +95,23 @@ std::unique_ptr<DemoSession> makeDemoSession(const DemoRunFolder& runFolder) {
 // A second start brings this copy's window to the front instead.
 void raiseOnRequest(SingleInstance& single, QWidget* window) {
     QObject::connect(&single, &SingleInstance::raiseRequested, window, [window] {
+        activateApplication();
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
         window->show();
         window->raise();
         window->activateWindow();
     });
+}
+
+// This copy runs though it could not make sure it is the only one: the user hears why.
+void tellUnsure(const SingleInstance& single, QWidget* window) {
+    if (single.problem().isEmpty())
+        return;
+    auto* note = new QMessageBox(QMessageBox::Warning, QApplication::applicationName(),
+                                 single.problem(), QMessageBox::Ok, window);
+    note->setAttribute(Qt::WA_DeleteOnClose);
+    note->setWindowModality(Qt::WindowModal);
+    note->open();
 }
 
 // Once the window is gone nothing outlives it: children are ended with their groups (killed
@@ -148,7 +163,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<SingleInstance> single;
     if (!demoMode) {
         single = std::make_unique<SingleInstance>(
-            QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+            QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation),
+            yieldActivationTo);
         if (!single->isFirst())
             return 0; // the running copy comes to the front instead
     }
@@ -167,8 +183,10 @@ int main(int argc, char** argv) {
     else
         picker->setWindow(window.get());
     window->show();
-    if (single)
+    if (single) {
         raiseOnRequest(*single, window.get());
+        tellUnsure(*single, window.get());
+    }
 
     const int rc = app.exec();
     window.reset();

@@ -3,6 +3,7 @@
 #include "demo/DemoGitConfig.h"
 #include "demo/DemoTools.h"
 #include "model/catalogues/AgentSkill.h"
+#include "services/GitSetup.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -35,33 +36,64 @@ DemoReply DemoGit::git(const QString& path, const QStringList& args) const {
         return clone(rest);
     if (verb == u"checkout")
         return checkout(folder, rest);
-    // No helper here holds a credential; pushes go through gh once it is signed in.
-    if (verb == u"credential")
-        return DemoReply::failure(QStringLiteral("fatal: could not read Username for "
-                                                 "'https://github.com': terminal prompts disabled"),
-                                  128);
+    // Only gh's helper, once gh is signed in and `gh auth setup-git` has named it, answers.
+    if (verb == u"credential") {
+        const auto helper =
+            DemoGitConfig::value(QString::fromUtf8(fs->contents(globalFile())),
+                                 QStringLiteral("credential.https://github.com.helper"));
+        if (!helper || !GitSetup::isGhCredentialHelper(*helper) || !fs->fileExists(ghHosts()))
+            return DemoReply::failure(QStringLiteral("fatal: could not read Username for "
+                                                     "'https://github.com': terminal prompts "
+                                                     "disabled"),
+                                      128);
+        DemoReply reply;
+        reply.print(QStringLiteral("protocol=https\nhost=github.com\nusername=dev\n"
+                                   "password=gho_demo"));
+        return reply;
+    }
     return {};
+}
+
+QString DemoGit::globalFile() const {
+    return fs->homeDirectory() + QStringLiteral("/.gitconfig");
+}
+
+QString DemoGit::ghHosts() const {
+    return fs->homeDirectory() + QStringLiteral("/.config/gh/hosts.yml");
 }
 
 DemoReply DemoGit::config(const QStringList& args) const {
     // Options end at the key: what follows it is the value, even when it starts with "-".
     bool get = false;
+    bool urlmatch = false;
+    QString file = globalFile();
     QStringList operands;
-    for (const QString& arg : args) {
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
         if (operands.isEmpty() && arg.startsWith(u'-')) {
             get = get || arg == u"--get";
+            urlmatch = urlmatch || arg == u"--get-urlmatch";
+            if ((arg == u"--file" || arg == u"-f") && i + 1 < args.size())
+                file = args[++i];
             continue;
         }
         operands << arg;
     }
-    const QString file = fs->homeDirectory() + QStringLiteral("/.gitconfig");
     const QString key = operands.value(0);
     if (!key.contains(u'.'))
         return DemoReply::failure(QStringLiteral("error: key does not contain a section: ") + key,
                                   2);
     DemoReply reply;
-    if (get || operands.size() == 1) { // a query: the value, or exit 1 when unset
-        if (const auto value = DemoGitConfig::value(QString::fromUtf8(fs->contents(file)), key))
+    if (get || urlmatch || operands.size() == 1) { // a query: the value, or exit 1 when unset
+        const QString text = QString::fromUtf8(fs->contents(file));
+        // For a URL, the entry of its own subsection comes before the plain one.
+        auto value = urlmatch ? DemoGitConfig::value(text, key.section(u'.', 0, 0) + u'.' +
+                                                               operands.value(1) + u'.' +
+                                                               key.section(u'.', -1))
+                              : std::nullopt;
+        if (!value)
+            value = DemoGitConfig::value(text, key);
+        if (value)
             reply.print(*value);
         else
             reply.exitCode = 1;
@@ -147,9 +179,9 @@ DemoReply DemoGit::checkout(const QString& folder, const QStringList& args) cons
     return reply;
 }
 
-DemoReply DemoGit::gh(const QStringList& args) const {
+DemoReply DemoGit::gh(const QString& path, const QStringList& args) const {
     DemoReply reply;
-    const QString hosts = fs->homeDirectory() + QStringLiteral("/.config/gh/hosts.yml");
+    const QString hosts = ghHosts();
     if (args.value(0) == u"--version") {
         reply.print(DemoTools::versionLine(QStringLiteral("gh")));
     } else if (args.value(0) == u"auth" && args.value(1) == u"status") {
@@ -172,6 +204,21 @@ DemoReply DemoGit::gh(const QStringList& args) const {
         reply.print(QString::fromUtf8("✓ Logged in as dev"), 1);
         reply.effects << [fs = fs, hosts] {
             fs->createFile(hosts, "github.com:\n    user: dev\n    git_protocol: https\n", 0600);
+        };
+    } else if (args.value(0) == u"auth" && args.value(1) == u"setup-git") {
+        if (!fs->fileExists(hosts))
+            return DemoReply::failure(
+                QStringLiteral("You are not logged into any GitHub hosts. To log in, "
+                               "run: gh auth login"),
+                1);
+        // As gh does: git asks gh, by the path it was started with, for both GitHub hosts.
+        reply.effects << [fs = fs, file = globalFile(), path] {
+            QString text = QString::fromUtf8(fs->contents(file));
+            for (const char* host : {"github.com", "gist.github.com"})
+                text = DemoGitConfig::withValue(
+                    text, QStringLiteral("credential.https://%1.helper").arg(QLatin1String(host)),
+                    u'!' + path + QStringLiteral(" auth git-credential"));
+            fs->createFile(file, text.toUtf8());
         };
     }
     return reply;

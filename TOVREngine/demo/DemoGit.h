@@ -17,9 +17,11 @@ struct DemoGit {
 
     // `path` tells Homebrew's git from Apple's.
     DemoReply git(const QString& path, const QStringList& args) const;
-    DemoReply gh(const QStringList& args) const;
+    DemoReply gh(const QString& path, const QStringList& args) const;
 
 private:
+    QString globalFile() const; // ~/.gitconfig
+    QString ghHosts() const;    // gh's sign-in
     DemoReply config(const QStringList& args) const;
     DemoReply clone(const QStringList& args) const;
     DemoReply checkout(const QString& folder, const QStringList& args) const;

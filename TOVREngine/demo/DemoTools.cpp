@@ -139,7 +139,7 @@ std::optional<DemoReply> DemoTools::answer(const QString& path, const QStringLis
     if (name == u"brew")
         return DemoHomebrew{fs}.brew(args);
     if (name == u"gh")
-        return DemoGit{fs}.gh(args);
+        return DemoGit{fs}.gh(path, args);
     if (name == u"curl")
         return DemoReply::failure(QStringLiteral("curl: (6) Could not resolve host"), 6);
     if (name == u"python3" && path.startsWith(home())) { // uv's, not Apple's

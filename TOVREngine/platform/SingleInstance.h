@@ -5,33 +5,48 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace tovr {
 
 // One copy of the application per user at a time: two would write the same files at once.
 // The first to start holds a lock file (with its process id) in `folder` and listens there;
-// a later start asks it to come to the front, and then ends. A lock whose process has ended
-// is taken over.
+// a later start asks it to come to the front, and ends once it has answered. A lock whose
+// process has ended is taken over. Only a copy of this user's, proven by its lock and its
+// answer, sends a start away: whatever else stands in the way (a folder that cannot be made,
+// a lock or socket of another user's) lets this copy run, and says why.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
+    // Called with the running copy's process id just before it is asked to come forward.
+    using BeforeRaise = std::function<void(qint64 pid)>;
     // `folder` is the user's own folder for the application; it is made when missing.
-    explicit SingleInstance(const QString& folder, QObject* parent = nullptr);
+    explicit SingleInstance(const QString& folder, BeforeRaise beforeRaise = {},
+                            QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this copy is the one that runs; false when another runs and was asked to
-    // come to the front (or could not be told), and this copy should end.
+    // True when this copy is the one that runs; false when another copy of ours runs and
+    // answered that it comes to the front, and this copy should end.
     bool isFirst() const { return first_; }
+    // Why this copy could not make sure it is alone; empty when it could.
+    QString problem() const { return problem_; }
 
 Q_SIGNALS:
     // Another start asked this copy to come to the front.
     void raiseRequested();
 
 private:
+    // Takes the lock, or asks the copy that holds it to come forward.
+    void claim(const QString& folder, const BeforeRaise& beforeRaise);
+    bool askHolder(const QString& address, const BeforeRaise& beforeRaise);
+    void listen(const QString& address);
+    void runUnsure(const QString& why);
+
     std::unique_ptr<QLockFile> lock_;
     QLocalServer server_;
     bool first_ = false;
+    QString problem_;
 };
 
 } // namespace tovr

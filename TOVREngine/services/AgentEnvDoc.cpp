@@ -5,6 +5,7 @@
 #include "platform/PrivateFiles.h"
 #include "platform/StartupFile.h"
 
+#include <QSet>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -27,6 +28,93 @@ bool AgentEnvDoc::hasBrewBinary(const QString& name) const {
 bool AgentEnvDoc::zprofileContains(const QString& text) const {
     const auto zprofile = locations.startupFile(fs->homeDirectory(), QStringLiteral(".zprofile"));
     return zprofile && readOrEmpty(*zprofile).contains(text);
+}
+
+namespace {
+
+// The version manager (or Homebrew) a folder on PATH belongs to; empty for the system's own
+// folders and any other.
+QString managerOfFolder(const QString& folder, const QString& home) {
+    static const QList<std::pair<QString, QString>> inHome{
+        {QStringLiteral("/.nvm/"), QStringLiteral("nvm")},
+        {QStringLiteral("/.local/share/mise/"), QStringLiteral("mise")},
+        {QStringLiteral("/.asdf/"), QStringLiteral("asdf")},
+        {QStringLiteral("/.pyenv/"), QStringLiteral("pyenv")},
+        {QStringLiteral("/.rbenv/"), QStringLiteral("rbenv")},
+        {QStringLiteral("/.rvm/"), QStringLiteral("RVM")},
+        {QStringLiteral("/.nodenv/"), QStringLiteral("nodenv")},
+        {QStringLiteral("/.volta/"), QStringLiteral("Volta")},
+        {QStringLiteral("/.local/share/fnm/"), QStringLiteral("fnm")},
+        {QStringLiteral("/.local/share/uv/"), QStringLiteral("uv")},
+    };
+    const QString inside = folder + u'/';
+    for (const auto& [part, manager] : inHome)
+        if (inside.startsWith(home + part))
+            return manager;
+    for (const char* conda : {"conda", "miniforge", "mambaforge"})
+        if (inside.contains(QLatin1String(conda), Qt::CaseInsensitive))
+            return QStringLiteral("conda");
+    if (inside.contains(u"/mise/")) // MISE_DATA_DIR moved
+        return QStringLiteral("mise");
+    if (inside.startsWith(u"/opt/homebrew/") || inside.startsWith(u"/usr/local/"))
+        return QStringLiteral("Homebrew");
+    return {};
+}
+
+bool isVersionManager(const QString& manager) {
+    return !manager.isEmpty() && manager != u"Homebrew";
+}
+
+// "Node / Ruby" or one of them: the languages that the mise line may speak for.
+QString miseLine(bool node, bool ruby) {
+    if (node && ruby)
+        return QStringLiteral("- Node / Ruby: mise manages versions. `mise use node@<version>` / "
+                              "`mise use ruby@<version>` per project (writes `mise.toml`); `mise "
+                              "use -g <tool>@<version>` sets the global default.");
+    const QString name = node ? QStringLiteral("Node") : QStringLiteral("Ruby");
+    return QStringLiteral("- %1: mise manages versions. `mise use %2@<version>` per project "
+                          "(writes `mise.toml`); `mise use -g <tool>@<version>` sets the global "
+                          "default.")
+        .arg(name, name.toLower());
+}
+
+QString ownerLine(const QString& language, const AgentEnvDoc::LanguageOwner& owner) {
+    return QStringLiteral("- %1: %2 owns %1 in a new terminal (`%3`); use %2 for its versions.")
+        .arg(language, owner.manager, owner.command);
+}
+
+} // namespace
+
+AgentEnvDoc::Owners AgentEnvDoc::findOwners() const {
+    Owners owners;
+    const auto path = locations.environment.constFind(QStringLiteral("PATH"));
+    if (path == locations.environment.cend() || path->isEmpty())
+        return owners;
+    owners.pathKnown = true;
+    const QString home = fs->homeDirectory();
+    const QList<std::pair<LanguageOwner*, QStringList>> languages{
+        {&owners.node, {QStringLiteral("node")}},
+        {&owners.python, {QStringLiteral("python3"), QStringLiteral("python")}},
+        {&owners.ruby, {QStringLiteral("ruby")}},
+    };
+    for (const auto& [owner, commands] : languages) {
+        QSet<QString> managers;
+        bool found = false;
+        for (const QString& folder : path->split(u':', Qt::SkipEmptyParts)) {
+            for (const QString& command : commands) {
+                if (!fs->isExecutableFile(folder + u'/' + command))
+                    continue;
+                const QString manager = managerOfFolder(folder, home);
+                if (!found)
+                    *owner = {manager, shownFromHome(*fs, folder + u'/' + command)};
+                found = true;
+                if (isVersionManager(manager))
+                    managers.insert(manager);
+            }
+        }
+        owners.managersConflict = owners.managersConflict || managers.size() > 1;
+    }
+    return owners;
 }
 
 AgentEnvDoc::DetectedTools AgentEnvDoc::detectTools() const {
@@ -59,30 +147,47 @@ bool AgentEnvDoc::isNeeded() const {
     return false;
 }
 
-QString AgentEnvDoc::render(const DetectedTools& tools, const QString& zprofile,
-                            const QString& zshrc) {
+QString AgentEnvDoc::render(const DetectedTools& tools, const Owners& owners,
+                            const QString& zprofile, const QString& zshrc) {
     QStringList lines{
         QStringLiteral("<!-- ") + QString::fromUtf8(kMarkerPhrase) +
             QStringLiteral(" (managed; you can edit the lines below) -->"),
         QStringLiteral("## Development environment (Tovrin)"),
         QString(),
-        QStringLiteral("This Mac's developer toolchain was configured by Tovrin. One owner per "
-                       "language (no conflicting version managers on PATH). When working in a "
-                       "project, drive per-project versions with the manager that owns the "
-                       "language:"),
+        QStringLiteral("This Mac's developer toolchain was configured by Tovrin. ") +
+            (!owners.pathKnown ? QString()
+             : owners.managersConflict
+                 ? QStringLiteral("More than one version manager is on PATH for a language: "
+                                  "a new terminal uses the one named below. ")
+                 : QStringLiteral("One owner per language (no conflicting version managers on "
+                                  "PATH). ")) +
+            QStringLiteral("When working in a project, drive per-project versions with the "
+                           "manager that owns the language:"),
         QString(),
     };
     if (tools.homebrewFound)
         lines << QStringLiteral("- Homebrew is the base package manager (`brew`).");
-    if (tools.pythonFound)
+    // Where the PATH was read, a language another version manager gives in a new terminal is
+    // said to be that manager's (Homebrew's or the system's copy is no manager of versions).
+    const auto othersOwn = [&](const LanguageOwner& owner, const char* own) {
+        return owners.pathKnown && isVersionManager(owner.manager) &&
+               owner.manager != QLatin1String(own);
+    };
+    if (othersOwn(owners.python, "uv"))
+        lines << ownerLine(QStringLiteral("Python"), owners.python);
+    else if (tools.pythonFound)
         lines << QStringLiteral("- Python: uv owns Python. `uv python install <version>`, `uv "
                                 "venv` / `.venv`, `uv run`; pin per project with `uv python pin "
                                 "<version>`. Do not use a Homebrew or system `python` for "
                                 "projects.");
-    if (tools.miseFound)
-        lines << QStringLiteral("- Node / Ruby: mise manages versions. `mise use node@<version>` / "
-                                "`mise use ruby@<version>` per project (writes `mise.toml`); `mise "
-                                "use -g <tool>@<version>` sets the global default.");
+    const bool nodeElsewhere = othersOwn(owners.node, "mise");
+    const bool rubyElsewhere = othersOwn(owners.ruby, "mise");
+    if (nodeElsewhere)
+        lines << ownerLine(QStringLiteral("Node"), owners.node);
+    if (rubyElsewhere)
+        lines << ownerLine(QStringLiteral("Ruby"), owners.ruby);
+    if (tools.miseFound && !(nodeElsewhere && rubyElsewhere))
+        lines << miseLine(!nodeElsewhere, !rubyElsewhere);
     if (tools.rustFound)
         lines << QStringLiteral("- Rust: rustup owns toolchains. `rustup default <toolchain>`, "
                                 "`rustup toolchain install`, `cargo`.");
@@ -165,9 +270,9 @@ WriterReport AgentEnvDoc::document() const {
                                 "setup note.")},
                 true};
     const QString home = fs->homeDirectory();
-    const QString section =
-        render(tools, StartupFile::of(*fs, locations, QStringLiteral(".zprofile")).shown,
-               StartupFile::of(*fs, locations, QStringLiteral(".zshrc")).shown);
+    const QString section = render(
+        tools, findOwners(), StartupFile::of(*fs, locations, QStringLiteral(".zprofile")).shown,
+        StartupFile::of(*fs, locations, QStringLiteral(".zshrc")).shown);
     WriterReport report;
     if (tools.claudeFound)
         documentIn(QStringLiteral("Claude"), locations.claudeConfigDir(home),

@@ -9,6 +9,21 @@
 
 namespace tovr {
 
+// Who gives a language's command in a new terminal: the first on the login shell's PATH.
+struct AgentLanguageOwner {
+    QString manager; // "nvm", "mise", "Homebrew", …; empty: nothing or the system's
+    QString command; // the command found, as the user reads it ("~/.nvm/…/bin/node")
+    bool operator==(const AgentLanguageOwner&) const = default;
+};
+
+// Who gives each language in a new terminal, from the login shell's PATH.
+struct AgentLanguageOwners {
+    bool pathKnown = false; // else nothing below is known
+    AgentLanguageOwner node, python, ruby;
+    // Two version managers give one language's command on that PATH.
+    bool managersConflict = false;
+};
+
 // Writes a managed note about this Mac's toolchain into the instruction file of each AI
 // agent found (Claude Code's CLAUDE.md, Codex's AGENTS.md, each in the agent's own folder).
 struct AgentEnvDoc {
@@ -17,6 +32,9 @@ struct AgentEnvDoc {
 
     std::shared_ptr<FileSystemOperating> fs;
     ToolLocations locations; // the agents' folders and zsh's start-up files
+
+    using LanguageOwner = AgentLanguageOwner;
+    using Owners = AgentLanguageOwners;
 
     // What is installed, worked out afresh on every call.
     struct DetectedTools {
@@ -31,6 +49,7 @@ struct AgentEnvDoc {
     };
 
     DetectedTools detectTools() const;
+    Owners findOwners() const;
     // An agent is present whose instruction file lacks the note. Never fails.
     bool isNeeded() const;
 
@@ -39,7 +58,7 @@ struct AgentEnvDoc {
     WriterReport document() const;
     // The note for what is installed; it ends with a line feed. `zprofile` and `zshrc` name
     // the start-up files zsh reads, as the user reads them.
-    static QString render(const DetectedTools& tools,
+    static QString render(const DetectedTools& tools, const Owners& owners = {},
                           const QString& zprofile = QStringLiteral("~/.zprofile"),
                           const QString& zshrc = QStringLiteral("~/.zshrc"));
     // Appends `section` to `path` unless it is there; adds the sentence for `label` to

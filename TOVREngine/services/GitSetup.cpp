@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <cctype>
+#include <cerrno>
 #include <utility>
 
 namespace tovr {
@@ -74,12 +75,7 @@ IdentityLayout identityLayout(const QList<QByteArray>& lines) {
 // would already: git sets a key where the file has it, else at the end of the last [user]
 // section, else in a new one at the end, after an [includeIf] whose identity (at work, say)
 // it would then override. Empty entries before the first one give git the place to set.
-struct PlacedIdentity {
-    QByteArray text;
-    QList<QByteArray> section; // the lines inserted: "[user]", then "\tname =" and the like
-};
-
-std::optional<PlacedIdentity> identityBeforeIncludes(const QByteArray& text) {
+std::optional<QByteArray> identityBeforeIncludes(const QByteArray& text) {
     QList<QByteArray> lines = text.split('\n');
     const IdentityLayout layout = identityLayout(lines);
     if (layout.firstIncludeIf < 0 || layout.keys.size() == 2 ||
@@ -91,24 +87,7 @@ std::optional<PlacedIdentity> identityBeforeIncludes(const QByteArray& text) {
             section << QByteArray("\t") + key + " =";
     for (qsizetype i = 0; i < section.size(); ++i)
         lines.insert(layout.firstIncludeIf + i, section[i]);
-    return PlacedIdentity{lines.join('\n'), section};
-}
-
-// `text` without the section identityBeforeIncludes() inserted, whatever git has set in its
-// entries since; absent when it is no longer there whole.
-std::optional<QByteArray> withoutPlacedIdentity(const QByteArray& text,
-                                                const QList<QByteArray>& section) {
-    QList<QByteArray> lines = text.split('\n');
-    for (qsizetype at = 0; at + section.size() <= lines.size(); ++at) {
-        bool found = lines[at] == section.front();
-        for (qsizetype k = 1; found && k < section.size(); ++k)
-            found = lines[at + k].startsWith(section[k]);
-        if (found) {
-            lines.remove(at, section.size());
-            return lines.join('\n');
-        }
-    }
-    return std::nullopt;
+    return lines.join('\n');
 }
 
 } // namespace
@@ -137,12 +116,17 @@ bool GitSetup::DeviceFlowScanner::showsFlow(const QString& line) const {
            pagePattern_.match(line).hasMatch();
 }
 
-QString GitSetup::gitConfigCommands(const QString& name, const QString& email) {
+QString GitSetup::gitConfigCommands(const QString& name, const QString& email,
+                                    const QString& file) {
+    const QString config = QStringLiteral("git config ") +
+                           (file.isEmpty() ? QStringLiteral("--global")
+                                           : QStringLiteral("--file ") + shellQuote(file)) +
+                           u' ';
     return QStringList{
-        QStringLiteral("git config --global user.name ") + shellQuote(name),
-        QStringLiteral("git config --global user.email ") + shellQuote(email),
-        QStringLiteral("git config --global init.defaultBranch main"),
-        QStringLiteral("git config --global push.autoSetupRemote true"),
+        config + QStringLiteral("user.name ") + shellQuote(name),
+        config + QStringLiteral("user.email ") + shellQuote(email),
+        config + QStringLiteral("init.defaultBranch main"),
+        config + QStringLiteral("push.autoSetupRemote true"),
     }
         .join(QStringLiteral(" && "));
 }
@@ -174,11 +158,17 @@ bool GitSetup::isGhCredentialHelper(const QString& value) {
     return helper.match(value.trimmed()).hasMatch();
 }
 
+QString GitSetup::identityCheckCommand() {
+    // Without --includes, `--global` reads the one file and misses an [include]d identity. The
+    // pattern leaves out an empty or blank entry, which is no identity: git refuses to commit
+    // with it.
+    return QStringLiteral(
+        "git config --global --includes --get user.name '[^[:space:]]' >/dev/null && "
+        "git config --global --includes --get user.email '[^[:space:]]' >/dev/null");
+}
+
 bool GitSetup::identitySet() const {
-    // Without --includes, `--global` reads the one file and misses an [include]d identity.
-    const QString command =
-        QStringLiteral("git config --global --includes --get user.name >/dev/null && "
-                       "git config --global --includes --get user.email >/dev/null");
+    const QString command = identityCheckCommand();
     try {
         return ShellRunner{process}.runInLoginShell(command).exitCode == 0;
     } catch (const Error&) {
@@ -217,57 +207,66 @@ void GitSetup::configureGit(FileSystemOperating& fs, const ToolLocations& locati
     const auto emit = [&sink](const QString& line) { sink(StreamEvent::output(line)); };
     emit(QStringLiteral("Saving your Git name and email\u2026"));
     const QString file = globalConfigFile(fs, locations); // before git creates ~/.gitconfig
-    // Where the file includes others on a condition (a work identity under [includeIf]), the
-    // identity goes before them, so that theirs still wins where they apply.
-    std::optional<QList<QByteArray>> placed;
-    for (int attempt = 1; !placed; ++attempt) {
+    for (int attempt = 1;; ++attempt) {
         try {
-            if (!isFile(fs, file))
-                break;
-            const QByteArray data = fs.readData(file);
-            const auto identity = identityBeforeIncludes(data);
-            if (!identity)
-                break;
-            replaceIfUnchanged(fs, file, identity->text, std::nullopt, data);
-            placed = identity->section;
+            const qint32 code = configureCopy(fs, file, name, email, emit, task);
+            if (code != 0) {
+                sink(StreamEvent::completed(code));
+                return;
+            }
+            break;
         } catch (const SystemError& e) {
             if (attempt < kWriteAttempts && ChangedMeanwhile::is(e))
                 continue;
             emit(QStringLiteral("Couldn't update ") + shownFromHome(fs, file) +
                  QStringLiteral(": ") + e.description());
-            sink(StreamEvent::completed(1));
-            return;
         } catch (const Error& e) {
             emit(QStringLiteral("Couldn't update ") + shownFromHome(fs, file) +
                  QStringLiteral(": ") + e.description());
-            sink(StreamEvent::completed(1));
-            return;
         }
+        sink(StreamEvent::completed(1));
+        return;
     }
-    const qint32 code =
-        runStreamedLoginShell(*process, gitConfigCommands(name, email), emit, task.latch().get());
-    if (code == 0)
-        emit(QStringLiteral("Saved to ") + shownFromHome(fs, file) + u'.');
-    else if (placed)
-        removePlacedIdentity(fs, file, *placed);
-    sink(StreamEvent::completed(code));
+    emit(QStringLiteral("Saved to ") + shownFromHome(fs, file) + u'.');
+    sink(StreamEvent::completed(0));
 }
 
-void GitSetup::removePlacedIdentity(FileSystemOperating& fs, const QString& file,
-                                    const QList<QByteArray>& section) {
-    // The empty entries would read as a name and e-mail that are set. Only they go: what
-    // another program wrote meanwhile (whose lock may be why git failed) stays.
-    for (int attempt = 1; attempt <= kWriteAttempts; ++attempt) {
-        try {
-            const QByteArray now = fs.readData(file);
-            const auto undone = withoutPlacedIdentity(now, section);
-            if (!undone)
-                return;
-            replaceIfUnchanged(fs, file, *undone, std::nullopt, now);
-            return;
-        } catch (const Error&) {
-        }
+qint32 GitSetup::configureCopy(FileSystemOperating& fs, const QString& file, const QString& name,
+                               const QString& email,
+                               const std::function<void(const QString&)>& emit,
+                               WorkerTask& task) const {
+    // git writes a copy beside the file, which replaces it in one rename only once every
+    // setting is in: a kill at any moment leaves the old file or the new one, never empty
+    // entries that git cannot commit with.
+    std::optional<QByteArray> original;
+    if (entryExists(fs, file))
+        original = fs.readData(file); // refuses a folder or a pipe in its place
+    QByteArray staged = original.value_or(QByteArray());
+    // Where the file includes others on a condition (a work identity under [includeIf]), the
+    // identity goes before them, so that theirs still wins where they apply.
+    if (auto placed = identityBeforeIncludes(staged))
+        staged = std::move(*placed);
+    const QString draft = fs.writeDraft(staged, file, std::nullopt);
+    QByteArray written;
+    try {
+        const qint32 code = runStreamedLoginShell(*process, gitConfigCommands(name, email, draft),
+                                                  emit, task.latch().get());
+        if (code == 0)
+            written = fs.readData(draft);
+        removeQuietly(fs, draft);
+        if (code != 0)
+            return code;
+    } catch (const Error&) {
+        removeQuietly(fs, draft);
+        throw;
     }
+    // git itself holds this while it changes the file.
+    if (entryExists(fs, file + QStringLiteral(".lock")))
+        throw SystemError(EBUSY, QStringLiteral("another program is changing it (") +
+                                     shownFromHome(fs, file + QStringLiteral(".lock")) +
+                                     QStringLiteral(" is there)"));
+    replaceIfUnchanged(fs, file, written, std::nullopt, original);
+    return 0;
 }
 
 void GitSetup::githubAuth(const Sink& sink, WorkerTask& task) const {

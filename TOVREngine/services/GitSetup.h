@@ -46,8 +46,9 @@ struct GitSetup {
     QString githubHost = QStringLiteral("github.com");
 
     // The four `git config --global` commands joined by " && ", name and e-mail single-quoted
-    // so that any character reaches Git literally.
-    static QString gitConfigCommands(const QString& name, const QString& email);
+    // so that any character reaches Git literally; with `file`, `--file` and it instead.
+    static QString gitConfigCommands(const QString& name, const QString& email,
+                                     const QString& file = {});
     // Without `skipSshKey` for a gh too old to know "--skip-ssh-key" (it changes nothing
     // with HTTPS and no terminal).
     QString signInCommand(bool skipSshKey = true) const;
@@ -62,8 +63,10 @@ struct GitSetup {
     // git-credential", the path as gh was started.
     static bool isGhCredentialHelper(const QString& value);
 
-    // Git has a user name and e-mail in its global file or the files it includes, as git
-    // reads them for a commit. False when the shell cannot start.
+    // Exits 0 where identitySet() is true.
+    static QString identityCheckCommand();
+    // Git has a user name and e-mail, neither blank, in its global file or the files it
+    // includes, as git reads them for a commit. False when the shell cannot start.
     bool identitySet() const;
     // An HTTPS push to the GitHub host signs in through gh: the credential helper git picks
     // for it is gh's. False when the shell cannot start.
@@ -91,10 +94,12 @@ struct GitSetup {
 private:
     // The browser sign-in and its check; false when it ended the fix (completed or canceled).
     bool signIn(const Sink& sink, CancellableProcess& latch) const;
-    // Takes the identity section that configureGit placed out of `file` again, as the file
-    // is now.
-    static void removePlacedIdentity(FileSystemOperating& fs, const QString& file,
-                                     const QList<QByteArray>& section);
+    // Has git set the identity and defaults in a copy of `file`, then puts the copy in its
+    // place: git's exit code when that failed (nothing changed), else 0. Throws SystemError
+    // (ChangedMeanwhile when another program changed the file meanwhile).
+    qint32 configureCopy(FileSystemOperating& fs, const QString& file, const QString& name,
+                         const QString& email, const std::function<void(const QString&)>& emit,
+                         WorkerTask& task) const;
 };
 
 } // namespace tovr

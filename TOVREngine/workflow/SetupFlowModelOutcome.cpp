@@ -8,6 +8,7 @@
 #include "model/catalogues/ProjectTemplate.h"
 #include "platform/Error.h"
 #include "platform/ProbeRunner.h"
+#include "services/GitSetup.h"
 #include "services/MCPConfigWriter.h"
 #include "services/ShellConfigurator.h"
 #include "services/SkillFolderInstaller.h"
@@ -58,10 +59,9 @@ template <class Run> void listGit(const Run& run, QStringList& foundation) {
             break;
         }
     foundation << line;
-    // An identity the user keeps in an included file counts too.
-    if (run(QStringLiteral("git config --global --includes --get user.name && "
-                           "git config --global --includes --get user.email"))
-            .ok)
+    // An identity the user keeps in an included file counts too, a blank one not. The check
+    // prints nothing: the line after it says that it passed.
+    if (run(GitSetup::identityCheckCommand() + QStringLiteral(" && echo set")).ok)
         foundation << QStringLiteral("Git name and email set");
     if (run(QStringLiteral("gh auth status --hostname github.com 2>&1")).ok)
         foundation << QStringLiteral("Signed in to GitHub");

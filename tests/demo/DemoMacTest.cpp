@@ -233,6 +233,13 @@ TEST(DemoShell, GitNamesReadBackAsStored) {
         const QStringList lines =
             runFix(runner, SetupRemediation::configureGit("Ann", "a@b.c")).lines;
         EXPECT_TRUE(lines.contains("Saved to ~/.gitconfig.")) << lines.join('\n').toStdString();
+        // After its sign-in the demo's git pushes through gh, as a real Mac's would.
+        demo.fs()->createExecutable("/usr/local/bin/gh");
+        const GitSetup git{services.processRunner};
+        EXPECT_FALSE(git.usesGhCredentials());
+        EXPECT_EQ(runFix(runner, SetupRemediation::githubAuth()).code, 0);
+        EXPECT_TRUE(git.usesGhCredentials());
+        EXPECT_TRUE(git.hasStoredCredential());
         machines.isNull() ? qunsetenv("GIT_CONFIG_GLOBAL") : qputenv("GIT_CONFIG_GLOBAL", machines);
     }
     const QString hostGit = QStandardPaths::findExecutable("git");
@@ -252,6 +259,10 @@ TEST(DemoShell, GitNamesReadBackAsStored) {
         real.start(hostGit, {"config", "--global", "--get", "user.name"});
         ASSERT_TRUE(real.waitForFinished(10000));
         EXPECT_EQ(QString::fromUtf8(real.readAllStandardOutput()), name + '\n');
+        real.start(hostGit,
+                   {"config", "--get-urlmatch", "credential.helper", "https://github.com"});
+        ASSERT_TRUE(real.waitForFinished(10000));
+        EXPECT_TRUE(GitSetup::isGhCredentialHelper(real.readAllStandardOutput()));
     }
 }
 

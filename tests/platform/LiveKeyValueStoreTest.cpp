@@ -8,7 +8,12 @@
 #include "services/LiveHome.h"
 #include "support/SpinUntil.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <atomic>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -68,18 +73,85 @@ TEST(AppServices, LiveIsOneBundleOfTheLiveServices) {
 }
 
 // One copy of the application per user: a second start asks the first to come to the front
-// and ends; once the first has gone, the next start runs.
+// and ends once it answers; once the first has gone, the next start runs.
 TEST(SingleInstance, ASecondStartRaisesTheFirstAndEnds) {
     QTemporaryDir dir;
     auto first = std::make_unique<SingleInstance>(dir.filePath("app"));
     ASSERT_TRUE(first->isFirst());
+    EXPECT_EQ(first->problem(), "");
     int raised = 0;
     QObject::connect(first.get(), &SingleInstance::raiseRequested, [&] { ++raised; });
 
-    EXPECT_FALSE(SingleInstance(dir.filePath("app")).isFirst());
-    EXPECT_TRUE(test::spinUntil([&] { return raised == 1; }));
+    // The second start waits for the answer, which the first gives from its event loop.
+    std::atomic<int> second = -1;
+    std::atomic<qint64> yieldedTo = 0;
+    JoiningThread start([&] {
+        second =
+            SingleInstance(dir.filePath("app"), [&](qint64 pid) { yieldedTo = pid; }).isFirst();
+    });
+    EXPECT_TRUE(test::spinUntil([&] { return second != -1; }));
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(yieldedTo, QCoreApplication::applicationPid());
     EXPECT_TRUE(SingleInstance(dir.filePath("other")).isFirst()); // another user's folder
 
     first.reset();
     EXPECT_TRUE(SingleInstance(dir.filePath("app")).isFirst());
+}
+
+// Only a copy of ours that answers sends a start away; whatever else is in the way, this copy
+// runs and says why it could not make sure it is alone.
+TEST(SingleInstance, WhatIsNotALiveCopyOfOursNeverStopsTheStart) {
+    QTemporaryDir dir;
+    const auto put = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const bool root = ::geteuid() == 0;
+    put("file", "");
+    QDir(dir.path()).mkpath("shared");
+    QFile::setPermissions(dir.filePath("shared"), QFileDevice::Permissions(0x7777));
+    QDir(dir.path()).mkpath("readonly");
+    QFile::setPermissions(dir.filePath("readonly"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QDir(dir.path()).mkpath("silent");
+    QLockFile silent(dir.filePath("silent/running.lock")); // held, but nobody listens
+    ASSERT_TRUE(silent.tryLock(0));
+    const struct {
+        const char* folder;
+        bool unsure; // runs, and says why
+    } starts[] = {{"file", true},
+                  {"file/app", true},
+                  {"shared", false}, // ours, as umask 000 made it: others' write goes
+                  {"silent", true},
+                  {"readonly", !root}};
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.folder);
+        const SingleInstance single(dir.filePath(start.folder));
+        EXPECT_TRUE(single.isFirst());
+        EXPECT_EQ(single.problem().isEmpty(), !start.unsure) << single.problem().toStdString();
+    }
+    EXPECT_EQ(QFile::permissions(dir.filePath("shared")) &
+                  (QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+
+    // Another user's lock, naming a process that runs, is not believed: the start takes it.
+    if (!root)
+        GTEST_SKIP() << "planting another user's lock takes the superuser";
+    QDir(dir.path()).mkdir("planted");
+    QFile::setPermissions(dir.filePath("planted"), QFileDevice::Permissions(0x7700));
+    put("planted/running.lock", QByteArray::number(QCoreApplication::applicationPid()) + "\n" +
+                                    QCoreApplication::applicationName().toUtf8() + "\n\n");
+    ASSERT_EQ(::chown(QFile::encodeName(dir.filePath("planted/running.lock")), 65534, 65534), 0);
+    const SingleInstance ours(dir.filePath("planted"));
+    EXPECT_TRUE(ours.isFirst());
+    EXPECT_EQ(ours.problem(), "");
+    EXPECT_EQ(QFileInfo(dir.filePath("planted/running.lock")).ownerId(), ::geteuid());
+    // A folder of theirs that anyone may write is not made ours: the start runs, unsure.
+    QDir(dir.path()).mkdir("theirs");
+    QFile::setPermissions(dir.filePath("theirs"), QFileDevice::Permissions(0x7777));
+    ASSERT_EQ(::chown(QFile::encodeName(dir.filePath("theirs")), 65534, 65534), 0);
+    const SingleInstance unsure(dir.filePath("theirs"));
+    EXPECT_TRUE(unsure.isFirst());
+    EXPECT_NE(unsure.problem(), "");
 }

@@ -8,6 +8,7 @@
 #include "products/claude/ClaudeSpineCopyProvider.h"
 #include "products/claude/ClaudeSpineProvider.h"
 #include "products/claude/ClaudeVerifier.h"
+#include "services/GitSetup.h"
 #include "services/LiveHome.h"
 #include "support/FixtureMac.h"
 #include "support/QtPrinting.h"
@@ -353,9 +354,7 @@ TEST(ClaudeProbes, FileChecksComeBeforeCommands) {
     EXPECT_FALSE(probes.gitIdentitySet());
     EXPECT_EQ(mac.runner()->shellScripts().filter("git config").size(), 0);
     mac.fs()->createExecutable("/opt/homebrew/bin/git");
-    mac.runner()->answerShell("git config --global --includes --get user.name >/dev/null && "
-                              "git config --global --includes --get user.email >/dev/null",
-                              {});
+    mac.runner()->answerShell(GitSetup::identityCheckCommand(), {});
     EXPECT_TRUE(probes.gitIdentitySet());
 
     // All four places, in order; a folder counts.

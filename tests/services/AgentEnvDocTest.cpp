@@ -138,3 +138,55 @@ TEST(AgentEnvDocWriter, TheNoteNamesOnlyWhatIsInstalled) {
         EXPECT_TRUE(lines[i].startsWith("- ")) << i;
     EXPECT_TRUE(lines[8].startsWith("- Rust: rustup owns toolchains."));
 }
+
+// Each language is said to be the manager's whose command a new terminal finds first on the
+// login shell's PATH: nvm's node, pyenv's python, mise only for what it gives.
+TEST(AgentEnvDocWriter, TheNoteSaysWhoGivesEachLanguageInANewTerminal) {
+    const QString nvm = kHome + "/.nvm/versions/node/v20.11.0/bin";
+    const QString shims = kHome + "/.local/share/mise/shims";
+    const struct {
+        QString path;
+        QStringList lines; // in order, the note's lines from its fifth
+    } homes[] = {
+        {nvm + ":" + kHome + "/.pyenv/shims:" + kHome + "/.local/bin:/opt/homebrew/bin:/usr/bin",
+         {"- Homebrew is the base package manager (`brew`).",
+          "- Python: pyenv owns Python in a new terminal (`~/.pyenv/shims/python3`); use pyenv "
+          "for its versions.",
+          "- Node: nvm owns Node in a new terminal (`~/.nvm/versions/node/v20.11.0/bin/node`); "
+          "use nvm for its versions.",
+          "- Ruby: mise manages versions. `mise use ruby@<version>` per project (writes "
+          "`mise.toml`); `mise use -g <tool>@<version>` sets the global default."}},
+        // mise's node after nvm's: two managers for one language.
+        {nvm + ":" + shims + ":/usr/bin", {}},
+        // mise's node first; Homebrew's python is no manager's, so uv keeps Python.
+        {shims + ":/opt/homebrew/bin",
+         {"- Homebrew is the base package manager (`brew`).",
+          "- Python: uv owns Python. `uv python install <version>`, `uv venv` / `.venv`, `uv "
+          "run`; pin per project with `uv python pin <version>`. Do not use a Homebrew or system "
+          "`python` for projects.",
+          "- Node / Ruby: mise manages versions. `mise use node@<version>` / `mise use "
+          "ruby@<version>` per project (writes `mise.toml`); `mise use -g <tool>@<version>` sets "
+          "the global default."}},
+    };
+    for (const auto& setup : homes) {
+        SCOPED_TRACE(setup.path.toStdString());
+        auto fs = std::make_shared<SandboxFileSystem>(kHome);
+        fs->createFolder(kHome + "/.claude");
+        for (const QString& tool :
+             QStringList{nvm + "/node", shims + "/node", kHome + "/.pyenv/shims/python3",
+                         kHome + "/.local/bin/mise", kHome + "/.local/bin/uv",
+                         "/opt/homebrew/bin/brew", "/opt/homebrew/bin/python3", "/usr/bin/ruby"})
+            fs->createExecutable(tool);
+        ToolLocations locations = usualPlaces();
+        locations.environment = {{"PATH", setup.path}, {"HOME", kHome}};
+        const AgentEnvDoc doc{fs, locations};
+        const QStringList lines =
+            AgentEnvDoc::render(doc.detectTools(), doc.findOwners()).split('\n');
+        const bool conflict = setup.lines.isEmpty();
+        EXPECT_EQ(lines[3].contains("More than one version manager is on PATH"), conflict);
+        EXPECT_EQ(lines[3].contains("One owner per language"), !conflict);
+        if (!conflict) {
+            EXPECT_EQ(lines.mid(5, setup.lines.size()), setup.lines);
+        }
+    }
+}

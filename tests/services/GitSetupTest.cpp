@@ -2,6 +2,7 @@
 #include "LiveHome.h"
 #include "ServiceTestSupport.h"
 #include "support/FakeProcessRunner.h"
+#include "support/ForwardingFileSystem.h"
 #include "support/SandboxFileSystem.h"
 
 #include "platform/LineSplitter.h"
@@ -89,8 +90,8 @@ TEST(GitConfigLive, ValuesReachGitUnchanged) {
     EXPECT_EQ(liveGit(home, u"push.autoSetupRemote"_s), u"true"_s);
 }
 
-// A failing git leaves the file as it is now, less only the identity placed for it: what
-// another program wrote meanwhile (here while it holds git's lock) stays.
+// A failing git, or git's lock held by another program, leaves the file as that program left
+// it: nothing of ours is in it, and what it wrote meanwhile stays.
 TEST(GitConfigLive, FailureKeepsGitsWordsAndCode) {
     const QByteArray work = "[core]\n\tpager = less\n[includeIf \"gitdir:~/work/\"]\n\tpath = x\n";
     const QByteArray other = "[credential]\n\thelper = other\n";
@@ -151,11 +152,10 @@ TEST(GitConfigLive, SavedToNamesTheFileGitWrote) {
           Home{{user}, {}, "export GIT_CONFIG_GLOBAL=~/own.cfg\n", u"own.cfg"_s},
           Home{{user}, {}, {}, user, "[include]\n\tpath = ~/own.inc\n", true},
           Home{{xdg}, {}, {}, xdg, "[core]\n\teditor = vi\n" + work},
-          Home{{user},
-               {},
-               {},
-               user,
-               "[user]\n\tname = Old\n" + work + "[user]\n\tsigningkey = K\n"}}) {
+          Home{
+              {user}, {}, {}, user, "[user]\n\tname = Old\n" + work + "[user]\n\tsigningkey = K\n"},
+          // An empty or blank entry is no identity, and a run sets it.
+          Home{{user}, {}, {}, user, "[user]\n\tname =\n\temail = \"  \"\n" + work}}) {
         SCOPED_TRACE(
             (setup.present.join(u", "_s) + u" / "_s + setup.zshenv + setup.zprofile + setup.config)
                 .toStdString());
@@ -194,6 +194,54 @@ TEST(GitConfigLive, SavedToNamesTheFileGitWrote) {
         EXPECT_EQ(in(home.file(u"work/r"_s), u"user.email"_s), u"work@example.com\n"_s);
         EXPECT_EQ(in(home.path(), u"user.name"_s), u"Ann\n"_s);
     }
+}
+
+// A kill leaves what is on disk at that moment: here, before each change of a file and while
+// each git runs. That is always the old file or the new one, never an identity half made.
+TEST(GitConfigLive, AKillAtAnyMomentLeavesTheOldFileOrTheNew) {
+    LiveHome home;
+    const QByteArray old = "[core]\n\tpager = less\n[includeIf \"gitdir:~/work/\"]\n\tpath = x\n";
+    home.put(u".gitconfig"_s, old);
+    QDir(home.path()).mkpath(u"bin"_s);
+    QDir(home.path()).mkpath(u"seen"_s);
+    home.put(u"bin/git"_s, "#!/bin/sh\ncp ~/.gitconfig ~/seen/$$\nexec /usr/bin/git \"$@\"\n");
+    QFile(home.file(u"bin/git"_s)).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    home.put(u".zprofile"_s, "export PATH=$HOME/bin:$PATH\n");
+    struct Watching : ForwardingFileSystem {
+        using ForwardingFileSystem::ForwardingFileSystem;
+        QString file;
+        QList<QByteArray> seen;
+        void look() {
+            QFile f(file);
+            seen << (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+        }
+        QString writeDraft(const QByteArray& d, const QString& p, std::optional<int> m) override {
+            look();
+            return ForwardingFileSystem::writeDraft(d, p, m);
+        }
+        void commitDraft(const QString& draft, const QString& p) override {
+            look();
+            ForwardingFileSystem::commitDraft(draft, p);
+        }
+        void removeItem(const QString& p) override {
+            look();
+            ForwardingFileSystem::removeItem(p);
+        }
+    } fs(home.fs());
+    fs.file = home.file(u".gitconfig"_s);
+    const GitSetup git{std::make_shared<LiveProcessRunner>()};
+
+    const auto events = collect(git, &GitSetup::configureGit, std::ref<FileSystemOperating>(fs),
+                                usualPlaces(), u"Ann"_s, u"ann@example.com"_s);
+
+    ASSERT_EQ(events.back(), StreamEvent::completed(0));
+    const QByteArray now = home.read(u".gitconfig"_s);
+    EXPECT_TRUE(now.contains("name = Ann"));
+    for (const QString& name : QDir(home.file(u"seen"_s)).entryList(QDir::Files))
+        fs.seen << home.read(u"seen/"_s + name);
+    EXPECT_GE(fs.seen.size(), 7); // four runs of git, three changes of files
+    for (const QByteArray& state : fs.seen)
+        EXPECT_TRUE(state == old || state == now) << state.toStdString();
 }
 
 TEST(DeviceFlowScanner, FindsCodeAndPageInTheCliOutput) {

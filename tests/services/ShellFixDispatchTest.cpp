@@ -153,7 +153,13 @@ TEST_F(ShellFixDispatchTest, LanguageAndGitFixesRunInTheLoginShell) {
               QList<Event>({Event::output(u"Running mise use -g ruby@latest\u2026"_s),
                             Event::output(u"ok"_s), Event::completed(0)}));
 
-    fake_->answerShell(GitSetup::gitConfigCommands(u"Ada"_s, u"ada@example.com"_s), {}, 0);
+    // git writes a copy of its file, which then takes the file's place.
+    fake_->answerWhen(
+        [](const QString&, const QStringList& args) {
+            return args.value(1).startsWith(u"git config --file "_s) &&
+                   args.value(1).contains(u"user.name 'Ada'"_s);
+        },
+        {});
     EXPECT_EQ(run(SetupRemediation::configureGit(u"Ada"_s, u"ada@example.com"_s)).last(),
               Event::completed(0));
     // Git's file is where the login shell points git.

@@ -1,5 +1,7 @@
 #include "support/FixtureMac.h"
 
+#include "services/GitSetup.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -29,9 +31,7 @@ const QString kNoJavaRuntime =
     QString::fromUtf8("The operation couldn’t be completed. Unable to locate a Java Runtime.\n"
                       "Please visit http://www.java.com for information on installing Java.\n\n");
 
-const QString kGitIdentityScript =
-    QStringLiteral("git config --global --includes --get user.name >/dev/null && git config "
-                   "--global --includes --get user.email >/dev/null");
+const QString kGitIdentityScript = GitSetup::identityCheckCommand();
 
 const QString kNoDeveloperDirectory = QStringLiteral(
     "xcode-select: error: unable to get active developer directory, use `sudo xcode-select "

@@ -1,5 +1,6 @@
 #include "workflow/SetupFlowTestSupport.h"
 
+#include "services/GitSetup.h"
 #include "support/SandboxFileSystem.h"
 
 using namespace tovr;
@@ -170,9 +171,7 @@ TEST(OutcomeChecklist, SectionsAndTheChecksThatDependOnOthers) {
     runner.answerShell("mise which ruby 2>/dev/null", "", 1);
     runner.answerShell("mise which cargo 2>/dev/null", "/Users/dev/.cargo/bin/cargo\n");
     runner.answerShell("/usr/libexec/java_home 2>/dev/null", "/Library/Java/Home\n");
-    runner.answerShell("git config --global --includes --get user.name && "
-                       "git config --global --includes --get user.email",
-                       "Dev\ndev@example.com\n");
+    runner.answerShell(GitSetup::identityCheckCommand() + " && echo set", "set\n");
     runner.answerShell("gh auth status --hostname github.com 2>&1",
                        "github.com\n  ✓ Logged in to github.com account dev\n");
     mac.fs()->createFolder("/Users/dev/Documents/AI-Coding-Project");

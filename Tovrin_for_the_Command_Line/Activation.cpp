@@ -1,0 +1,10 @@
+#include "Activation.h"
+
+namespace tovr {
+
+// Off the Mac the window manager brings the raised window forward.
+void yieldActivationTo(qint64) {}
+
+void activateApplication() {}
+
+} // namespace tovr
