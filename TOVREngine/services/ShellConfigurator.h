@@ -8,6 +8,7 @@
 #include "services/WriterReport.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace tovr {
@@ -59,6 +60,9 @@ private:
                         WriterReport& outcome) const;
     // Whether the ~/.zshrc block may be written; says why not, or what it changed for it.
     bool zshrcReady(ProcessRunning& shell, WriterReport& outcome) const;
+    std::optional<FileAppendWriter::DiffPreview>
+    createWithBlock(const FileAppendWriter& writer, const QString& header, const QStringList& lines,
+                    const QString& label, const QString& needle) const;
     void ensureHeader(const QString& path, const QString& header) const;
     void createEnvFile(WriterReport& outcome) const;
 };

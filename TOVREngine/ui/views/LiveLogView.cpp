@@ -297,9 +297,33 @@ int LiveLogView::newestInSight() const {
     return row;
 }
 
+// The table's own events number a cell as if the log had headers; the log's interface
+// numbers its rows, so it tells them by row.
 void LiveLogView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    QTableView::currentChanged(current, previous);
+    QAbstractItemView::currentChanged(current, previous);
     chosen_ = !landing_ && current.isValid();
+    if (QAccessible::isActive() && current.isValid()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(current.row());
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+void LiveLogView::selectionChanged(const QItemSelection& selected,
+                                   const QItemSelection& deselected) {
+    QAbstractItemView::selectionChanged(selected, deselected);
+    if (!QAccessible::isActive())
+        return;
+    const std::pair<const QItemSelection*, QAccessible::Event> changes[] = {
+        {&selected, QAccessible::SelectionAdd}, {&deselected, QAccessible::SelectionRemove}};
+    for (const auto& [rows, type] : changes) {
+        const QModelIndex first = rows->indexes().value(0);
+        if (!first.isValid() || first.row() >= model()->rowCount())
+            continue;
+        QAccessibleEvent event(this, type);
+        event.setChild(first.row());
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 // A row taller than the log is read a screen at a time: coming to it from above shows its
