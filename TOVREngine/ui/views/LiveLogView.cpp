@@ -297,33 +297,17 @@ int LiveLogView::newestInSight() const {
     return row;
 }
 
-// The table's own events number a cell as if the log had headers; the log's interface
-// numbers its rows, so it tells them by row.
 void LiveLogView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    QAbstractItemView::currentChanged(current, previous);
+    QAbstractItemView::currentChanged(current, previous); // the table's events miscount rows
     chosen_ = !landing_ && current.isValid();
-    if (QAccessible::isActive() && current.isValid()) {
-        QAccessibleEvent focus(this, QAccessible::Focus);
-        focus.setChild(current.row());
-        QAccessible::updateAccessibility(&focus);
-    }
+    tellRowEvent(this, QAccessible::Focus, current);
 }
 
 void LiveLogView::selectionChanged(const QItemSelection& selected,
                                    const QItemSelection& deselected) {
     QAbstractItemView::selectionChanged(selected, deselected);
-    if (!QAccessible::isActive())
-        return;
-    const std::pair<const QItemSelection*, QAccessible::Event> changes[] = {
-        {&selected, QAccessible::SelectionAdd}, {&deselected, QAccessible::SelectionRemove}};
-    for (const auto& [rows, type] : changes) {
-        const QModelIndex first = rows->indexes().value(0);
-        if (!first.isValid() || first.row() >= model()->rowCount())
-            continue;
-        QAccessibleEvent event(this, type);
-        event.setChild(first.row());
-        QAccessible::updateAccessibility(&event);
-    }
+    tellRowEvent(this, QAccessible::SelectionAdd, selected.indexes().value(0));
+    tellRowEvent(this, QAccessible::SelectionRemove, deselected.indexes().value(0));
 }
 
 // A row taller than the log is read a screen at a time: coming to it from above shows its
