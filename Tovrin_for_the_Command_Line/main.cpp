@@ -16,6 +16,7 @@
 #include "ui/views/LiveDesktopServices.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QWidget>
@@ -92,6 +93,24 @@ std::unique_ptr<DemoSession> makeDemoSession(const DemoRunFolder& runFolder) {
     }
 }
 
+// Qt ends the process when it cannot open the display, past every destructor: the demo
+// Mac's folder is removed first, not left for the next start.
+QString& folderToRemoveOnFatal() {
+    static QString path;
+    return path;
+}
+QtMessageHandler& handlerBeforeDemo() {
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+void removeDemoFolderOnFatal(QtMsgType type, const QMessageLogContext& context,
+                             const QString& message) {
+    if (type == QtFatalMsg && !folderToRemoveOnFatal().isEmpty())
+        QDir(folderToRemoveOnFatal()).removeRecursively();
+    if (QtMessageHandler previous = handlerBeforeDemo())
+        previous(type, context, message);
+}
+
 // A second start brings this copy's window to the front instead.
 void raiseOnRequest(SingleInstance& single, QWidget* window) {
     QObject::connect(&single, &SingleInstance::raiseRequested, window, [window] {
@@ -151,7 +170,15 @@ int main(int argc, char** argv) {
     std::unique_ptr<DemoRunFolder> runFolder;
     if (demoMode && !(runFolder = prepareDemoRun(temporary)))
         return 1;
+    if (runFolder) {
+        folderToRemoveOnFatal() = runFolder->path();
+        handlerBeforeDemo() = qInstallMessageHandler(removeDemoFolderOnFatal);
+    }
     QApplication app(argc, argv);
+    if (runFolder) {
+        qInstallMessageHandler(handlerBeforeDemo());
+        folderToRemoveOnFatal().clear();
+    }
     ApplicationQuit quit;
     quitOnSignals.onSignal(&quit, [&quit] { quit.quit(); });
     QApplication::setOrganizationName(QStringLiteral("Tovrin"));

@@ -157,21 +157,47 @@ void ShellConfigurator::configureBlock(const QString& fileName, const QString& h
     }
     const QString& path = *file.path;
     const QString& shown = file.shown;
-    ensureHeader(path, header);
+    const FileAppendWriter writer(path, fs, ProductConfig::current().shellMarker(), clock);
     try {
-        // The active-line test, as in isConfigured(): a commented-out line is not the
-        // setting, and counting it would leave the check failing after a "success".
-        const auto preview =
-            FileAppendWriter(path, fs, ProductConfig::current().shellMarker(), clock)
-                .append(lines.join(u'\n'), label, needle, /*activeLineOnly=*/true);
-        if (preview.alreadySet)
+        auto preview = createWithBlock(writer, header, lines, label, needle);
+        if (!preview) {
+            ensureHeader(path, header);
+            // The active-line test, as in isConfigured(): a commented-out line is not the
+            // setting, and counting it would leave the check failing after a "success".
+            preview = writer.append(lines.join(u'\n'), label, needle, /*activeLineOnly=*/true);
+        }
+        if (preview->alreadySet)
             outcome.lines << shown + QStringLiteral(" is already configured \u2014 nothing to do.");
         else
-            outcome.lines << QStringLiteral("Configured ") + shown + preview.backupClause() + u'.';
+            outcome.lines << QStringLiteral("Configured ") + shown + preview->backupClause() + u'.';
     } catch (const Error& error) {
         outcome.lines << QStringLiteral("Couldn't update ") + shown + QStringLiteral(": ") +
                              error.description();
         outcome.ok = false;
+    }
+}
+
+std::optional<FileAppendWriter::DiffPreview>
+ShellConfigurator::createWithBlock(const FileAppendWriter& writer, const QString& header,
+                                   const QStringList& lines, const QString& label,
+                                   const QString& needle) const {
+    // A file that is not there yet is made whole, its header and block in one write: there is
+    // nothing of the user's to back up.
+    if (entryExists(*fs, writer.target()))
+        return std::nullopt;
+    auto preview = writer.preview(lines, label, [&](const QString& old) {
+        return FileAppendWriter::containsActiveLine(old, {needle});
+    });
+    if (!preview.wasCreated)
+        return std::nullopt;
+    preview.proposedContents = header + QStringLiteral("\n\n") + preview.proposedContents;
+    try {
+        writer.apply(preview);
+        return preview;
+    } catch (const FileAppendWriter::WriteError& error) {
+        if (!ChangedMeanwhile::is(error.underlying()))
+            throw;
+        return std::nullopt; // another program made it meanwhile: append to what is there
     }
 }
 

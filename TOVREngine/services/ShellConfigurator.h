@@ -63,6 +63,9 @@ private:
     // completion system itself; says why not, or what it changed for it. A new terminal that
     // would ask about completion folders fails the step, block present or not.
     std::optional<bool> zshrcReady(ProcessRunning& shell, WriterReport& outcome) const;
+    std::optional<FileAppendWriter::DiffPreview>
+    createWithBlock(const FileAppendWriter& writer, const QString& header, const QStringList& lines,
+                    const QString& label, const QString& needle) const;
     void ensureHeader(const QString& path, const QString& header) const;
     void createEnvFile(WriterReport& outcome) const;
 };

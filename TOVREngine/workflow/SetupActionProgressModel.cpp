@@ -31,6 +31,27 @@ void sendSuccessEvent(const SetupRemediation& fix) {
         sendUsageEvent({name, {{QStringLiteral("method"), fix.analyticsKey()}}});
 }
 
+// Why a fix failed, in its own words: its last sentence that refuses or reports an error,
+// else its last line.
+QString reasonIn(const QStringList& fixLines) {
+    static const QStringList refusals = {QStringLiteral("Couldn't "), QStringLiteral("Could not "),
+                                         QStringLiteral("Can't "),    QStringLiteral("Cannot "),
+                                         QStringLiteral("Left "),     QStringLiteral("Error: "),
+                                         QStringLiteral("error: ")};
+    QString last;
+    for (auto line = fixLines.crbegin(); line != fixLines.crend(); ++line) {
+        const QString trimmed = line->trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        if (std::any_of(refusals.cbegin(), refusals.cend(),
+                        [&](const QString& word) { return trimmed.startsWith(word); }))
+            return trimmed;
+        if (last.isEmpty())
+            last = trimmed;
+    }
+    return last;
+}
+
 // A fix that ended without a code counts as -1.
 qint32 codeOf(std::optional<qint32> exitCode) {
     return exitCode.value_or(-1);
@@ -103,6 +124,7 @@ bool SetupActionProgressModel::beforeFix(qsizetype index) {
         return false;
     }
     trackSetupRemediationApplied(fix);
+    fixLinesFrom_ = lines_.size();
     return true;
 }
 
@@ -162,6 +184,8 @@ void SetupActionProgressModel::fixEnded(qsizetype index, const JobEnd& end) {
         sendUsageEvent(
             setupRemediationFailedEvent(fix, codeOf(end.exitCode), QStringLiteral("nonzero_exit")));
         failedIDs_.insert(fix.id());
+        if (failureReason_.isEmpty())
+            failureReason_ = reasonIn(lines_.mid(fixLinesFrom_));
         break;
     case JobEnd::Kind::succeeded:
         trackSetupRemediationCompleted(fix, 0);
@@ -206,6 +230,9 @@ QString SetupActionProgressModel::failureReport() const {
                         [&](const QString& word) { return line.startsWith(word); }))
             changed << line.trimmed();
     QString report = outcomeText();
+    if (!failureReason_.isEmpty())
+        report += u' ' + failureReason_ +
+                  (failureReason_.back().isPunct() ? QString() : QStringLiteral("."));
     if (!changed.isEmpty())
         report +=
             QStringLiteral(" Already done before it stopped: ") + changed.join(QLatin1Char(' '));

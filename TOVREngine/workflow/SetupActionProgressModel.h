@@ -106,6 +106,8 @@ private:
     // The run's own state.
     std::unique_ptr<Run> run_;
     QSet<QString> failedIDs_;
+    qsizetype fixLinesFrom_ = 0; // where the log of the fix being run starts
+    QString failureReason_;      // the first failed fix's own sentence for why
 };
 
 } // namespace tovr

@@ -378,12 +378,33 @@ void SetupFlowModel::finishStageAfterInstall(SetupActionOutcome outcome,
                                             ? QStringLiteral("The last install didn't finish.")
                                             : failureReport);
     Q_EMIT changed();
-    if (left_ || outcome == SetupActionOutcome::canceled)
+    if (left_)
         return;
-    if (outcome == SetupActionOutcome::failure &&
-        !config_.spinePolicy.advanceOnPartialFailureDomains.contains(domainID))
+    if (outcome == SetupActionOutcome::success ||
+        (outcome == SetupActionOutcome::failure &&
+         config_.spinePolicy.advanceOnPartialFailureDomains.contains(domainID))) {
+        refreshProbes(domainID);
         return;
-    refreshProbes(domainID);
+    }
+    // The stage stays, but the run may have made files its captions speak of.
+    rereadStartupFiles();
+}
+
+void SetupFlowModel::rereadStartupFiles() {
+    const auto fs = context_.services.fs;
+    if (!fs)
+        return;
+    keep(runInBackground(
+        this,
+        [fs, locations = context_.services.toolLocations](WorkerTask&) {
+            return StartupFileFacts::read(*fs, toolLocationsOf(locations));
+        },
+        [this](StartupFileFacts facts) {
+            if (facts == startupFiles_)
+                return;
+            startupFiles_ = std::move(facts);
+            Q_EMIT changed();
+        }));
 }
 
 void SetupFlowModel::refreshProbes(const QString& domainID) {

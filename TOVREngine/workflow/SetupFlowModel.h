@@ -177,6 +177,8 @@ public:
     QString stageFailure(const QString& domainID) const { return stageFailures_.value(domainID); }
     // How many verifications have ended in this run of the flow.
     int verificationsDone() const { return verificationsDone_; }
+    // The latest verification was the failed outcome's "Try again".
+    bool answersTryAgain() const { return answersTryAgain_; }
 
     // The first pending stage of `placement`, else `fallback`.
     void advance(DomainPlacement placement, const Step& fallback);
@@ -253,6 +255,7 @@ private:
     void advanceFrom(const QString& domainID);
     Step afterPrimaryStages() const;
     void refreshProbes(const QString& domainID);
+    void rereadStartupFiles();
     void emitVerifyIfNeeded(const SetupVerificationResult& result);
     bool isOnStage(const QString& domainID) const;
     // A step Back can return to: one that asks the user something.
@@ -278,10 +281,13 @@ private:
     QString checkFailure_;
     QMap<QString, QString> stageFailures_; // by domain
     int verificationsDone_ = 0;
+    bool tryingAgain_ = false;
+    bool answersTryAgain_ = false;
 
     QSet<QString> emittedBlockedDomains_;
     bool didEmitDiagnosis_ = false;
-    bool didEmitVerify_ = false; // reset by each verification run
+    bool didEmitVerifyFailed_ = false;
+    bool didEmitVerifyPassed_ = false;
     bool didReportOutcome_ = false;
     std::array<bool, 2> answeredReadiness_{}; // network, disk: answered in this run
     QSet<QString> emittedOfferDomains_;

@@ -82,8 +82,6 @@ void SetupFlowModel::verify() {
     if (left_ || step_.kind != Step::Kind::verifying || verifying_)
         return;
     verifying_ = true;
-    // Each run is reported: a check that passes after a failed one must be heard too.
-    didEmitVerify_ = false;
     keep(runInBackground(
         this,
         [verifier = plugins_.verifier, profile = profile_,
@@ -104,6 +102,7 @@ void SetupFlowModel::verify() {
         [this](SetupVerificationResult result) {
             verifying_ = false;
             ++verificationsDone_;
+            answersTryAgain_ = std::exchange(tryingAgain_, false);
             verifyResult_ = result;
             emitVerifyIfNeeded(result);
             if (left_ || step_.kind != Step::Kind::verifying) {
@@ -118,8 +117,10 @@ void SetupFlowModel::verify() {
 }
 
 void SetupFlowModel::verifyAgain() {
-    if (!left_ && step_.kind == Step::Kind::outcome && !verifying_)
-        changeStep(Step::verifying());
+    if (left_ || step_.kind != Step::Kind::outcome || verifying_)
+        return;
+    tryingAgain_ = true;
+    changeStep(Step::verifying());
 }
 
 void SetupFlowModel::rerun() {
@@ -198,7 +199,9 @@ QStringList SetupFlowModel::exampleProjectFoldersIn(FileSystemOperating& fs) {
 }
 
 void SetupFlowModel::emitVerifyIfNeeded(const SetupVerificationResult& result) {
-    if (std::exchange(didEmitVerify_, true))
+    // A failure is reported once, and so is a pass after "Try again": a retry that passes is
+    // news, a second failure is not.
+    if (std::exchange(result.passed ? didEmitVerifyPassed_ : didEmitVerifyFailed_, true))
         return;
     const QString engineOutcome = result.engineOutcome.value_or(QString());
     if (!result.passed) {

@@ -130,4 +130,20 @@ OutcomePageCopy outcomePage(const SetupFlowModel& model) {
     return page;
 }
 
+QStringList unfinishedSteps(const SetupFlowModel& model) {
+    QStringList unfinished;
+    if (!model.workflow())
+        return unfinished;
+    for (const auto& step : model.workflow()->steps)
+        if (const QString failure = model.stageFailure(step.stage->domainID()); !failure.isEmpty())
+            unfinished << model.namingUsersFiles(failure);
+    return unfinished;
+}
+
+QString verifiedHeading(const SetupFlowModel& model) {
+    if (unfinishedSteps(model).isEmpty())
+        return model.plugins().spineCopy->allVerifiedText();
+    return QStringLiteral("Verified as working: what is listed here. Not every step finished.");
+}
+
 } // namespace tovr::SetupWorkflowCopy

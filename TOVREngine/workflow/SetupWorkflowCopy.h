@@ -53,6 +53,11 @@ struct OutcomePageCopy {
     QList<SpineRenderPolicy::OpenableApp> apps;
 };
 OutcomePageCopy outcomePage(const SetupFlowModel& model);
+// What did not finish: each stage's last failed install, in workflow order, however the
+// stage was left (skipped, or passed over after the failure).
+QStringList unfinishedSteps(const SetupFlowModel& model);
+// The checklist's heading: "every tool is verified" only when no step failed.
+QString verifiedHeading(const SetupFlowModel& model);
 
 } // namespace SetupWorkflowCopy
 

@@ -45,7 +45,7 @@ StartupFileFacts StartupFileFacts::read(const FileSystemOperating& fs,
             const QString backup = backupPathFor(fs, path, fs.readData(path));
             facts.files.insert(name, {true, backup.mid(path.size())});
         } catch (const Error&) {
-            // Unreadable: the writer refuses it, and the caption says what it always says.
+            facts.files.insert(name, {true, {}, false}); // the writer refuses it
         }
     }
     return facts;
@@ -53,7 +53,8 @@ StartupFileFacts StartupFileFacts::read(const FileSystemOperating& fs,
 
 QString StartupFileFacts::telling(const QString& text) const {
     QString told = text;
-    if (const auto profile = files.constFind(kProfile); profile != files.constEnd()) {
+    if (const auto profile = files.constFind(kProfile);
+        profile != files.constEnd() && profile->readable) {
         const QString backedUp = QStringLiteral("(after backing it up to `~/.zprofile.bak`)");
         told.replace(backedUp, profile->exists
                                    ? QStringLiteral("(after backing it up to `") + kProfile +
@@ -67,18 +68,28 @@ QString StartupFileFacts::telling(const QString& text) const {
         QStringLiteral("Each file is backed up first, and nothing is overwritten.");
     if (!told.contains(eachBackedUp) || files.size() < 3)
         return told;
-    QStringList created, backedUp;
+    QStringList created, refused, backedUp;
     for (const QString& name : {kProfile, kRc, kEnv}) {
-        if (!files.value(name).exists)
+        const File file = files.value(name);
+        if (!file.exists)
             created << name;
+        else if (!file.readable)
+            refused << name;
         else if (name != kEnv) // an existing ~/.env is left as it is
             backedUp << name;
     }
-    if (created.isEmpty())
+    if (created.isEmpty() && refused.isEmpty())
         return told;
-    QString sentence =
-        joinedCodeNames(created) +
-        (created.size() == 1 ? QStringLiteral(" is new; ") : QStringLiteral(" are new; "));
+    QString sentence;
+    if (!created.isEmpty())
+        sentence += joinedCodeNames(created) + (created.size() == 1 ? QStringLiteral(" is new; ")
+                                                                    : QStringLiteral(" are new; "));
+    if (!refused.isEmpty())
+        sentence += joinedCodeNames(refused) +
+                    (refused.size() == 1 ? QStringLiteral(" is not a file it can read and is left "
+                                                          "as it is; ")
+                                         : QStringLiteral(" are not files it can read and are "
+                                                          "left as they are; "));
     if (!backedUp.isEmpty())
         sentence += joinedCodeNames(backedUp) +
                     (backedUp.size() == 1 ? QStringLiteral(" is backed up first, and ")

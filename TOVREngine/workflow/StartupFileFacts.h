@@ -15,10 +15,10 @@ struct StartupFileFacts {
     struct File {
         bool exists = false;
         QString backupSuffix; // ".bak", or ".bak.N" when a ".bak" not ours is there
+        bool readable = true; // false: there, but no file the step can read (a folder)
         bool operator==(const File&) const = default;
     };
-    // By the name the captions use ("~/.zprofile", "~/.zshrc", "~/.env"); a file not
-    // read is absent, and its captions stay as they are.
+    // By the name the captions use ("~/.zprofile", "~/.zshrc", "~/.env").
     QMap<QString, File> files;
 
     // Blocks: reads the files where the login shell keeps them.

@@ -235,6 +235,20 @@ TEST_F(DemoApplication, AMissingTemporaryFolderFallsBackAndAFileIsRefused) {
               "TMPDIR is set to " + file +
                   ", which is not a folder. Point it at a folder you can write to, or unset it.");
     EXPECT_EQ(entriesUnder(home), QStringList());
+    // A display that cannot be opened ends the start, and its demo folder goes with it.
+    QProcessEnvironment noDisplay = demoEnvironment(tmp, home);
+    noDisplay.remove("QT_QPA_PLATFORM");
+    noDisplay.insert("DISPLAY", ":7919");
+    QProcess unseen;
+    unseen.setProcessEnvironment(noDisplay);
+    unseen.setWorkingDirectory(tmp);
+    unseen.start(TOVR_APP_BINARY, {});
+    ASSERT_TRUE(unseen.waitForStarted());
+    const qint64 pid = unseen.processId();
+    ASSERT_TRUE(unseen.waitForFinished(20000));
+    EXPECT_FALSE(unseen.exitStatus() == QProcess::NormalExit && unseen.exitCode() == 0);
+    EXPECT_EQ(demoFoldersOf(tmp, pid), QStringList())
+        << unseen.readAllStandardError().toStdString();
 }
 
 #ifdef TOVR_INSTALL_SHEET_DRIVER

@@ -72,8 +72,7 @@ TEST_F(ShellConfiguratorTest, FreshHomeGetsHeadersBlocksAndPrivateEnvFile) {
 
     EXPECT_TRUE(outcome.ok);
     EXPECT_EQ(outcome.lines,
-              QStringList({u"Configured ~/.zprofile (backup at /Users/dev/.zprofile.bak)."_s,
-                           u"Configured ~/.zshrc (backup at /Users/dev/.zshrc.bak)."_s,
+              QStringList({u"Configured ~/.zprofile."_s, u"Configured ~/.zshrc."_s,
                            u"Created ~/.env (permissions 600) with commented placeholders \u2014 "
                            "add your API keys there."_s,
                            u"Shell configuration complete. Open a new terminal for the changes to "
@@ -81,7 +80,9 @@ TEST_F(ShellConfiguratorTest, FreshHomeGetsHeadersBlocksAndPrivateEnvFile) {
     EXPECT_EQ(file(u".zprofile"_s),
               (kZprofileHeader + u"\n\n# Tovrin \u2014 shell environment\ntypeset -U path PATH\n"_s)
                   .toUtf8());
-    EXPECT_EQ(file(u".zprofile.bak"_s), (kZprofileHeader + u'\n').toUtf8());
+    // New files: nothing of the user's to back up, and no backup said or made.
+    EXPECT_FALSE(fs_->fileExists(kHome + u"/.zprofile.bak"_s));
+    EXPECT_FALSE(fs_->fileExists(kHome + u"/.zshrc.bak"_s));
     EXPECT_EQ(file(u".zshrc"_s), (kZshrcHeader + u"\n\n"_s + kZshrcBlock).toUtf8());
     EXPECT_EQ(file(u".env"_s).size(), 277);
     EXPECT_EQ(fs_->attributesOfItem(kHome + u"/.env"_s).posixPermissions, 0600);
@@ -99,15 +100,13 @@ TEST_F(ShellConfiguratorTest, NewFilesHaveTheirModesFromTheirCreation) {
         const QList<int> made = modes.of(kHome + u'/' + name); // each of its writes
         EXPECT_FALSE(made.isEmpty());
         EXPECT_EQ(made, QList<int>(made.size(), 0644)) << name.toStdString();
-        EXPECT_EQ(modes.of(kHome + u'/' + name + u".bak"_s), QList<int>{0644});
+        EXPECT_EQ(modes.of(kHome + u'/' + name + u".bak"_s), QList<int>{}); // new: none
     }
 }
 
 TEST_F(ShellConfiguratorTest, SecondRunChangesNothing) {
     configurator().configure(shell());
     const QByteArray zprofile = file(u".zprofile"_s), zshrc = file(u".zshrc"_s);
-    const QByteArray backup = file(u".zprofile.bak"_s);
-
     const WriterReport again = configurator().configure(shell());
 
     EXPECT_TRUE(again.ok);
@@ -120,7 +119,7 @@ TEST_F(ShellConfiguratorTest, SecondRunChangesNothing) {
                            "take effect."_s}));
     EXPECT_EQ(file(u".zprofile"_s), zprofile);
     EXPECT_EQ(file(u".zshrc"_s), zshrc);
-    EXPECT_EQ(file(u".zprofile.bak"_s), backup);
+    EXPECT_FALSE(fs_->fileExists(kHome + u"/.zprofile.bak"_s));
 }
 
 // A commented-out line is not the setting: the check would stay false after a "success"
@@ -164,7 +163,7 @@ TEST_F(ShellConfiguratorTest, UnreadableFileIsLeftAloneAndTheRestStillRuns) {
     ASSERT_EQ(outcome.lines.size(), 3);
     EXPECT_TRUE(outcome.lines[0].startsWith(u"Couldn't update ~/.zprofile: "_s))
         << outcome.lines[0].toStdString();
-    EXPECT_EQ(outcome.lines[1], u"Configured ~/.zshrc (backup at /Users/dev/.zshrc.bak)."_s);
+    EXPECT_EQ(outcome.lines[1], u"Configured ~/.zshrc."_s);
     EXPECT_TRUE(outcome.lines[2].startsWith(u"Created ~/.env"_s));
     EXPECT_EQ(file(u".zprofile"_s), binary);
     EXPECT_FALSE(fs_->fileExists(kHome + u"/.zprofile.bak"_s));

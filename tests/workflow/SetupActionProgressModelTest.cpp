@@ -90,6 +90,7 @@ TEST(SetupActionProgress, TheFirstFailureDecidesAndStopsTheRunUnlessItContinuesP
         for (const auto& call : sheet.fixes_.calls())
             EXPECT_EQ(call[2], "worker") << "a fix was started on the GUI thread";
         EXPECT_EQ(sheet.model.outcomeText(), didNotFinish(kGh, 2));
+        EXPECT_EQ(sheet.model.failureReport(), didNotFinish(kGh, 2) + " gh failed.");
         EXPECT_EQ(telemetry.count("remediation_applied"), 3);
         EXPECT_EQ(failedFixes(telemetry), QStringList({kGh.id() + " 2", kUv.id() + " 5"}));
         EXPECT_EQ(telemetry.count("remediation_completed"), 1);
@@ -99,10 +100,15 @@ TEST(SetupActionProgress, TheFirstFailureDecidesAndStopsTheRunUnlessItContinuesP
     {
         RecordedTelemetry telemetry;
         Sheet sheet({kGh, kUv, kRustup}, false);
-        sheet.fixes_.exits(kGh.id(), 2);
+        // Why, in the fix's own words, before what it had done.
+        sheet.fixes_.exits(kGh.id(), 2,
+                           {"Couldn't update ~/.zshrc: it is a folder.", "Created ~/.env", ""});
         ASSERT_TRUE(sheet.runToEnd());
         EXPECT_EQ(sheet.fixes_.callNames(), QStringList{kGh.id()});
         EXPECT_EQ(sheet.model.outcomeText(), didNotFinish(kGh, 2));
+        EXPECT_EQ(sheet.model.failureReport(),
+                  didNotFinish(kGh, 2) + " Couldn't update ~/.zshrc: it is a folder. Already "
+                                         "done before it stopped: Created ~/.env");
         EXPECT_EQ(telemetry.names(), QStringList({"remediation_applied", "remediation_failed"}));
     }
     {

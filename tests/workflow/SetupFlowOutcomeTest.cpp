@@ -7,9 +7,9 @@ using namespace tovr;
 using namespace tovr::test;
 using namespace tovr::test::setupflow;
 
-// The diagnosis event goes out once per model, however often its step is reached; the
-// verification event once per verification run, so a retried check that passes is heard.
-TEST(SetupFlowModel, DiagnosisOncePerModelAndVerificationOncePerRun) {
+// The diagnosis event goes out once per model, however often its step is reached; a failed
+// verification once per model however often it is retried, and a retry that passes once too.
+TEST(SetupFlowModel, DiagnosisOncePerModelAndVerificationOncePerResult) {
     Flow flow;
     auto& model = flow.make(
         flow.scripted({{"p1", P, C::blocked}, {"p2", P, C::fixable}, {"x1", X, C::fixable}}));
@@ -28,6 +28,10 @@ TEST(SetupFlowModel, DiagnosisOncePerModelAndVerificationOncePerRun) {
     model.verify();
     model.verify(); // the screen's task again while one runs
     ASSERT_TRUE(flow.reach(Step::outcome()));
+    model.verifyAgain();
+    model.verify();
+    ASSERT_TRUE(spinUntil([&] { return model.verificationsDone() == 2; }));
+    ASSERT_EQ(model.step(), Step::outcome());
     {
         std::lock_guard guard(flow.script->lock);
         flow.script->verification = {"ok", true, 0, QString("fixed")};
@@ -35,7 +39,7 @@ TEST(SetupFlowModel, DiagnosisOncePerModelAndVerificationOncePerRun) {
     model.verifyAgain();
     model.verify();
     ASSERT_TRUE(flow.reach(Step::keepGoingGate()));
-    EXPECT_EQ(flow.script->verifications, 2);
+    EXPECT_EQ(flow.script->verifications, 3);
     EXPECT_EQ(flow.telemetry.count("verify_failed"), 1);
     EXPECT_EQ(flow.telemetry.count("verify_passed"), 1);
 }

@@ -120,6 +120,8 @@ TEST(StageBodyPresenter, CaptionIsThePolicysEvenWhenEmptyElseTheFixDetail) {
         "overwritten."))
         << rows[0].caption.toStdString();
     EXPECT_TRUE(rows[1].caption.contains("`~/zsh/.zprofile` (creating it, as there is none) so"));
+    EXPECT_EQ(f.model->namingUsersFiles("We'll add it to ~/.zprofile (backed up first) and"),
+              "We'll add it to ~/zsh/.zprofile (creating it, as there is none) and");
     // A backup that is not ours stays: the caption names the one the step makes.
     f.mac.fs()->createFile("/Users/dev/zsh/.zprofile", "export A=1\n");
     f.mac.fs()->createFile("/Users/dev/zsh/.zprofile.bak", "mine\n");
@@ -135,6 +137,17 @@ TEST(StageBodyPresenter, CaptionIsThePolicysEvenWhenEmptyElseTheFixDetail) {
         "`~/zsh/.zprofile` (after backing it up to `~/zsh/.zprofile.bak.1`) so"));
     EXPECT_EQ(f.model->namingUsersFiles("saved to ~/.gitconfig; backed up to ~/.zprofile.bak"),
               "saved to ~/d/git; backed up to ~/zsh/.zprofile.bak");
+    // A run that failed leaves the stage, and its captions are worked out again: here with a
+    // folder where ~/.zshrc should be.
+    f.mac.fs()->createFolder("/Users/dev/zsh/.zshrc");
+    f.show("shell-config");
+    ASSERT_TRUE(f.model->requestInstall({"shell", "Set up my shell", {}, false, "shell-config"}));
+    f.model->finishStageAfterInstall(SetupActionOutcome::failure);
+    ASSERT_TRUE(f.waitFor([&] { return shell.fixRows(fixes)[0].caption != rows[0].caption; }));
+    EXPECT_TRUE(shell.fixRows(fixes)[0].caption.endsWith(
+        "(API keys). `~/zsh/.zshrc` is not a file it can read and is left as it is; "
+        "`~/zsh/.zprofile` is backed up first, and nothing is overwritten."))
+        << shell.fixRows(fixes)[0].caption.toStdString();
 
     // A login shell that did not answer: the usual file, and a sentence that says why.
     ToolLocations unanswered;

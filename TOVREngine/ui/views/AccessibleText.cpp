@@ -2,8 +2,10 @@
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
+#include <QEvent>
 #include <QLabel>
 #include <QTextDocumentFragment>
+#include <QTimer>
 
 namespace tovr {
 
@@ -157,6 +159,66 @@ void showWindowTitle(QWidget* window, const QString& title) {
         QAccessibleEvent changed(window, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&changed);
     }
+}
+
+namespace {
+
+std::function<void(QWidget*, const QString&)>& announcementListener() {
+    static std::function<void(QWidget*, const QString&)> listener;
+    return listener;
+}
+
+void tell(QWidget* widget, const QString& text) {
+    if (const auto& listener = announcementListener()) {
+        listener(widget, text);
+        return;
+    }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QAccessibleAnnouncementEvent announcement(widget, text);
+    QAccessible::updateAccessibility(&announcement);
+#else
+    Q_UNUSED(text);
+    QAccessibleEvent alert(widget, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+#endif
+}
+
+// Tells the sentence once its widget is shown, and then goes.
+class TellWhenShown final : public QObject {
+public:
+    TellWhenShown(QWidget* widget, QString text) : QObject(widget), text_(std::move(text)) {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            // After the show: a screen reader asks about what it is told of.
+            QTimer::singleShot(0, watched, [widget = static_cast<QWidget*>(watched), text = text_] {
+                if (widget->isVisible())
+                    tell(widget, text);
+            });
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QString text_;
+};
+
+} // namespace
+
+void setAnnouncementListener(std::function<void(QWidget*, const QString&)> listener) {
+    announcementListener() = std::move(listener);
+}
+
+void announceText(QWidget* widget, const QString& text) {
+    // A widget made or changed with its page is often not on screen yet.
+    if (!widget->isVisible()) {
+        new TellWhenShown(widget, text);
+        return;
+    }
+    QTimer::singleShot(0, widget, [widget, text] { tell(widget, text); });
 }
 
 void markAsLink(QAbstractButton* button) {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QAbstractButton;
 class QLabel;
 class QWidget;
@@ -25,6 +27,13 @@ void markAsReadableText(QLabel* label);
 // Titles `window` with `title` and, when it changed, tells a screen reader, which speaks the
 // new title: a page change is heard by the page's title, not only by the control focused.
 void showWindowTitle(QWidget* window, const QString& title);
+
+// A screen reader speaks `text`, which `widget` shows, once the widget is on screen: for a
+// sentence that appears or changes away from the focus.
+void announceText(QWidget* widget, const QString& text);
+// Where announced sentences go while it is set (a test's record), instead of to the screen
+// reader; an empty function puts the screen reader back.
+void setAnnouncementListener(std::function<void(QWidget*, const QString&)> listener);
 
 // A screen reader hears `button`, which opens a web page, as a link. Call it before the
 // button is shown, for the same reason.

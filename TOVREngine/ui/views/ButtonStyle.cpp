@@ -58,8 +58,7 @@ const Ink& inkOf(const QPalette& app) {
         return ink;
     key = app.cacheKey();
     ink.ring = focusRingColor(app);
-    ink.edge = toneColor(Tone::secondary, app);
-    ink.edge.setAlpha(qRound(255 * 0.45));
+    ink.edge = controlEdgeColor(app);
     ink.fill = prominentFill(app);
     ink.onFill = app.color(QPalette::HighlightedText);
     ink.pressedFill = mixColors(ink.fill, ink.onFill, 0.2);

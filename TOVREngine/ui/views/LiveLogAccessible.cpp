@@ -98,6 +98,14 @@ private:
 
 } // namespace
 
+void tellRowEvent(LiveLogView* view, QAccessible::Event type, const QModelIndex& index) {
+    if (!QAccessible::isActive() || !index.isValid() || index.row() >= view->model()->rowCount())
+        return;
+    QAccessibleEvent event(view, type);
+    event.setChild(index.row());
+    QAccessible::updateAccessibility(&event);
+}
+
 LiveLogAccessible::LiveLogAccessible(LiveLogView* view)
     : QAccessibleWidget(view, QAccessible::Table) {}
 

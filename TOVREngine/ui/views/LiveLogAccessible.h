@@ -2,6 +2,7 @@
 
 #include <QAccessibleWidget>
 #include <QHash>
+#include <QModelIndex>
 
 namespace tovr {
 
@@ -53,6 +54,10 @@ private:
 
     mutable QHash<int, QAccessible::Id> rows_;
 };
+
+// Tells a listening screen reader of `type` on the row of `index`, numbered as the log's
+// interface numbers its rows: the table's own events count headers the log does not have.
+void tellRowEvent(LiveLogView* view, QAccessible::Event type, const QModelIndex& index);
 
 // The accessibility factory that gives a LiveLogView its interface.
 QAccessibleInterface* liveLogAccessible(const QString& className, QObject* object);

@@ -84,7 +84,10 @@ QString withShortClusters(const QString& text) {
 QString LiveLogLines::shown(const QString& line) {
     if (line.size() <= kShownCharacters)
         return withShortClusters(line);
-    return withShortClusters(line.left(kShownCharacters)) + u'…';
+    // Never half a surrogate pair at the cut.
+    const qsizetype cut =
+        line.at(kShownCharacters - 1).isHighSurrogate() ? kShownCharacters - 1 : kShownCharacters;
+    return withShortClusters(line.left(cut)) + u'…';
 }
 
 } // namespace tovr

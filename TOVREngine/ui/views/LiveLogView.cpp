@@ -298,8 +298,16 @@ int LiveLogView::newestInSight() const {
 }
 
 void LiveLogView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    QTableView::currentChanged(current, previous);
+    QAbstractItemView::currentChanged(current, previous); // the table's events miscount rows
     chosen_ = !landing_ && current.isValid();
+    tellRowEvent(this, QAccessible::Focus, current);
+}
+
+void LiveLogView::selectionChanged(const QItemSelection& selected,
+                                   const QItemSelection& deselected) {
+    QAbstractItemView::selectionChanged(selected, deselected);
+    tellRowEvent(this, QAccessible::SelectionAdd, selected.indexes().value(0));
+    tellRowEvent(this, QAccessible::SelectionRemove, deselected.indexes().value(0));
 }
 
 // A row taller than the log is read a screen at a time: coming to it from above shows its

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAccessible>
+#include <QItemSelection>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -66,6 +67,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void focusInEvent(QFocusEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -75,6 +76,7 @@ void NPSFeedbackCard::addScores(QVBoxLayout* stack) {
         scoreGroup_->addButton(cell, n);
         applyTextStyle(cell, TextStyle::callout);
         connect(cell, &QPushButton::toggled, this, [this, n](bool on) { scoreToggled(n, on); });
+        cell->installEventFilter(this);
         scale->addWidget(cell, 0, n);
         scores_.append(cell);
     }
@@ -141,6 +143,44 @@ void NPSFeedbackCard::addThanks(QVBoxLayout* stack) {
     stack->addWidget(thanksRow_);
 }
 
+bool NPSFeedbackCard::eventFilter(QObject* watched, QEvent* event) {
+    const auto at = scores_.indexOf(static_cast<QPushButton*>(watched));
+    // A focused radio button makes itself the group's one Tab stop: once the focus has left
+    // it, the stop is the chosen score again, else the first.
+    if (at >= 0 && event->type() == QEvent::FocusOut)
+        keepOneTabStop();
+    if (at < 0 || event->type() != QEvent::KeyPress)
+        return QFrame::eventFilter(watched, event);
+    int step = 0;
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        step = -1;
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        step = 1;
+        break;
+    default:
+        return QFrame::eventFilter(watched, event);
+    }
+    const auto to = std::clamp<qsizetype>(at + step, 0, scores_.size() - 1);
+    if (to != at) {
+        // As in any group of radio buttons: once a score is chosen, the choice moves with it.
+        if (scores_[at]->isChecked())
+            scores_[to]->click();
+        scores_[to]->setFocus(step < 0 ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    }
+    return true; // at either end the focus stays in the row
+}
+
+void NPSFeedbackCard::keepOneTabStop() {
+    // One Tab stop for the row, which chooses nothing: the chosen score, else the first.
+    const int stop = model_->score().value_or(0);
+    for (int n = 0; n < scores_.size(); ++n)
+        scores_[n]->setFocusPolicy(n == stop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
 void NPSFeedbackCard::scoreToggled(int score, bool checked) {
     if (checked)
         model_->selectScore(score);
@@ -167,6 +207,7 @@ void NPSFeedbackCard::render() {
         scores_[n]->setEnabled(canScore);
     }
     scoreGroup_->setExclusive(true);
+    keepOneTabStop();
     reasonArea_->setVisible(model_->phase() == NPSFeedbackCardModel::Phase::scored);
     thanksRow_->setVisible(model_->phase() == NPSFeedbackCardModel::Phase::thanks);
 }

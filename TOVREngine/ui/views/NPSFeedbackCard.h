@@ -33,12 +33,17 @@ Q_SIGNALS:
     void submitted();
     void dismissed();
 
+protected:
+    // The arrow keys move along the scores and never off their row.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void addHeader(QVBoxLayout* stack);
     void addScores(QVBoxLayout* stack);
     void addReason(QVBoxLayout* stack);
     void addThanks(QVBoxLayout* stack);
     void render();
+    void keepOneTabStop();
     // A score's checked state changed, by whatever means: the model takes it, and the cells
     // show the model's choice again.
     void scoreToggled(int score, bool checked);

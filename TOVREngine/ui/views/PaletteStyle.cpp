@@ -133,6 +133,7 @@ public:
     using QObject::QObject;
     ~RingKeeper() override { delete ring_.data(); }
 
+    // Watches the control, and the ancestors between it and the ring's parent as they move.
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
         case QEvent::FocusIn:
@@ -140,7 +141,10 @@ public:
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Hide:
-            place(static_cast<QWidget*>(watched));
+            if (watched == parent())
+                place(static_cast<QWidget*>(watched));
+            else if (event->type() == QEvent::Move && ring_ && ring_->isVisible())
+                place(static_cast<QWidget*>(parent()));
             break;
         default:
             break;
@@ -156,13 +160,21 @@ private:
                 ring_->hide();
             return;
         }
+        constexpr int kGap = 3; // the ring's width and a pixel clear of the letters
+        // Drawn in the nearest ancestor with room for it: cut at its parent's edge, the ring
+        // would fall on the control's first letter.
+        QRect ring = widget->geometry().adjusted(-kGap, -kGap, kGap, kGap);
+        while (!around->rect().contains(ring) && around->parentWidget() && !around->isWindow()) {
+            around->installEventFilter(this);
+            ring.translate(around->pos());
+            around = around->parentWidget();
+        }
         if (!ring_ || ring_->parentWidget() != around) {
             delete ring_.data();
             ring_ = new RingAround(around);
+            ring_->setObjectName(QStringLiteral("focus-ring"));
         }
-        constexpr int kGap = 3; // the ring's width and a pixel clear of the letters
-        ring_->setGeometry(
-            widget->geometry().adjusted(-kGap, -kGap, kGap, kGap).intersected(around->rect()));
+        ring_->setGeometry(ring.intersected(around->rect()));
         ring_->show();
         ring_->raise();
     }
@@ -179,11 +191,19 @@ QString cssColor(const QColor& colour, double opacity = 1.0) {
         .arg(qRound(255 * opacity));
 }
 
-// `colour` moved until it reads at `ratio` on the window and the text background.
+// A card's fill: the secondary colour at 8% over the window, made opaque so that what is on
+// it can be measured against it.
+QColor cardFill(const QPalette& palette) {
+    const QColor window = palette.color(QPalette::Window);
+    return mixColors(window, mixColors(palette.color(QPalette::WindowText), window, 0.45), 0.08);
+}
+
+// `colour` moved until it reads at `ratio` on the window, the text background and a card.
 QColor readableOn(const QColor& colour, const QPalette& palette, double ratio) {
     const QColor away = isDark(palette) ? QColor(Qt::white) : QColor(Qt::black);
-    return towardsContrast(colour, away,
-                           {palette.color(QPalette::Window), palette.color(QPalette::Base)}, ratio);
+    return towardsContrast(
+        colour, away,
+        {palette.color(QPalette::Window), palette.color(QPalette::Base), cardFill(palette)}, ratio);
 }
 
 // `fill` darkened or lightened until `text` reads on it.
@@ -203,6 +223,10 @@ QColor focusRingColor(const QPalette& palette) {
                            {palette.color(QPalette::Window), palette.color(QPalette::Base),
                             highlight, prominentFill(palette)},
                            kEdgeContrast);
+}
+
+QColor controlEdgeColor(const QPalette& palette) {
+    return readableOn(toneColor(Tone::secondary, palette), palette, kEdgeContrast);
 }
 
 QColor prominentFill(const QPalette& palette) {
@@ -278,9 +302,7 @@ void applyFieldStyle(QWidget* field) {
             QStringLiteral("*[%1=\"true\"] { border: 1px solid %2; border-radius: 5px;"
                            " background: %3; margin: 1px; padding: 2px 4px; }"
                            "*[%1=\"true\"]:focus { border: 2px solid %4; margin: 0px; }")
-                .arg(QLatin1String(kFieldProperty),
-                     cssColor(
-                         readableOn(toneColor(Tone::secondary, palette), palette, kEdgeContrast)),
+                .arg(QLatin1String(kFieldProperty), cssColor(controlEdgeColor(palette)),
                      cssColor(palette.color(QPalette::Base)), cssColor(focusRingColor(palette))));
     });
 }
@@ -302,7 +324,7 @@ void applySurface(QWidget* widget, Surface surface) {
             edge = cssColor(toneColor(Tone::secondary, palette), 0.3);
             break;
         case Surface::card:
-            fill = cssColor(toneColor(Tone::secondary, palette), 0.08);
+            fill = cssColor(cardFill(palette));
             edge = cssColor(toneColor(Tone::secondary, palette), 0.25);
             radius = 8;
             break;
@@ -330,8 +352,9 @@ void applyCheckBoxStyle(QCheckBox* box) {
         const QPalette palette = QApplication::palette();
         // Only the unticked box is drawn here; the ticked one keeps the style's own look.
         box->setStyleSheet(
+            // Its ring is the border: no tinted focus frame of the style's besides.
             QStringLiteral("QCheckBox { border: 2px solid transparent; border-radius: 4px;"
-                           " padding: 0px 2px; }"
+                           " padding: 0px 2px; outline: none; }"
                            "QCheckBox:focus { border-color: %3; }"
                            "QCheckBox::indicator { width: 14px; height: 14px; }"
                            "QCheckBox::indicator:unchecked { border: 1px solid %1; width: 12px;"
@@ -339,9 +362,8 @@ void applyCheckBoxStyle(QCheckBox* box) {
                            "QCheckBox::indicator:unchecked:disabled { border-color: %4; }"
                            "QCheckBox[%5=\"true\"]::indicator:unchecked:disabled"
                            " { border-color: %1; }")
-                .arg(cssColor(
-                         readableOn(toneColor(Tone::secondary, palette), palette, kEdgeContrast)),
-                     cssColor(palette.color(QPalette::Base)), cssColor(focusRingColor(palette)),
+                .arg(cssColor(controlEdgeColor(palette)), cssColor(palette.color(QPalette::Base)),
+                     cssColor(focusRingColor(palette)),
                      cssColor(toneColor(Tone::secondary, palette), 0.4),
                      QLatin1String(kBehindSheetProperty)));
     });

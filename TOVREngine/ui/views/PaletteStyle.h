@@ -60,6 +60,9 @@ void applyCheckBoxStyle(QCheckBox* box);
 // The focus ring around a radio button, whose style rings only its words faintly.
 void applyFocusRing(QAbstractButton* button);
 
+// The edge of a control (a field, a bordered button, an unticked box) at 3:1 on the window,
+// the fields and a card.
+QColor controlEdgeColor(const QPalette& palette);
 // The fill of a prominent button, and the one focus ring's colour.
 QColor prominentFill(const QPalette& palette);
 QColor focusRingColor(const QPalette& palette);

@@ -235,8 +235,8 @@ QCheckBox* makeCheckBox(const QString& text, QWidget* parent) {
     return box;
 }
 
-void markDefaultButton(QPushButton* button) {
-    button->setProperty(kDefaultProperty, true);
+void markDefaultButton(QPushButton* button, bool isDefault) {
+    button->setProperty(kDefaultProperty, isDefault);
 }
 
 bool isDrawnAsDefault(const QPushButton* button) {

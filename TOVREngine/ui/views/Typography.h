@@ -58,8 +58,9 @@ QCheckBox* makeCheckBox(const QString& text, QWidget* parent = nullptr);
 QPushButton* makeButton(const QString& text, ButtonRole role, const QString& objectName,
                         QWidget* parent = nullptr);
 
-// Marks `button` as the one Return presses on its page (see the root window's shortcut).
-void markDefaultButton(QPushButton* button);
+// Marks `button` as the one Return presses on its page (see the root window's shortcut), or
+// no longer.
+void markDefaultButton(QPushButton* button, bool isDefault = true);
 // The button Return presses on `page`: the visible, enabled one marked there; on a page
 // with none marked, its only visible prominent button while enabled; otherwise none.
 QPushButton* findDefaultButton(QWidget* page);

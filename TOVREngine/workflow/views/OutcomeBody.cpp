@@ -1,8 +1,10 @@
 #include "workflow/views/OutcomeBody.h"
 
+#include "ui/views/AccessibleText.h"
 #include "ui/views/Typography.h"
 #include "ui/views/WrappingRowLayout.h"
 #include "workflow/SetupFlowModel.h"
+#include "workflow/SetupWorkflowCopy.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -56,6 +58,14 @@ OutcomeBody::OutcomeBody(const ScreenContext& context, SetupFlowModel* model, QW
     layout->setSpacing(16);
     const SpineCopyProviding* copy = model ? model->plugins().spineCopy.get() : nullptr;
 
+    // What did not finish comes first: the checklist's heading speaks only of what did.
+    unfinished_ = new QWidget(this);
+    unfinished_->setObjectName(QStringLiteral("outcome-unfinished"));
+    auto* unfinishedLayout = new QVBoxLayout(unfinished_);
+    unfinishedLayout->setContentsMargins(0, 0, 0, 0);
+    unfinishedLayout->setSpacing(8);
+    unfinishedLayout->addWidget(makeHeadingLabel(tr("Didn't finish"), TextStyle::subheadline));
+    layout->addWidget(unfinished_);
     layout->addWidget(makeChecklist(copy ? copy->allVerifiedText() : QString()));
     // After a failed check, what the explainer says the user can do, as buttons.
     layout->addWidget(makeFailedActions());
@@ -84,8 +94,7 @@ OutcomeBody::OutcomeBody(const ScreenContext& context, SetupFlowModel* model, QW
     openLayout_->addWidget(showProjects_);
     layout->addWidget(openRow_);
 
-    // The question and its answers: first after a passed check, so that a small window shows
-    // them above the long checklist; last after a failed one, below what to do about it.
+    // The question and its answers come last, after what they ask about.
     layout->addWidget(makeQuestion(copy ? copy->outcomeQuestion() : QString()));
     layout->addStretch(1);
 
@@ -100,7 +109,8 @@ QWidget* OutcomeBody::makeChecklist(const QString& heading) {
     auto* checklistLayout = new QVBoxLayout(checklist_);
     checklistLayout->setContentsMargins(0, 0, 0, 0);
     checklistLayout->setSpacing(14);
-    checklistLayout->addWidget(makeHeadingLabel(heading, TextStyle::subheadline));
+    checklistHeading_ = makeHeadingLabel(heading, TextStyle::subheadline);
+    checklistLayout->addWidget(checklistHeading_);
     sections_ = new QVBoxLayout;
     sections_->setSpacing(14);
     checklistLayout->addLayout(sections_);
@@ -177,22 +187,15 @@ void OutcomeBody::setVerification(bool passed, QList<SpineRenderPolicy::Openable
 }
 
 void OutcomeBody::render() {
-    auto* stack = static_cast<QVBoxLayout*>(layout());
-    const int askAt = passed_ ? 0 : stack->count() - 2; // before the closing stretch
-    if (stack->indexOf(ask_) != askAt) {
-        stack->removeWidget(ask_);
-        stack->insertWidget(askAt, ask_);
-    }
+    renderUnfinished(model_ ? SetupWorkflowCopy::unfinishedSteps(*model_) : QStringList{});
     checklist_->setVisible(passed_);
-    if (passed_ && model_)
+    if (passed_ && model_) {
+        checklistHeading_->setText(SetupWorkflowCopy::verifiedHeading(*model_));
         renderSections(model_->outcomeAudit());
+    }
 
     failedActions_->setVisible(!passed_);
-    const int checks = model_ ? model_->verificationsDone() : 0;
-    checkedAgain_->setVisible(!passed_ && checks > 1);
-    if (checks > 1)
-        checkedAgain_->setText(
-            tr("Checked again just now (check %1): it still didn't pass.").arg(checks));
+    renderCheckedAgain(model_ ? model_->verificationsDone() : 0);
     const auto result = model_ ? model_->verifyResult() : std::nullopt;
     const bool showOutput = !passed_ && result && !result->rawOutput.trimmed().isEmpty();
     if (showOutput && output_->text() != result->rawOutput)
@@ -201,6 +204,45 @@ void OutcomeBody::render() {
     output_->setVisible(showOutput);
 
     renderApps();
+}
+
+void OutcomeBody::renderUnfinished(const QStringList& unfinished) {
+    unfinished_->setVisible(!unfinished.isEmpty());
+    if (unfinished == shownUnfinished_)
+        return;
+    shownUnfinished_ = unfinished;
+    for (QLabel* line : std::as_const(unfinishedLines_)) {
+        line->hide();
+        line->deleteLater();
+    }
+    unfinishedLines_.clear();
+    for (const QString& text : unfinished) {
+        auto* line = makePlainLabel(text, TextStyle::callout, unfinished_);
+        applyTone(line, Tone::failure);
+        unfinished_->layout()->addWidget(line);
+        unfinishedLines_ << line;
+    }
+}
+
+void OutcomeBody::renderCheckedAgain(int checks) {
+    const bool again = !passed_ && checks > 1;
+    checkedAgain_->setVisible(again);
+    // After "Try again" the focus comes back to it, and Return tries again: the user was
+    // there, and is likely to be again.
+    const bool retried = !passed_ && model_ && model_->answersTryAgain();
+    markDefaultButton(tryAgain_, retried);
+    markDefaultButton(rerun_, !retried);
+    setDrawnAsDefault(tryAgain_, retried);
+    setDrawnAsDefault(rerun_, !retried);
+    if (!again || shownChecks_ == checks)
+        return;
+    shownChecks_ = checks;
+    const QString sentence =
+        tr("Checked again just now (check %1): it still didn't pass.").arg(checks);
+    checkedAgain_->setText(sentence);
+    // Heard with the button the focus is on, and told once it is on screen.
+    tryAgain_->setAccessibleDescription(sentence);
+    announceText(checkedAgain_, sentence);
 }
 
 void OutcomeBody::renderSections(const QList<OutcomeAuditSection>& audit) {

@@ -36,6 +36,8 @@ private:
     void addReport(QVBoxLayout* layout);
     QWidget* makeQuestion(const QString& text);
     void render();
+    void renderUnfinished(const QStringList& unfinished);
+    void renderCheckedAgain(int checks);
     void renderSections(const QList<OutcomeAuditSection>& audit);
     void renderApps();
     void answer(const QString& answer);
@@ -46,7 +48,12 @@ private:
     QList<SpineRenderPolicy::OpenableApp> apps_;
     bool answered_ = false;
 
+    QWidget* unfinished_ = nullptr; // the steps that did not finish
+    QList<QLabel*> unfinishedLines_;
+    QStringList shownUnfinished_;
+    int shownChecks_ = 0;
     QWidget* checklist_ = nullptr;
+    QLabel* checklistHeading_ = nullptr;
     QVBoxLayout* sections_ = nullptr;
     QList<OutcomeAuditSection> shownAudit_;
     QWidget* failedActions_ = nullptr;

@@ -197,6 +197,9 @@ public:
             note->setObjectName(QStringLiteral("stage-failure"));
             applyTone(note, Tone::failure);
             content->layout()->addWidget(note);
+            // Above the controls in reading order, and told when it appears: the focus stays
+            // on the controls and would pass it by.
+            announceText(note, page->failure);
         }
         switch (page->classification) {
         case SetupDiagnosisClassification::ready:

@@ -2,11 +2,26 @@
 
 #include "support/RecordedTelemetry.h"
 
+#include "ui/views/AccessibleText.h"
+
 #include <QAccessible>
 
 using namespace tovr;
 using namespace tovr::test;
 using Kind = SetupFlowModel::Step::Kind;
+
+namespace {
+
+// The widgets whose sentences a screen reader was given to speak, while it lives.
+struct Announcements {
+    Announcements() {
+        setAnnouncementListener([this](QWidget* widget, const QString&) { told << widget; });
+    }
+    ~Announcements() { setAnnouncementListener({}); }
+    QList<QObject*> told;
+};
+
+} // namespace
 
 // The same Mac where the user cancels the Command Line Tools install and the shell files
 // cannot be written: each stage stays until skipped, Back steps back through them,
@@ -52,14 +67,20 @@ TEST(SetupJourney, ACancelledAndAFailedInstallLeadToAFailedVerification) {
     journey.skip();
     ASSERT_TRUE(journey.restsOn(Kind::stage));
     ASSERT_EQ(journey.stage(), "shell-config");
+    Announcements announcements;
     journey.installFix("shell-config");
     ASSERT_TRUE(journey.restsOn(Kind::stage));
     EXPECT_EQ(journey.stage(), "shell-config"); // failed: the stage stays
-    // and says so, with what the step changed before it stopped.
-    const auto* failure = findVisible<QLabel>(journey.window(), "stage-failure");
-    EXPECT_TRUE(failure && failure->text().startsWith("“Set up my shell” didn't finish (exit code "
-                                                      "1). Already done before it stopped: "
-                                                      "Configured ~/.zprofile"));
+    // and says so, why in the step's own words, and what it changed before it stopped; a
+    // screen reader is told.
+    auto* failure = findVisible<QLabel>(journey.window(), "stage-failure");
+    ASSERT_NE(failure, nullptr);
+    EXPECT_TRUE(failure->text().startsWith("“Set up my shell” didn't finish (exit code 1). "
+                                           "Couldn't update ~/.zshrc: "))
+        << failure->text().toStdString();
+    EXPECT_TRUE(failure->text().contains(". Already done before it stopped: Configured "
+                                         "~/.zprofile"));
+    EXPECT_TRUE(spinUntil([&] { return announcements.told.contains(failure); }));
     journey.shoot("failed-stage");
     while (journey.restsOn(Kind::stage))
         journey.skip();
@@ -68,11 +89,11 @@ TEST(SetupJourney, ACancelledAndAFailedInstallLeadToAFailedVerification) {
 
     // The failed outcome offers what its explainer says the user can do, the default being to
     // re-run the setup, never an answer; the verifier's words come after a sentence of ours.
-    const auto failedOutcome = [&] {
+    const auto failedOutcome = [&](const char* focus = "outcome-rerun") {
         EXPECT_EQ(journey.model().step().kind, Kind::outcome);
         EXPECT_EQ(shownHeading(journey.window()),
                   journey.model().plugins().spineCopy->notReadyTitle());
-        EXPECT_TRUE(focusComesTo(journey.window(), "outcome-rerun")) << journey.focused();
+        EXPECT_TRUE(focusComesTo(journey.window(), focus)) << journey.focused();
         EXPECT_NE(findVisible(journey.window(), "outcome-try-again"), nullptr);
         EXPECT_NE(findVisible(journey.window(), "outcome-verify-report"), nullptr);
         auto* output = findVisible<QLabel>(journey.window(), "outcome-verify-output");
@@ -80,11 +101,20 @@ TEST(SetupJourney, ACancelledAndAFailedInstallLeadToAFailedVerification) {
         EXPECT_EQ(findVisible(journey.window(), "outcome-checklist"), nullptr);
     };
     failedOutcome();
+    // The skipped step that failed is named.
+    auto* unfinished = findVisible(journey.window(), "outcome-unfinished");
+    EXPECT_TRUE(unfinished && unfinished->findChildren<QLabel*>().size() == 2);
     journey.shoot("outcome");
     journey.press("outcome-try-again"); // checks again, and fails again
     ASSERT_TRUE(journey.restsOn(Kind::outcome));
-    failedOutcome();
-    EXPECT_NE(findVisible(journey.window(), "outcome-checked-again"), nullptr); // it shows it did
+    failedOutcome("outcome-try-again"); // the focus stays where the user was
+    // It shows and says that it did.
+    auto* again = findVisible<QLabel>(journey.window(), "outcome-checked-again");
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(spinUntil([&] { return announcements.told.contains(again); }));
+    EXPECT_EQ(findVisible(journey.window(), "outcome-try-again")->accessibleDescription(),
+              again->text());
+    journey.shoot("outcome-after-try-again");
     journey.press("navigation-back"); // the last stage, past the checks
     ASSERT_TRUE(journey.restsOn(Kind::stage));
     EXPECT_EQ(journey.stage(), "warp");
@@ -111,7 +141,7 @@ TEST(SetupJourney, ACancelledAndAFailedInstallLeadToAFailedVerification) {
     EXPECT_EQ(telemetry.count("remediation_applied"), 2);
     EXPECT_EQ(telemetry.count("remediation_completed"), 0);
     EXPECT_EQ(telemetry.count("remediation_failed"), 1);
-    EXPECT_EQ(telemetry.count("verify_failed"), 4); // each check: Try again, Back, re-run too
+    EXPECT_EQ(telemetry.count("verify_failed"), 1); // however often it is checked again
     const auto reported = telemetry.withName("outcome_reported");
     ASSERT_EQ(reported.size(), 1);
     EXPECT_EQ(reported[0].value("self_report").toString(), "not_resolved");

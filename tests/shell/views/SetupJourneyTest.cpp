@@ -74,7 +74,7 @@ TEST(SetupJourney, NewMacInstallsEverythingAndGivesAScore) {
     const auto top = [&](const char* name) {
         return findVisible(journey.window(), name)->mapTo(journey.window(), QPoint()).y();
     };
-    EXPECT_LT(top("outcome-resolved"), top("outcome-checklist")); // asked above the long list
+    EXPECT_LT(top("outcome-checklist"), top("outcome-resolved")); // asked after what it asks of
     journey.shoot("outcome");
     journey.press("open-Claude");
     EXPECT_TRUE(spinUntil([&] {
@@ -105,11 +105,13 @@ TEST(SetupJourney, NewMacInstallsEverythingAndGivesAScore) {
          {"/Library/Developer/CommandLineTools", "/opt/homebrew/bin/brew", "/Applications/Warp.app",
           "/Applications/Claude.app", "/Applications/Zed.app"})
         EXPECT_TRUE(fs->fileExists(path)) << path;
-    for (const char* file : {"/Users/dev/.zprofile", "/Users/dev/.zshrc"}) {
-        const QByteArray now = fs->contents(file), before = fs->contents(QString(file) + ".bak");
-        EXPECT_FALSE(before.isEmpty()) << file;
-        EXPECT_TRUE(now.startsWith(before) && now != before) << file;
-    }
+    const QByteArray now = fs->contents("/Users/dev/.zprofile"),
+                     before = fs->contents("/Users/dev/.zprofile.bak");
+    EXPECT_FALSE(before.isEmpty());
+    EXPECT_TRUE(now.startsWith(before) && now != before);
+    // ~/.zshrc is new: nothing of the user's to back up.
+    EXPECT_TRUE(fs->fileExists("/Users/dev/.zshrc"));
+    EXPECT_FALSE(fs->fileExists("/Users/dev/.zshrc.bak"));
     const QString zprofile = QString::fromUtf8(fs->contents("/Users/dev/.zprofile"));
     EXPECT_TRUE(zprofile.startsWith("# mine\n")) << zprofile.toStdString();
     EXPECT_TRUE(zprofile.contains("eval \"$(/opt/homebrew/bin/brew shellenv)\""));

@@ -163,6 +163,30 @@ TEST(LiveLogView, ALongLineWrapsInAnyFontAndAHugeOneIsShownShortAndCopiedWhole) 
               joined.left(LiveLogLines::kLongestCluster) + QStringLiteral("\u2026 done"));
     EXPECT_EQ(log.model()->index(4, 0).data().toString(), family);
     EXPECT_EQ(log.lines().at(3), joined + QStringLiteral(" done"));
+    // The cut never leaves half of a character outside the first plane.
+    const QString astral =
+        QString(LiveLogLines::kShownCharacters - 1, u'a') + QStringLiteral("\U0001F600 and more");
+    EXPECT_EQ(LiveLogLines::shown(astral), astral.left(LiveLogLines::kShownCharacters - 1) + u'…');
+
+    // The rows a screen reader is told of are the rows it finds: the table's own numbering,
+    // which counts headers the log does not have, names none of them. Told only while one
+    // listens (under a desktop's accessibility bus, not offscreen).
+    static QObject* told = nullptr;
+    static QList<std::pair<QAccessible::Event, int>> events;
+    told = &log;
+    QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+        if (event->object() == told && event->child() >= 0)
+            events.append({event->type(), event->child()});
+    });
+    log.setCurrentIndex(log.model()->index(2, 0));
+    log.selectionModel()->select(log.model()->index(1, 0), QItemSelectionModel::ClearAndSelect);
+    QAccessible::installUpdateHandler(nullptr);
+    if (QAccessible::isActive()) {
+        EXPECT_TRUE(events.contains(std::pair(QAccessible::Focus, 2)));
+        EXPECT_TRUE(events.contains(std::pair(QAccessible::SelectionAdd, 1)));
+    }
+    for (const auto& [type, child] : events)
+        EXPECT_LT(child, shown.accessible()->childCount()) << type;
 
     // A flood of such lines is taken a few at a frame, each frame measuring only its own, and
     // without a frame per line.

@@ -1,8 +1,12 @@
 #include "support/RecordedTelemetry.h"
 #include "support/TestScreenContext.h"
+#include "support/ui/Screenshots.h"
 #include "support/ui/WidgetDriver.h"
 
+#include "ui/views/ColorContrast.h"
+#include "ui/views/KeyboardFocus.h"
 #include "ui/views/NPSFeedbackCard.h"
+#include "ui/views/PaletteStyle.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -41,10 +45,52 @@ TEST(NPSFeedbackCard, TheScoresAreOneChoiceThatIsSpentOnceSent) {
             extremely = label;
     ASSERT_NE(extremely, nullptr);
     EXPECT_NEAR(rightEdge(extremely), rightEdge(card.findChild<QPushButton*>("nps-score-10")), 1);
+    // Tab comes to the row without choosing, on its first score; the arrows keep to the row.
+    const auto score = [&](int n) {
+        return card.findChild<QPushButton*>(QStringLiteral("nps-score-%1").arg(n));
+    };
+    score(10)->setFocus(); // where the pointer left it
     card.findChild<QPushButton*>("nps-dismiss")->setFocus();
-    for (const auto key : {Qt::Key_Tab, Qt::Key_Right, Qt::Key_Space}) // on the second score
+    for (int i = 0; i < 3 && !card.focusWidget()->objectName().startsWith("nps-score"); ++i)
+        moveFocusInReadingOrder(&card, true);
+    EXPECT_EQ(card.focusWidget(), score(0));
+    EXPECT_EQ(card.model()->score(), std::nullopt);
+    struct Keys : QObject {
+        int passedOn = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            passedOn += event->type() == QEvent::KeyPress;
+            return false;
+        }
+    } keys;
+    card.installEventFilter(&keys);
+    QTest::keyClick(card.focusWidget(), Qt::Key_Left);
+    EXPECT_EQ(card.focusWidget(), score(0));
+    EXPECT_EQ(keys.passedOn, 0) << "the key went on past the row";
+    for (const auto key : {Qt::Key_Right, Qt::Key_Space}) // on the second score
         QTest::keyClick(card.focusWidget(), key);
     QTest::keyClick(card.focusWidget(), Qt::Key_Right); // the choice moves with the focus
+    EXPECT_EQ(card.model()->score(), 2);
+    saveScreenshot(&card, "nps-card-scored");
+    // Its grey words read on the card, and its cells' edges stand out from it, in both palettes.
+    QLabel* reasonLabel = nullptr;
+    for (QLabel* label : card.findChildren<QLabel*>())
+        if (label->text().startsWith("What's the main reason"))
+            reasonLabel = label;
+    ASSERT_NE(reasonLabel, nullptr);
+    const auto measure = [&] {
+        const QImage drawn = card.grab().toImage();
+        const QPoint cell = score(5)->mapTo(&card, QPoint(0, score(5)->height() / 2));
+        EXPECT_GE(contrastRatio(drawn.pixelColor(cell), drawn.pixelColor(cell - QPoint(2, 0))),
+                  kEdgeContrast);
+        EXPECT_GE(contrastRatio(reasonLabel->palette().color(QPalette::WindowText),
+                                drawn.pixelColor(reasonLabel->mapTo(&card, QPoint(0, 0)))),
+                  kTextContrast);
+    };
+    measure();
+    withDarkPalette(measure);
+    score(10)->setFocus();
+    QTest::keyClick(card.focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(card.focusWidget(), score(10));
     EXPECT_EQ(card.model()->score(), 2);
 
     clickButton(&card, "nps-score-9");

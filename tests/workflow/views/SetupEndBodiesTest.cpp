@@ -113,7 +113,8 @@ TEST_F(EndBodies, InterstitialAndGateButtonsMoveTheStep) {
 }
 
 TEST_F(EndBodies, OutcomeShowsTheChecklistOrTheVerifiersOwnOutput) {
-    auto& model = modelAt(Step::outcome(), {"ok", true});
+    auto& model =
+        modelAt(Step::outcome(), {"ok", true}, {{"x1", DomainPlacement::primary, C::fixable}});
     auto body = shown(std::make_unique<OutcomeBody>(screens_.context, &model));
     body->setVerification(true, {});
     auto* checklist = findVisible(body.get(), "outcome-checklist");
@@ -122,7 +123,31 @@ TEST_F(EndBodies, OutcomeShowsTheChecklistOrTheVerifiersOwnOutput) {
     model.buildOutcomeAudit();
     ASSERT_TRUE(spinUntil([&] { return findVisible(body.get(), "Foundation") != nullptr; }));
     EXPECT_EQ(findVisible(body.get(), "outcome-verify-output"), nullptr);
+    // The question follows what it asks about.
+    const auto top = [&](const char* name) {
+        return findVisible(body.get(), name)->mapTo(body.get(), QPoint()).y();
+    };
+    EXPECT_LT(top("outcome-checklist"), top("outcome-resolved"));
+    EXPECT_EQ(findVisible(body.get(), "outcome-unfinished"), nullptr);
     saveScreenshot(body.get(), "workflow-outcome-passed-body");
+
+    // A step that failed and was skipped: named, and the heading no longer says "all".
+    model.setStep(Step::stage("x1"));
+    ASSERT_TRUE(model.requestInstall({"shell", "Set up my shell", {}, false, "x1"}));
+    model.finishStageAfterInstall(SetupActionOutcome::failure,
+                                  "“Set up my shell” didn't finish (exit code 1).");
+    model.setStep(Step::outcome());
+    auto* unfinished = findVisible(body.get(), "outcome-unfinished");
+    ASSERT_NE(unfinished, nullptr);
+    QStringList words;
+    for (auto* label : unfinished->findChildren<QLabel*>())
+        words << label->text();
+    EXPECT_EQ(words,
+              (QStringList{"Didn't finish", "“Set up my shell” didn't finish (exit code 1)."}));
+    for (auto* label : checklist->findChildren<QLabel*>())
+        EXPECT_FALSE(label->text().contains("All tools")) << label->text().toStdString();
+    EXPECT_LT(top("outcome-unfinished"), top("outcome-checklist"));
+    saveScreenshot(body.get(), "workflow-outcome-after-skipped-failure");
 
     const QString output = "\nxcode-select: error: no developer tools\n\n";
     auto& failed = modelAt(Step::outcome(), {output, false, 1});

@@ -2,6 +2,7 @@
 #include "support/SetupStageFixture.h"
 #include "support/ui/WidgetDriver.h"
 
+#include "ui/views/Typography.h"
 #include "workflow/views/StageBodyView.h"
 
 #include <QCheckBox>
@@ -91,6 +92,16 @@ TEST(StageBodyView, TickingALanguageReachesTheInstall) {
     EXPECT_EQ(f.model->pendingInstall()->remediations,
               QList<SetupRemediation>{SetupRemediation::installRustup()});
     EXPECT_FALSE(install->isEnabled()) << "no second install while one is pending";
+
+    // A focused box shows its ring, and no tinted fill like a selection's behind its words.
+    auto* ruby = findVisible<QCheckBox>(&body.view, "lang-ruby");
+    ASSERT_NE(ruby, nullptr);
+    const QRect words = ruby->rect().adjusted(4, 4, -4, -4);
+    const QImage plain = ruby->grab(words).toImage();
+    body.view.setAttribute(Qt::WA_KeyboardFocusChange); // as after a Tab
+    ruby->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(spinUntil([&] { return ruby->hasFocus(); }));
+    EXPECT_EQ(ruby->grab(words).toImage(), plain);
 }
 
 // A plain stage: one button per fix with its caption, and "Skip" that leaves the stage.
@@ -108,6 +119,21 @@ TEST(StageBodyView, FixButtonsInstallTheirFixAndSkipLeaves) {
     settle();
     clickButton(&body.view, "stage-skip");
     EXPECT_NE(f.model->step(), SetupFlowModel::Step::stage("clt"));
+
+    // "Skip" stands at its column's left edge: its ring is drawn clear of its first letter.
+    QWidget page;
+    auto* column = new QWidget(&page);
+    column->setGeometry(24, 24, 200, 60);
+    auto* skip = makeButton("Skip", ButtonRole::borderless, "stage-skip", column);
+    skip->move(0, 10);
+    page.show();
+    skip->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(spinUntil([&] { return skip->hasFocus(); }));
+    auto* ring = page.findChild<QWidget*>("focus-ring");
+    ASSERT_TRUE(ring && ring->isVisible());
+    const QRect around(ring->mapTo(&page, QPoint()), ring->size());
+    EXPECT_TRUE(
+        around.adjusted(2, 2, -2, -2).contains(QRect(skip->mapTo(&page, QPoint()), skip->size())));
 
     // A caption names the file the login shell reads, once the window has learnt which.
     const auto zdotdir = ToolLocationsSource::fixed({{{"ZDOTDIR", "/Users/dev/zsh"}}});
