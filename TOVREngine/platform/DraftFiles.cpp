@@ -1,6 +1,7 @@
 #include "platform/DraftFiles.h"
 
 #include <QFile>
+#include <QList>
 #include <QRandomGenerator>
 #include <QStringList>
 
@@ -13,29 +14,88 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __APPLE__
+#include <sys/sysctl.h>
+#endif
+
 namespace tovr {
 
 namespace {
 
 const QString kInfix = QStringLiteral(".tovr-");
 
-// The process id and the random digits, as draftFileName() writes them after the infix.
-std::optional<pid_t> draftingProcess(QStringView rest) {
+// The process (its id, and when it started since drafts said so) and the random digits, as
+// draftFileName() writes them after the infix: the process's tag.
+std::optional<QStringView> draftingProcess(QStringView rest) {
     const qsizetype dash = rest.indexOf(u'-');
+    const QStringView tag = rest.left(dash);
     const QStringView random = rest.mid(dash + 1);
     bool isNumber = false;
-    const qint64 pid = dash < 0 ? 0 : rest.left(dash).toLongLong(&isNumber);
+    const qint64 pid = dash < 0 ? 0 : tag.left(tag.indexOf(u'.')).toLongLong(&isNumber);
     if (!isNumber || pid <= 0 || pid > INT_MAX || random.size() != 13 ||
         !std::all_of(random.begin(), random.end(),
                      [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z'); }))
         return std::nullopt;
-    return static_cast<pid_t>(pid);
+    return tag;
+}
+
+// When the process `pid` started, in the system's own units; absent when there is no such
+// process or it cannot be told.
+std::optional<quint64> processStartTime(qint64 pid) {
+    if (pid <= 0 || pid > INT_MAX)
+        return std::nullopt;
+#ifdef __APPLE__
+    int name[] = {CTL_KERN, KERN_PROC, KERN_PROC_PID, static_cast<int>(pid)};
+    kinfo_proc info{};
+    size_t size = sizeof info;
+    if (::sysctl(name, 4, &info, &size, nullptr, 0) != 0 || size == 0)
+        return std::nullopt;
+    const timeval& start = info.kp_proc.p_starttime;
+    return quint64(start.tv_sec) * 1000000 + quint64(start.tv_usec);
+#else
+    // The 22nd field, counted after the name in parentheses, which may hold anything.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray line = stat.read(4096);
+    const qsizetype close = line.lastIndexOf(')');
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    bool ok = false;
+    const quint64 start = fields.size() > 19 ? fields[19].toULongLong(&ok) : 0;
+    return close < 0 || !ok ? std::nullopt : std::optional<quint64>(start);
+#endif
 }
 
 } // namespace
 
+std::optional<QString> ownerTagOf(qint64 pid) {
+    const auto start = processStartTime(pid);
+    if (!start)
+        return std::nullopt;
+    return QString::number(pid) + u'.' + QString::number(*start);
+}
+
+QString ownerTag() {
+    // Asked each time: a child forked from this process is another owner.
+    return ownerTagOf(::getpid()).value_or(QString::number(::getpid()));
+}
+
+bool ownerHasEnded(QStringView tag) {
+    const qsizetype dot = tag.indexOf(u'.');
+    bool isPid = false;
+    const qint64 pid = tag.left(dot).toLongLong(&isPid);
+    if (!isPid || processHasEnded(pid))
+        return isPid;
+    if (dot < 0)
+        return false;
+    bool isTime = false;
+    const quint64 started = tag.mid(dot + 1).toULongLong(&isTime);
+    const auto now = processStartTime(pid);
+    return isTime && now && *now != started;
+}
+
 QString draftFileName(const QString& name) {
-    return u'.' + name + kInfix + QString::number(::getpid()) + u'-' +
+    return u'.' + name + kInfix + ownerTag() + u'-' +
            QString::number(QRandomGenerator::global()->generate64(), 36).rightJustified(13, u'0');
 }
 
@@ -53,8 +113,8 @@ void removeStaleDrafts(const QString& dir, const QString& name) {
         const QString found = QFile::decodeName(entry->d_name);
         if (!found.startsWith(prefix))
             continue;
-        const auto pid = draftingProcess(QStringView(found).mid(prefix.size()));
-        if (pid && *pid != ::getpid() && processHasEnded(*pid))
+        const auto tag = draftingProcess(QStringView(found).mid(prefix.size()));
+        if (tag && *tag != ownerTag() && ownerHasEnded(*tag))
             stale << found;
     }
     ::closedir(folder);

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cerrno>
+
 #include <limits>
 #include <optional>
 
@@ -98,6 +100,22 @@ public:
                                std::optional<int> mode) = 0;
     // The second half: renames `draft` over the file `path` leads to, in one step.
     virtual void commitDraft(const QString& draft, const QString& path) = 0;
+    // As commitDraft(), but what was there is kept: afterwards `draft` names the file `path`
+    // held at that very moment (appends made to it later included), or nothing when there was
+    // none; a file that appears at `path` meanwhile is never replaced (EEXIST). On a failure
+    // the draft stays. False, and nothing changed, where the file system cannot do it in one
+    // step.
+    virtual bool exchangeDraft(const QString& draft, const QString& path) {
+        (void)draft;
+        (void)path;
+        return false;
+    }
+    // Adds `data` at the end of the existing regular file `path` leads to, in one write, as a
+    // shell's `>>` does: what other programs append at the same time stays. Throws SystemError.
+    virtual void appendData(const QByteArray& data, const QString& path) {
+        (void)data;
+        throw SystemError(ENOTSUP, QStringLiteral("Cannot append to ") + path);
+    }
     // Reads a file as UTF-8, as readData() does; throws also when it is not UTF-8.
     virtual QString readText(const QString& path) const = 0;
     // The user's caches folder, created when missing.

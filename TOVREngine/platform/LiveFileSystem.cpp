@@ -12,6 +12,7 @@
 #include <QStringDecoder>
 
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -125,6 +126,11 @@ QString stageAtomically(const QByteArray& data, const QString& path, std::option
     if (exists && !S_ISREG(existing.st_mode))
         throw FileSystemOperating::notARegularFile(path,
                                                    RegularFileReader::kindOf(existing.st_mode));
+    // Its owner took away their own right to write it: a rename would replace it all the same.
+    if (exists && !(existing.st_mode & S_IWUSR))
+        throw SystemError(EACCES, path + QStringLiteral(" is read-only, so it was left as it is. "
+                                                        "To let this app change it, make it "
+                                                        "writable (chmod u+w), then try again."));
     std::optional<mode_t> mode;
     if (wanted)
         mode = static_cast<mode_t>(*wanted) & 07777;
@@ -162,10 +168,11 @@ void commitAtomically(const QString& draft, const QString& path) {
     }
 }
 
-void writePlain(const QByteArray& data, const QString& path) {
-    // Without waiting on a FIFO, and nothing truncated before it is known to be a file.
+// Opens `path` for writing (with `flags` besides), without waiting on a FIFO, and keeps it open
+// only when it is a regular file. Returns the descriptor.
+int openRegularFile(const QString& path, int flags) {
     const int fd = ::open(native(path).constData(),
-                          O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, kNewFileMode);
+                          O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | flags, kNewFileMode);
     if (fd < 0)
         fail(errno, QStringLiteral("Cannot write"), path);
     struct stat st {};
@@ -174,6 +181,12 @@ void writePlain(const QByteArray& data, const QString& path) {
         ::close(fd);
         throw FileSystemOperating::notARegularFile(path, kind);
     }
+    return fd;
+}
+
+void writePlain(const QByteArray& data, const QString& path) {
+    // Nothing truncated before it is known to be a file.
+    const int fd = openRegularFile(path, O_CREAT);
     if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || ::ftruncate(fd, 0) != 0) {
         const int error = errno;
         ::close(fd);
@@ -431,6 +444,30 @@ QString LiveFileSystem::writeDraft(const QByteArray& data, const QString& path,
 
 void LiveFileSystem::commitDraft(const QString& draft, const QString& path) {
     commitAtomically(draft, path);
+}
+
+void LiveFileSystem::appendData(const QByteArray& data, const QString& path) {
+    fillAndClose(openRegularFile(path, O_APPEND), data, path, false);
+}
+
+bool LiveFileSystem::exchangeDraft(const QString& draft, const QString& path) {
+    const QString target = resolveLinkChain(path);
+    struct stat st {};
+    const bool exists = ::lstat(native(target).constData(), &st) == 0;
+#ifdef __APPLE__
+    const int done = ::renamex_np(native(draft).constData(), native(target).constData(),
+                                  exists ? RENAME_SWAP : RENAME_EXCL);
+#else
+    const int done =
+        ::renameat2(AT_FDCWD, native(draft).constData(), AT_FDCWD, native(target).constData(),
+                    exists ? RENAME_EXCHANGE : RENAME_NOREPLACE);
+#endif
+    if (done == 0)
+        return true;
+    // A file system that cannot swap says so before it changes anything.
+    if (errno == EINVAL || errno == ENOTSUP || errno == ENOSYS)
+        return false;
+    fail(errno, QStringLiteral("Cannot replace"), path);
 }
 
 QString LiveFileSystem::readText(const QString& path) const {

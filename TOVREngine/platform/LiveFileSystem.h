@@ -41,6 +41,8 @@ public:
     QString writeDraft(const QByteArray& data, const QString& path,
                        std::optional<int> mode) override;
     void commitDraft(const QString& draft, const QString& path) override;
+    bool exchangeDraft(const QString& draft, const QString& path) override;
+    void appendData(const QByteArray& data, const QString& path) override;
     QString readText(const QString& path) const override;
     QString cachesDirectory() override;
     QString applicationSupportDirectory(bool create) override;

@@ -40,8 +40,17 @@ bool stillHolds(const FileSystemOperating& fs, const QString& path,
 }
 
 // Held from the last look at a file to its rename: two writers of this process never both
-// see the file unchanged and then both replace it. Other programs are caught by the look.
+// see the file unchanged and then both replace it. Other programs are caught by the look, and
+// by what the rename replaced.
 std::mutex renames;
+
+bool startsWithData(const FileSystemOperating& fs, const QString& path, const QByteArray& data) {
+    try {
+        return fs.readData(path).startsWith(data);
+    } catch (const Error&) {
+        return false;
+    }
+}
 
 bool mayReplace(const FileSystemOperating& fs, const QString& backupPath,
                 const QByteArray& original) {
@@ -58,6 +67,72 @@ bool mayReplace(const FileSystemOperating& fs, const QString& backupPath,
     } catch (const Error&) {
         return false;
     }
+}
+
+// Puts back the file an exchange took out of `path` (now at `draft`), with whatever was
+// appended to ours (`data`) in between, so that the other writer's change stays and ours is
+// undone.
+void putBack(FileSystemOperating& fs, const QString& draft, const QString& path,
+             const QByteArray& data) {
+    try {
+        if (!fs.exchangeDraft(draft, path))
+            return;
+    } catch (const Error&) {
+        removeQuietly(fs, draft);
+        return;
+    }
+    QByteArray ours;
+    try {
+        ours = fs.readData(draft);
+    } catch (const Error&) {
+    }
+    removeQuietly(fs, draft);
+    if (ours.size() <= data.size() || !ours.startsWith(data))
+        return;
+    // Lines appended to ours in that moment follow the other program's file, added as they
+    // were, so that no one else's append is lost on the way.
+    try {
+        fs.appendData(ours.mid(data.size()), path);
+    } catch (const Error&) {
+    }
+}
+
+// Puts `draft` (holding `data`) in place of `path`, which held `expected` at the last look (was
+// missing, when that is absent), and then looks at what it replaced: another program may have
+// appended to the file between that look and this step. Where it did, its file goes back and
+// ChangedMeanwhile sends the writer to start again from it, so no line it wrote is lost.
+void commitOver(FileSystemOperating& fs, const QString& draft, const QString& path,
+                const QByteArray& data, const std::optional<QByteArray>& expected) {
+    bool exchanged = false;
+    try {
+        exchanged = fs.exchangeDraft(draft, path);
+    } catch (const SystemError& error) {
+        removeQuietly(fs, draft);
+        // It appeared, or went, since the last look.
+        if (error.code() == EEXIST || error.code() == ENOENT)
+            throw ChangedMeanwhile(fs, path);
+        throw;
+    }
+    if (!exchanged) {
+        // What the rename replaces is gone with it; only a change made over ours can be seen.
+        fs.commitDraft(draft, path);
+        if (!startsWithData(fs, path, data))
+            throw ChangedMeanwhile(fs, path);
+        return;
+    }
+    if (!entryExists(fs, draft))
+        return; // there was no file, and none appeared
+    std::optional<QByteArray> replaced;
+    try {
+        replaced = fs.readData(draft);
+    } catch (const Error&) {
+    }
+    if (expected && replaced == *expected) {
+        removeQuietly(fs, draft);
+        return;
+    }
+    putBack(fs, draft, path, data);
+    throw ChangedMeanwhile(fs, path);
 }
 
 QString writeDraftBackup(FileSystemOperating& fs, const QString& backupPath,
@@ -111,7 +186,7 @@ void writeWithBackup(FileSystemOperating& fs, const QString& path, const QByteAr
         removeQuietly(fs, draft);
         throw BackupError(error);
     }
-    fs.commitDraft(draft, path);
+    commitOver(fs, draft, path, data, original);
 }
 
 void replaceIfUnchanged(FileSystemOperating& fs, const QString& path, const QByteArray& data,
@@ -122,7 +197,7 @@ void replaceIfUnchanged(FileSystemOperating& fs, const QString& path, const QByt
         removeQuietly(fs, draft);
         throw ChangedMeanwhile(fs, path);
     }
-    fs.commitDraft(draft, path);
+    commitOver(fs, draft, path, data, expected);
 }
 
 void writePrivateText(FileSystemOperating& fs, const QString& text, const QString& path) {

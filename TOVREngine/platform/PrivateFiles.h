@@ -50,16 +50,18 @@ QString backupPathFor(const FileSystemOperating& fs, const QString& path,
 // saving `original` as `backupPath` at `backupMode`, and changes nothing unless both files
 // could be written whole: each is written beside its place first, and only then is each
 // renamed into place, the backup first, provided `path` still holds `original` just before:
-// else ChangedMeanwhile. What is at `backupPath` is replaced only as backupPathFor() allows.
-// Throws BackupError when the backup cannot be made, SystemError when the file cannot be
-// written.
+// else ChangedMeanwhile. What another program wrote in the moment between that look and the
+// rename stays too: its file is put back, and ChangedMeanwhile sends the writer to start again.
+// What is at `backupPath` is replaced only as backupPathFor() allows. Throws BackupError when the
+// backup cannot be made, SystemError when the file cannot be written.
 void writeWithBackup(FileSystemOperating& fs, const QString& path, const QByteArray& data,
                      std::optional<int> mode, const QString& backupPath, const QByteArray& original,
                      int backupMode);
 
 // Replaces `path` with `data` in one rename (at `mode` when given, else as writeData() would),
 // provided it still holds `expected` just before, or is still missing when `expected` is
-// absent; else throws ChangedMeanwhile and changes nothing. Throws SystemError.
+// absent, up to the rename itself; else throws ChangedMeanwhile and changes nothing. Throws
+// SystemError.
 void replaceIfUnchanged(FileSystemOperating& fs, const QString& path, const QByteArray& data,
                         std::optional<int> mode, const std::optional<QByteArray>& expected);
 

@@ -257,6 +257,15 @@ void SandboxFileSystem::commitDraft(const QString& draft, const QString& path) {
     mapped([&] { live_.commitDraft(writableHostPath(draft), writableHostPath(path)); });
 }
 
+void SandboxFileSystem::appendData(const QByteArray& data, const QString& path) {
+    mapped([&] { live_.appendData(data, writableHostPath(path)); });
+}
+
+bool SandboxFileSystem::exchangeDraft(const QString& draft, const QString& path) {
+    return mapped(
+        [&] { return live_.exchangeDraft(writableHostPath(draft), writableHostPath(path)); });
+}
+
 QString SandboxFileSystem::readText(const QString& path) const {
     return mapped([&] { return LiveFileSystem::decodeText(readData(path), hostPath(path)); });
 }

@@ -61,6 +61,8 @@ public:
     QString writeDraft(const QByteArray& data, const QString& path,
                        std::optional<int> mode) override;
     void commitDraft(const QString& draft, const QString& path) override;
+    bool exchangeDraft(const QString& draft, const QString& path) override;
+    void appendData(const QByteArray& data, const QString& path) override;
     QString readText(const QString& path) const override;
     // ~/Library/Caches and ~/Library/Application Support, as on a Mac; /tmp for temporaries.
     QString cachesDirectory() override;

@@ -14,6 +14,7 @@
 #include <QStringDecoder>
 #include <QUrl>
 
+#include <cerrno>
 #include <variant>
 
 namespace tovr {
@@ -94,7 +95,7 @@ std::variant<CodexChange, CodexResult> codexAppend(const QByteArray& data, const
 // What the config read as `data` becomes with the server, or the result when nothing is
 // written.
 std::variant<CodexChange, CodexResult> codexChange(const QByteArray& data, const QString& slug,
-                                                   const QString& address) {
+                                                   const QString& address, const QString& shown) {
     // Codex refuses to start on a config it cannot parse, so one we cannot read is left
     // exactly as it is.
     const CodexConfig config = CodexConfig::parse(data);
@@ -102,6 +103,17 @@ std::variant<CodexChange, CodexResult> codexChange(const QByteArray& data, const
         return cannotRead(config.error());
     // Turned off, Codex lists it and never starts it: the user picked it, so it is turned on.
     if (config.hasServer(slug) && config.isTurnedOff(slug)) {
+        // One that leads elsewhere is someone's other server, and turned on it would not hold
+        // the key just typed: it stays as it is.
+        if (config.serverURL(slug) != address)
+            return CodexResult{{slug +
+                                QStringLiteral(" is in your Codex config but turned off, "
+                                               "with another address — left as is, not "
+                                               "turned on. To use this one, remove its "
+                                               "table from ") +
+                                shown + QStringLiteral(" and run this again.")},
+                               false,
+                               true};
         const std::optional<QByteArray> turnedOn = CodexConfig::withServerTurnedOn(data, slug);
         if (!turnedOn)
             return cannotWrite(slug + QStringLiteral(" is there but turned off, and turning it "
@@ -135,7 +147,7 @@ std::optional<CodexResult> codexAttempt(FileSystemOperating& fs, const QString& 
         return cannotRead(e.description());
     }
     const QByteArray data = read.value_or(QByteArray());
-    const auto change = codexChange(data, slug, address);
+    const auto change = codexChange(data, slug, address, shownFromHome(fs, path));
     if (const auto* result = std::get_if<CodexResult>(&change))
         return *result;
     const auto& [bytes, done] = std::get<CodexChange>(change);
@@ -280,7 +292,8 @@ QString MCPConfigWriter::claudeSettingsFile() const {
     return fs->fileExists(older) ? older : locations.claudeJson(home);
 }
 
-std::optional<QString> MCPConfigWriter::whyClaudeCodeLacks(const QString& slug) const {
+std::optional<QString> MCPConfigWriter::whyClaudeCodeLacks(const QString& slug,
+                                                           bool* tooLarge) const {
     const QString file = claudeSettingsFile();
     const QString shown = shownFromHome(*fs, file);
     bool folder = false;
@@ -291,6 +304,10 @@ std::optional<QString> MCPConfigWriter::whyClaudeCodeLacks(const QString& slug) 
     QJsonDocument doc;
     try {
         doc = QJsonDocument::fromJson(fs->readDataAtMost(file, kClaudeConfigLimit));
+    } catch (const SystemError& e) {
+        if (tooLarge)
+            *tooLarge = e.code() == EFBIG;
+        return shown + QStringLiteral(" can't be read: ") + e.description();
     } catch (const Error& e) {
         return shown + QStringLiteral(" can't be read: ") + e.description();
     }
@@ -404,8 +421,18 @@ WriterReport MCPConfigWriter::addServer(const MCPServer& server,
         toolExit = run.exitCode;
         // The tool can say it added the server and still have written nothing (its file a
         // folder, say): only its file tells.
-        const auto lacking = toolExit == 0 ? whyClaudeCodeLacks(server.slug) : std::nullopt;
-        if (lacking) {
+        bool unchecked = false;
+        const auto lacking =
+            toolExit == 0 ? whyClaudeCodeLacks(server.slug, &unchecked) : std::nullopt;
+        if (unchecked) {
+            // Claude Code writes its file whatever its size; what is too large to read here
+            // is not taken for a failure.
+            log.add(QStringLiteral("Claude Code says it added ") + name + QStringLiteral("; ") +
+                    shownFromHome(*fs, claudeSettingsFile()) +
+                    QStringLiteral(" is larger than %1 MB, too large to read here, so that "
+                                   "wasn't checked.")
+                        .arg(kClaudeConfigLimit >> 20));
+        } else if (lacking) {
             log.add(QStringLiteral("Claude Code didn't save ") + name + QStringLiteral(": ") +
                     *lacking + u'.');
             toolExit = 1;

@@ -74,7 +74,8 @@ private:
     // The file Claude Code keeps its servers in.
     QString claudeSettingsFile() const;
     // Why Claude Code's settings file does not register the server, or nothing when it does.
-    std::optional<QString> whyClaudeCodeLacks(const QString& slug) const;
+    // `tooLarge`, when given, tells a file too large to read here, whose answer is unknown.
+    std::optional<QString> whyClaudeCodeLacks(const QString& slug, bool* tooLarge = nullptr) const;
     bool claudeCodeHolds(const QString& slug) const;
     // Codex's config.toml parses and has the server's table.
     bool codexConfigHolds(const QString& slug) const;

@@ -6,7 +6,6 @@
 #include "platform/ShellQuote.h"
 #include "services/StreamedLoginShell.h"
 
-#include <QCoreApplication>
 #include <QSet>
 #include <QUuid>
 
@@ -240,8 +239,7 @@ WriterReport SkillFolderInstaller::install(const QString& source, const QString&
         // crash part-way leaves half a skill where a whole one belongs. The holder is hidden
         // and has no SKILL.md of its own, so no agent loads what is in it.
         const QString staging = skills + QStringLiteral("/.") + name +
-                                QLatin1String(kUnfinishedInfix) +
-                                QString::number(QCoreApplication::applicationPid()) + u'-' +
+                                QLatin1String(kUnfinishedInfix) + ownerTag() + u'-' +
                                 QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
         const InFlight building(staging);
         try {
@@ -290,12 +288,15 @@ void SkillFolderInstaller::removeUnfinishedCopies(const QString& agentFolder,
             QUuid::fromString(QStringView(entry).right(36)).isNull())
             continue;
         const QStringView owner = QStringView(entry).mid(prefix.size()).chopped(36);
-        bool tagged = false;
-        const qint64 pid = owner.chopped(owner.isEmpty() ? 0 : 1).toLongLong(&tagged);
+        const QStringView tag = owner.chopped(owner.isEmpty() ? 0 : 1);
+        bool isNumber = false;
+        const bool tagged = tag.left(tag.indexOf(u'.')).toLongLong(&isNumber) > 0 && isNumber;
         if (!owner.isEmpty() && (!tagged || !owner.endsWith(u'-')))
             continue;
-        const bool ours = tagged && pid == QCoreApplication::applicationPid();
-        if (tagged && !(ours ? !InFlight::holds(agentFolder + u'/' + entry) : processHasEnded(pid)))
+        // Its builder is known by its id and when it started: an id a new process has since
+        // taken does not keep the copy for ever.
+        const bool ours = tagged && tag == ownerTag();
+        if (tagged && !(ours ? !InFlight::holds(agentFolder + u'/' + entry) : ownerHasEnded(tag)))
             continue;
         try {
             fs->removeItem(agentFolder + u'/' + entry);

@@ -75,9 +75,9 @@ struct SkillFolderInstaller {
 private:
     // What stands where a skill belongs.
     enum class CopyState { missing, complete, danglingLink, incomplete };
-    // A copy being built is held in a folder named "." + the skill + this + the id of the
-    // process building it + "-" + a UUID, in the skills folder (in the agent's folder, and
-    // without the id, before).
+    // A copy being built is held in a folder named "." + the skill + this + the process
+    // building it (ownerTag(): an id alone, before) + "-" + a UUID, in the skills folder (in
+    // the agent's folder, and without the process, before).
     static constexpr const char* kUnfinishedInfix = ".tovr-partial-";
 
     QList<Agent> presentAgents() const;

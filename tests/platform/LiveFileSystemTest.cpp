@@ -40,6 +40,20 @@ TEST(LiveFileSystem, AtomicWriteThroughASymlinkKeepsTheLinkAndTheTargetsMode) {
     // No temporary file is left beside the target or the link.
     EXPECT_EQ(fs.contentsOfDirectory("/Users/dev/dotfiles"), QStringList{"zshrc"});
     EXPECT_EQ(fs.contentsOfDirectory("/Users/dev").size(), 2);
+
+    // One its owner made read-only is not replaced, and the sentence names it.
+    fs.createFile("/Users/dev/dotfiles/zshrc", "mine\n", 0444);
+    try {
+        fs.write("new\n", "/Users/dev/.zshrc", true);
+        ADD_FAILURE() << "a read-only file was replaced";
+    } catch (const SystemError& e) {
+        EXPECT_EQ(e.description(),
+                  "/Users/dev/.zshrc is read-only, so it was left as it is. To let "
+                  "this app change it, make it writable (chmod u+w), then try "
+                  "again.");
+    }
+    EXPECT_EQ(fs.contents("/Users/dev/dotfiles/zshrc"), "mine\n");
+    EXPECT_EQ(fs.attributesOfItem("/Users/dev/dotfiles/zshrc").posixPermissions, 0444);
 }
 
 TEST(LiveFileSystem, AtomicWriteFollowsRelativeChainsAndCreatesADanglingTarget) {

@@ -5,6 +5,7 @@
 #include "support/SandboxFileSystem.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -211,6 +212,16 @@ TEST(MCPConfigWriterFix, TheDesktopNoteSaysTheCodeTabHasItOnlyWhenItDoes) {
     EXPECT_TRUE(already.ok);
     EXPECT_EQ(already.lines.last(), "For Claude Desktop’s Chat, add Web Search under Settings → "
                                     "Connectors — the Code tab already has it.");
+
+    // Claude Code writes its file whatever its size: one too large to read back here is no
+    // failure, and the fix says it was not checked.
+    ASSERT_TRUE(QFile::resize(fs->hostPath(kHome + "/.claude.json"), (qint64(64) << 20) + 1));
+    EXPECT_EQ(writer.addServer(keyed(), std::nullopt, process),
+              (WriterReport{{"Adding Web Search to Claude Code…", "Added",
+                             "Claude Code says it added Web Search; ~/.claude.json is larger than "
+                             "64 MB, too large to read here, so that wasn't checked.",
+                             already.lines.last()},
+                            true}));
 }
 
 TEST(MCPConfigWriterFix, ACancelEndsTheLoginShellThatLooksForTheToolAndWritesNothing) {

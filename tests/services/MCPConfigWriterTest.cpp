@@ -98,6 +98,11 @@ public:
         inner_->commitDraft(draft, p);
         after("commitDraft", p);
     }
+    bool exchangeDraft(const QString& draft, const QString& p) override {
+        const bool exchanged = inner_->exchangeDraft(draft, p);
+        after("exchangeDraft", p);
+        return exchanged;
+    }
     void setAttributes(const FileAttributes& a, const QString& p) override {
         if (refuseModes)
             throw SystemError(EPERM, "Operation not permitted");
@@ -291,20 +296,29 @@ TEST(MCPConfigWriterCodex, TheTableCountsInAnySpellingAndNotInAComment) {
 #endif
 
     // Turned off, Codex lists it and never starts it: not set up. Turning it on changes only
-    // that value, however the table is spelled.
+    // that value, however the table is spelled; one with another address stays off.
     for (const auto& [off, on] : std::initializer_list<std::pair<QByteArray, QByteArray>>{
-             {"[mcp_servers.exa]\nurl = \"https://old\"\nenabled = false # mine\n",
-              "[mcp_servers.exa]\nurl = \"https://old\"\nenabled = true # mine\n"},
+             {"[mcp_servers.exa]\nurl = \"https://é\"\nenabled = false # mine\n",
+              "[mcp_servers.exa]\nurl = \"https://é\"\nenabled = true # mine\n"},
              {"# ☃ é\r\n[mcp_servers]\r\nexa = { url = \"https://é\", enabled=false }\r\n",
               "# ☃ é\r\n[mcp_servers]\r\nexa = { url = \"https://é\", enabled=true }\r\n"},
-             {"mcp_servers.exa.enabled = false\nmcp_servers.exa.url = \"https://old\"\n",
-              "mcp_servers.exa.enabled = true\nmcp_servers.exa.url = \"https://old\"\n"}}) {
+             {"mcp_servers.exa.enabled = false\nmcp_servers.exa.url = \"https://é\"\n",
+              "mcp_servers.exa.enabled = true\nmcp_servers.exa.url = \"https://é\"\n"},
+             {"[mcp_servers.exa]\nurl = \"https://old\"\nenabled = false\n", {}},
+             {"[mcp_servers.exa]\ncommand = \"exa\"\nenabled = false\n", {}}}) {
         fs->createFile(kConfig, off);
         EXPECT_FALSE(writer.isConfigured("exa")) << off.constData();
-        EXPECT_EQ(writer.addToCodex("exa", "https://new").lines,
-                  QStringList{"exa was in your Codex config but turned off — turned it on."});
-        EXPECT_EQ(fs->contents(kConfig), on);
-        EXPECT_TRUE(writer.isConfigured("exa"));
+        const auto result = writer.addToCodex("exa", "https://é");
+        EXPECT_EQ(result.succeeded, !on.isNull());
+        EXPECT_EQ(result.lines,
+                  QStringList{on.isNull() ? "exa is in your Codex config but turned off, with "
+                                            "another address — left as is, not turned on. To use "
+                                            "this one, remove its table from "
+                                            "~/.codex/config.toml and run this again."
+                                          : "exa was in your Codex config but turned off — "
+                                            "turned it on."});
+        EXPECT_EQ(fs->contents(kConfig), on.isNull() ? off : on);
+        EXPECT_EQ(writer.isConfigured("exa"), !on.isNull());
     }
 
     // Commented out, the table is not there: it is added, and the comment stays.

@@ -1,4 +1,5 @@
 #include "services/SkillFolderInstaller.h"
+#include "platform/DraftFiles.h"
 #include "platform/LiveFileSystem.h"
 #include "platform/LiveProcessRunner.h"
 #include "platform/ResourceLocator.h"
@@ -218,11 +219,12 @@ TEST(SkillFolderInstaller, ACopyCutShortIsNeverTakenForTheSkillAndTheNextRunComp
     EXPECT_THROW(SkillFolderInstaller(crashing, usualPlaces()).install(kSource, "demo"), Crash);
     EXPECT_FALSE(SkillFolderInstaller(sandbox, usualPlaces()).isInstalled("demo"));
 
-    // Another copy of the application building it now keeps its copy; one that ended does not.
+    // A copy a running builder makes stays; one whose builder ended, or lost its id, does not.
     const QString uuid = "/.demo.tovr-partial-%1-0E0F5A1C-3C43-4E0B-9B7A-2F5D8C1B7E21";
-    const QString building = uuid.arg(::getppid());
+    const QString building = uuid.arg(ownerTagOf(::getppid()).value_or("none"));
     sandbox->createFile(kHome + "/.codex/skills" + building + "/demo/SKILL.md", "building");
-    sandbox->createFile(kHome + "/.codex/skills" + uuid.arg(INT_MAX - 1) + "/demo/SKILL.md", "");
+    for (const QString& gone : {QString::number(INT_MAX - 1), QString("%1.1").arg(::getppid())})
+        sandbox->createFile(kHome + "/.codex/skills" + uuid.arg(gone) + "/demo/SKILL.md");
     EXPECT_EQ(SkillFolderInstaller(sandbox, usualPlaces()).install(kSource, "demo"),
               (WriterReport{{"Installed demo for Codex."}, true}));
     EXPECT_EQ(sandbox->contents(kHome + "/.codex/skills/demo/scripts/run.sh"), "echo hi\n");

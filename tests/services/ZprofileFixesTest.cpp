@@ -1,4 +1,5 @@
 #include "model/ProductConfig.h"
+#include "platform/DraftFiles.h"
 #include "platform/JoiningThread.h"
 #include "platform/PrivateFiles.h"
 #include "services/AgentEnvDoc.h"
@@ -12,11 +13,13 @@
 #include "support/SandboxFileSystem.h"
 #include "support/ScopedProductConfig.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <atomic>
 #include <functional>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -200,22 +203,50 @@ TEST_F(ZprofileFixesTest, RepairHomebrewPathUsesTheBrewOnDiskAndIgnoresComments)
 namespace {
 
 // Another program that appends a line to `file` each time one of ours has read it and drafted
-// its new copy, the first `times` times: between our read and our rename.
+// its new copy, the first `times` times: between our read and our rename, right after the
+// draft is written or in the last moment, after the writer's last look; or at every rename,
+// the writer's own undoing included, so that one line lands in the file it takes back.
 class AnotherWriter final : public ForwardingFileSystem {
 public:
-    AnotherWriter(std::shared_ptr<SandboxFileSystem> sandbox, QString file, int times)
+    enum class When { drafted, lastMoment, everyRename };
+    AnotherWriter(std::shared_ptr<SandboxFileSystem> sandbox, QString file, int times, When when)
         : ForwardingFileSystem(sandbox), sandbox_(std::move(sandbox)), file_(std::move(file)),
-          times_(times) {}
+          times_(times), when_(when) {}
     QString writeDraft(const QByteArray& data, const QString& p, std::optional<int> mode) override {
-        if (p == file_ && times_-- > 0)
-            sandbox_->createFile(file_, sandbox_->contents(file_) + "# other\n");
+        drafted_ = p == file_;
+        if (drafted_ && when_ == When::drafted)
+            append();
         return inner_->writeDraft(data, p, mode);
+    }
+    void commitDraft(const QString& draft, const QString& p) override {
+        lastMoment(p);
+        inner_->commitDraft(draft, p);
+    }
+    bool exchangeDraft(const QString& draft, const QString& p) override {
+        lastMoment(p);
+        return inner_->exchangeDraft(draft, p);
     }
 
 private:
+    void append() {
+        if (times_-- > 0) {
+            // As a shell's `>>` does: into the file that is there, not a new one.
+            QFile file(sandbox_->hostPath(file_));
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            file.write("# other\n");
+        }
+    }
+    void lastMoment(const QString& p) {
+        if (p == file_ && ((drafted_ && when_ == When::lastMoment) || when_ == When::everyRename))
+            append();
+        drafted_ = drafted_ && p != file_;
+    }
+
     std::shared_ptr<SandboxFileSystem> sandbox_;
     QString file_;
     int times_;
+    When when_;
+    bool drafted_ = false;
 };
 
 // What a writer said, and whether it succeeded.
@@ -239,6 +270,7 @@ public:
         commitDraft(writeDraft(data, p, mode), p);
     }
     void commitDraft(const QString&, const QString&) override { ::_exit(9); }
+    bool exchangeDraft(const QString&, const QString&) override { ::_exit(9); }
 };
 
 } // namespace
@@ -297,10 +329,15 @@ TEST(WritersMeetingAnotherWriter, KeepItsChangeAndNeverClaimALostOne) {
              return Written{result.succeeded, result.lines.join(u'\n')};
          }},
     };
+    using When = AnotherWriter::When;
     for (const auto& writer : writers) {
-        for (const int times : {1, 100}) {
+        for (const auto& [times, when] : {std::pair{1, When::drafted},
+                                          {100, When::drafted},
+                                          {1, When::lastMoment},
+                                          {100, When::lastMoment},
+                                          {100, When::everyRename}}) {
             SCOPED_TRACE(writer.file.toStdString() + " " + writer.ours.toStdString() + " " +
-                         std::to_string(times));
+                         std::to_string(times) + " " + std::to_string(int(when)));
             auto sandbox = std::make_shared<SandboxFileSystem>(kHome);
             sandbox->createFolder(kHome + u"/.claude"_s);
             sandbox->createFolder(kHome + u"/.codex"_s);
@@ -308,11 +345,12 @@ TEST(WritersMeetingAnotherWriter, KeepItsChangeAndNeverClaimALostOne) {
                 sandbox->createFile(writer.file, writer.before);
 
             const Written written =
-                writer.run(std::make_shared<AnotherWriter>(sandbox, writer.file, times));
+                writer.run(std::make_shared<AnotherWriter>(sandbox, writer.file, times, when));
 
             const QByteArray after = sandbox->contents(writer.file);
             EXPECT_TRUE(after.startsWith(writer.before + "# other\n")) << after.toStdString();
-            EXPECT_EQ(after.count("# other\n"), std::min(times, kWriteAttempts));
+            EXPECT_EQ(after.count("# other\n"),
+                      std::min(times, kWriteAttempts * (when == When::everyRename ? 2 : 1)));
             EXPECT_EQ(written.ok, times == 1) << written.said.toStdString();
             EXPECT_EQ(after.contains(writer.ours), written.ok) << after.toStdString();
             if (!written.ok) {
@@ -367,18 +405,26 @@ TEST(WritersKilledBeforeTheRename, LeaveNoDraftOnceRunAgain) {
         EXPECT_EXIT(writer.run(std::make_shared<KilledAtRename>(sandbox)),
                     ::testing::ExitedWithCode(9), "");
         EXPECT_EQ(left(), writer.draft);
+        // A draft is its writer's while that runs, known by its id and when it started: one
+        // whose id another process has taken since is no one's.
+        const QString draft = QFileInfo(writer.file).path() + "/." +
+                              QFileInfo(writer.file).fileName() + ".tovr-%1-0123456789abc";
+        sandbox->createFile(draft.arg(ownerTagOf(::getppid()).value_or("")));
+        sandbox->createFile(draft.arg(QString::number(::getppid()) + ".1"));
 
         writer.run(sandbox);
-        EXPECT_EQ(left(), QStringList()) << writer.file.toStdString();
+        EXPECT_EQ(left(), QStringList{"." + QFileInfo(writer.file).fileName()})
+            << writer.file.toStdString();
         EXPECT_NE(sandbox->contents(writer.file), before);
     }
 }
 
-// Two writers of this application at once: every line one says it added is there.
+// Two writers of this application at once, and one of another copy of it, which no lock of
+// this one holds back: every line one says it added is there.
 TEST_F(ZprofileFixesTest, TwoWritersAtOnceLoseNoLineTheyReported) {
     fs_->createFile(kZprofile, "export A=1\n");
     std::atomic<int> reported{0};
-    QStringList added[2];
+    QStringList added[3];
     auto appendAll = [&](int one) {
         for (int i = 0; i < 15; ++i) {
             const QString line = u"export W%1_%2=1"_s.arg(one).arg(i);
@@ -390,12 +436,29 @@ TEST_F(ZprofileFixesTest, TwoWritersAtOnceLoseNoLineTheyReported) {
             }
         }
     };
+    int said[2];
+    ASSERT_EQ(::pipe(said), 0);
+    const pid_t other = ::fork();
+    if (other == 0) {
+        appendAll(2);
+        const QByteArray lines = added[2].join(u'\n').toUtf8();
+        ::_exit(::write(said[1], lines.constData(), size_t(lines.size())) == lines.size() ? 0 : 1);
+    }
+    ::close(said[1]);
     {
         const JoiningThread first([&] { appendAll(0); });
         const JoiningThread second([&] { appendAll(1); });
     }
+    QByteArray lines;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;)
+        lines.append(buffer, n);
+    ::close(said[0]);
+    // Its exit says nothing more: a sanitizer may report the threads it was forked without.
+    ASSERT_EQ(::waitpid(other, nullptr, 0), other);
+    added[2] = QString::fromUtf8(lines).split(u'\n', Qt::SkipEmptyParts);
     const QString after = QString::fromUtf8(zprofile());
-    EXPECT_GT(reported.load(), 15);
+    EXPECT_GT(reported.load() + added[2].size(), 15);
     for (const QStringList& lines : added)
         for (const QString& line : lines)
             EXPECT_TRUE(after.contains(line)) << line.toStdString();

@@ -50,6 +50,12 @@ public:
     void commitDraft(const QString& draft, const QString& p) override {
         inner_->commitDraft(draft, p);
     }
+    bool exchangeDraft(const QString& draft, const QString& p) override {
+        return inner_->exchangeDraft(draft, p);
+    }
+    void appendData(const QByteArray& data, const QString& p) override {
+        inner_->appendData(data, p);
+    }
     QString readText(const QString& p) const override { return inner_->readText(p); }
     QString cachesDirectory() override { return inner_->cachesDirectory(); }
     QString applicationSupportDirectory(bool c) override {
