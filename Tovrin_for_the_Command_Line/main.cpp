@@ -11,6 +11,7 @@
 #include "platform/TemporaryFolder.h"
 #include "platform/WorkerThreads.h"
 #include "telemetry/TelemetryService.h"
+#include "ui/views/AccessibilityEvents.h"
 #include "ui/views/ApplicationMenu.h"
 #include "ui/views/ApplicationQuit.h"
 #include "ui/views/LiveDesktopServices.h"
@@ -184,6 +185,12 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Tovrin"));
     QApplication::setApplicationName(QStringLiteral("Tovrin for the Command Line"));
     QApplication::setApplicationVersion(QStringLiteral(TOVR_VERSION));
+    // A by-hand check of what a screen reader is told (it then hears nothing itself).
+    std::unique_ptr<AccessibilityEvents> heard;
+    if (qEnvironmentVariable("TOVR_ACCESSIBILITY_LOG") == QLatin1String("1"))
+        heard = std::make_unique<AccessibilityEvents>([](const QString& line) {
+            std::fprintf(stderr, "accessibility: %s\n", qPrintable(line));
+        });
     const TovrinCliApp application;
     // Two copies on one home would write the same files at once. The demo Mac is each run's
     // own, and writes nothing into the home.

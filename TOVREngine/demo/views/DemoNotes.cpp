@@ -1,5 +1,6 @@
 #include "demo/views/DemoNotes.h"
 
+#include "ui/views/AccessibleText.h"
 #include "ui/views/Typography.h"
 
 #include <QApplication>
@@ -18,7 +19,9 @@ namespace {
 class NotePanel final : public QFrame {
 public:
     explicit NotePanel(QWidget* host) : QFrame(host) {
+        useAccessibleRoles(); // a panel, not a frame
         setObjectName(QStringLiteral("demo-note"));
+        setAccessibleName(QStringLiteral("Demo Mac"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
         setFrameShape(QFrame::StyledPanel);

@@ -74,6 +74,7 @@ QWidget* makeOutputBlock(const QString& label, QLabel** value, QWidget* parent) 
     stack->addWidget(caption);
     auto* box = new QFrame(block);
     box->setObjectName(QStringLiteral("verify-output-box"));
+    box->setAccessibleName(label);
     applySurface(box, Surface::textBox);
     auto* inner = new QVBoxLayout(box);
     inner->setContentsMargins(8, 8, 8, 8);

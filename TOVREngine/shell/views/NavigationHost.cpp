@@ -63,7 +63,9 @@ void NavigationHost::sync() {
     }
     const bool uncovered = started.isEmpty();
     QWidget* top = pages_.isEmpty() ? root_ : pages_.last();
-    stack_->setCurrentWidget(top);
+    markAsPage(top, QString());
+    // The focus goes from the old page to the new one in one move, not through "‹ Back".
+    showPageFocusingOnce(stack_, top);
     // "‹ Back" takes the focus only on a page with nothing else to press.
     focusFirstControl(currentScreen(),
                       top->findChild<QPushButton*>(QStringLiteral("navigation-back")));

@@ -9,6 +9,7 @@
 #include "shell/views/OfferScreenView.h"
 #include "shell/views/StagedAuditFlowView.h"
 #include "shell/views/WelcomeView.h"
+#include "ui/views/AccessibleText.h"
 #include "ui/views/ClickGuard.h"
 #include "ui/views/KeyboardFocus.h"
 #include "ui/views/LabelSelection.h"
@@ -26,6 +27,7 @@ namespace tovr {
 TOVRRootView::TOVRRootView(const ScreenContext& base, QWidget* parent)
     : QWidget(parent), navigation_(new AppNavigation(this)), profile_(new SystemProfileState(this)),
       context_(base) {
+    markAsWindow(this);
     context_.navigation = navigation_;
     context_.profile = profile_;
     context_.locations = new ToolLocationsState(this);
@@ -60,6 +62,7 @@ void TOVRRootView::showGate() {
             consent_->resize(size());
             gate_->addWidget(consent_);
         }
+        markAsPage(consent_, QString());
         gate_->setCurrentWidget(consent_);
         focusFirstControl(consent_);
         return;

@@ -1,11 +1,14 @@
 #include "ui/views/AccessibleText.h"
 
+#include "ui/views/AccessibilityEvents.h"
+
 #include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QEvent>
 #include <QLabel>
 #include <QTextDocumentFragment>
 #include <QTimer>
+#include <QWidget>
 
 namespace tovr {
 
@@ -113,7 +116,29 @@ private:
     QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
 };
 
+// A plain widget: a frame while it is a window (made without a parent, it may be placed in
+// one later), a bare client area inside one.
+class PlainWidgetAccessible : public QAccessibleWidget {
+public:
+    explicit PlainWidgetAccessible(QWidget* widget) : QAccessibleWidget(widget) {}
+    QAccessible::Role role() const override {
+        return widget()->isWindow() ? QAccessible::Window : QAccessible::Client;
+    }
+};
+
 QAccessibleInterface* markedAccessible(const QString& className, QObject* object) {
+    if (object->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(object);
+        // The application's own window (a dialog's class answers before this) is a frame, as
+        // any window a screen reader lists; a box drawn round a group of things is a panel,
+        // not another frame.
+        if (className == QLatin1String("QWidget"))
+            return new PlainWidgetAccessible(widget);
+        if (object->property(kPageProperty).toBool())
+            return new QAccessibleWidget(widget, QAccessible::Pane);
+        if (className == QLatin1String("QFrame"))
+            return new QAccessibleWidget(widget, QAccessible::Grouping);
+    }
     if (className == QLatin1String("QLabel") && object->property(kHeadingProperty).toBool())
         return new LabelAccessible(static_cast<QWidget*>(object), QAccessible::Heading);
     if (className == QLatin1String("QLabel") && object->property(kReadableProperty).toBool())
@@ -155,10 +180,40 @@ void showWindowTitle(QWidget* window, const QString& title) {
     if (window->windowTitle() == title)
         return;
     window->setWindowTitle(title);
-    if (QAccessible::isActive()) {
-        QAccessibleEvent changed(window, QAccessible::NameChanged);
+    QAccessibleEvent changed(window, QAccessible::NameChanged);
+    if (QAccessible::isActive())
         QAccessible::updateAccessibility(&changed);
-    }
+    else
+        AccessibilityEvents::witness(&changed);
+}
+
+void useAccessibleRoles() {
+    installFactory();
+}
+
+void markAsWindow(QWidget* window) {
+    installFactory();
+    Q_UNUSED(window);
+}
+
+void announcePage(QWidget* page, const QString& lines) {
+    installFactory();
+    if (page->accessibleName().isEmpty())
+        page->setAccessibleName(page->window()->windowTitle());
+    page->setAccessibleDescription(lines);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QAccessibleAnnouncementEvent said(page, page->accessibleName() + u'\n' + lines);
+#else
+    QAccessibleEvent said(page, QAccessible::Alert);
+#endif
+    if (QAccessible::isActive())
+        QAccessible::updateAccessibility(&said);
+    else
+        AccessibilityEvents::witness(&said);
+}
+
+bool isMarkedAsLink(const QWidget* widget) {
+    return widget->property(kLinkProperty).toBool();
 }
 
 namespace {

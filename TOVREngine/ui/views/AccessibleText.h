@@ -10,6 +10,9 @@ class QWidget;
 
 namespace tovr {
 
+// Set (true) on a page of the window: heard as a pane named by its title.
+inline constexpr const char* kPageProperty = "tovrPage";
+
 // What a screen reader speaks for a control that shows `shown`: the words without the
 // glyphs that only decorate them ("‹ Back" is "Back", "Choose my folder…" is "Choose my
 // folder", "See recommendations →" is "See recommendations").
@@ -34,9 +37,19 @@ void announceText(QWidget* widget, const QString& text);
 // Where announced sentences go while it is set (a test's record), instead of to the screen
 // reader; an empty function puts the screen reader back.
 void setAnnouncementListener(std::function<void(QWidget*, const QString&)> listener);
+// A screen reader hears `window` as a frame (not a bare pane) and any box drawn round a
+// group of things as a panel. Call it before the window is shown.
+void markAsWindow(QWidget* window);
+// The same roles, asked for by a box that may be made before any window (a card).
+void useAccessibleRoles();
+
+// Tells a screen reader that `page`, named by its title, has come on screen, with `lines`
+// (its first lines of text): spoken once, before the control the focus then lands on.
+void announcePage(QWidget* page, const QString& lines);
 
 // A screen reader hears `button`, which opens a web page, as a link. Call it before the
 // button is shown, for the same reason.
 void markAsLink(QAbstractButton* button);
+bool isMarkedAsLink(const QWidget* widget);
 
 } // namespace tovr

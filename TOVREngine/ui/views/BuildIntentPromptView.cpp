@@ -1,4 +1,5 @@
 #include "ui/views/BuildIntentPromptView.h"
+#include "ui/views/AccessibleText.h"
 
 #include "ui/views/Typography.h"
 
@@ -9,7 +10,9 @@
 namespace tovr {
 
 BuildIntentPromptView::BuildIntentPromptView(QWidget* parent) : QFrame(parent) {
+    useAccessibleRoles(); // a panel, not a frame
     setObjectName(QStringLiteral("completion-build-intent-prompt"));
+    setAccessibleName(QStringLiteral("Want to build software on this Mac?")); // its question
     applySurface(this, Surface::card);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
 

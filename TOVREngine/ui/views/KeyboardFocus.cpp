@@ -1,9 +1,11 @@
 #include "ui/views/KeyboardFocus.h"
 
+#include "ui/views/AccessibleText.h"
 #include "ui/views/Typography.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -11,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
@@ -87,7 +90,59 @@ bool focusPending(const QWidget* page) {
     });
 }
 
+constexpr const char* kPageToldProperty = "tovrPageTold";
+constexpr qsizetype kMostLinesTold = 8;
+
+QString plainText(const QLabel* label) {
+    if (!label->accessibleName().isEmpty())
+        return label->accessibleName();
+    if (label->textFormat() == Qt::RichText ||
+        (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
+        return QTextDocumentFragment::fromHtml(label->text()).toPlainText();
+    return label->text();
+}
+
+// The texts of `page` that read before `focus`: its title and first lines, and when there are
+// many, the last few before the focus too (the question its buttons answer).
+QString linesBefore(QWidget* page, QWidget* focus) {
+    QList<QWidget*> texts{focus};
+    for (QLabel* label : page->findChildren<QLabel*>())
+        if (label->isVisible() && label->window() == page->window() &&
+            !plainText(label).trimmed().isEmpty())
+            texts.append(label);
+    QStringList lines;
+    for (QWidget* text : inReadingOrder(texts)) {
+        if (text == focus)
+            break;
+        lines << plainText(static_cast<QLabel*>(text)).simplified();
+    }
+    if (lines.size() > kMostLinesTold)
+        lines = lines.mid(0, kMostLinesTold / 2) + lines.mid(lines.size() - kMostLinesTold / 2);
+    return lines.join(u'\n');
+}
+
+// The focus lands on `target`, a page's first focus. The page it is in is told first, the
+// first time only, so a screen reader says where the user is before what has the focus.
+void giveFirstFocus(QWidget* target) {
+    for (QWidget* up = target; up; up = up->isWindow() ? nullptr : up->parentWidget())
+        if (up->property(kPageProperty).toBool()) {
+            if (!up->property(kPageToldProperty).toBool()) {
+                up->setProperty(kPageToldProperty, true);
+                announcePage(up, linesBefore(up, target));
+            }
+            break;
+        }
+    target->setFocus(Qt::OtherFocusReason);
+}
+
 } // namespace
+
+void markAsPage(QWidget* page, const QString& title) {
+    if (!title.isEmpty())
+        page->setAccessibleName(title);
+    page->setProperty(kPageProperty, true);
+    page->setProperty(kPageToldProperty, false);
+}
 
 QList<QWidget*> tabStopsInReadingOrder(QWidget* scope) {
     if (!scope)
@@ -106,16 +161,16 @@ bool moveFocusInReadingOrder(QWidget* scope, bool next) {
     if (stops.isEmpty())
         return false;
     QWidget* focus = scope->window()->focusWidget();
-    // Controls disabled while a sheet works over the window keep the focus, so it is where
-    // it was when the sheet goes (not on a link further down, or on "‹ Back").
-    if (focus && focus->isVisible() && !focus->isEnabled() && QApplication::activeModalWidget() &&
-        QApplication::activeModalWidget()->window() != scope->window())
+    // A control disabled while work runs (a sheet over the window, the page checked again)
+    // keeps the focus, so it is where it was when the work ends, or moves once to the page that
+    // follows: never on to a link further down, or to "‹ Back", in between.
+    if (focus && focus->isVisible() && !focus->isEnabled())
         return true;
     QWidget* from = nullptr;
     for (QWidget* inside = focus; inside && !from; inside = inside->parentWidget())
         if (stops.contains(inside))
             from = inside;
-    // A focus that is no stop (hidden or disabled just now) goes on from where it stood.
+    // A focus that is no stop (hidden just now) goes on from where it stood.
     if (!from && focus && scope->isAncestorOf(focus)) {
         stops.append(focus);
         stops = inReadingOrder(stops);
@@ -139,6 +194,10 @@ QWidget* firstFocus(QWidget* page) {
             return stop;
     if (QPushButton* button = findDefaultButton(page); button && stops.contains(button))
         return button;
+    // The way on, not a link that leaves for a web page ("Skip", where nothing else can act).
+    for (QWidget* stop : stops)
+        if (!isMarkedAsLink(stop))
+            return stop;
     return stops.isEmpty() ? nullptr : stops.first();
 }
 
@@ -151,7 +210,7 @@ void focusFirstControl(QWidget* page, QWidget* fallback) {
         QWidget* first = firstFocus(page);
         QWidget* target = first ? first : fallback.data();
         if (target && target->isVisible() && target->isEnabled()) {
-            target->setFocus(Qt::OtherFocusReason);
+            giveFirstFocus(target);
             scrollIntoView(target);
         }
     });
@@ -159,14 +218,16 @@ void focusFirstControl(QWidget* page, QWidget* fallback) {
 
 void showPageFocusingOnce(QStackedWidget* stack, QWidget* next) {
     QWidget* old = stack->currentWidget();
-    QWidget* focus = QApplication::focusWidget();
-    if (old && old != next && focus && old->isAncestorOf(focus) && stack->isVisible()) {
+    // The window's focus, in front or not: a window behind a sheet that has just gone has it
+    // given back on coming to the front, and with none it falls on the first control made.
+    QWidget* focus = stack->window()->focusWidget();
+    if (old && old != next && (!focus || old->isAncestorOf(focus)) && stack->isVisible()) {
         // Laid out beside the old page for a moment, before anything is painted.
         next->setGeometry(old->geometry());
         next->show();
         if (QWidget* first = focusPending(next) ? nullptr : firstFocus(next))
-            first->setFocus(Qt::OtherFocusReason);
-        else
+            giveFirstFocus(first);
+        else if (focus)
             focus->clearFocus();
     }
     stack->setCurrentWidget(next);

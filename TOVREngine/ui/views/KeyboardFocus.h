@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 
 class QStackedWidget;
 class QWidget;
@@ -25,6 +26,11 @@ QWidget* firstFocus(QWidget* page);
 // has no stop (a page whose only control is outside it, "‹ Back").
 // The control that takes it is scrolled into view.
 void focusFirstControl(QWidget* page, QWidget* fallback = nullptr);
+
+// Makes `page` a page of the window, named by `title` (empty: the window's title then): when
+// the focus next lands in it as its first focus, a screen reader is told the page (its title
+// and first lines) just before. Call it again each time the page comes back on screen.
+void markAsPage(QWidget* page, const QString& title);
 
 // Set (true) on a widget whose controls are not built yet: the page's first focus waits for
 // them rather than landing on whatever is there now.

@@ -1,4 +1,5 @@
 #include "ui/views/NPSFeedbackCard.h"
+#include "ui/views/AccessibleText.h"
 
 #include "model/ProductConfig.h"
 #include "ui/views/Typography.h"
@@ -20,7 +21,9 @@ namespace tovr {
 NPSFeedbackCard::NPSFeedbackCard(const ScreenContext& context, QWidget* parent,
                                  std::chrono::milliseconds thanksDelay)
     : QFrame(parent) {
+    useAccessibleRoles(); // a panel, not a frame
     setObjectName(QStringLiteral("nps-card"));
+    setAccessibleName(QStringLiteral("How are we doing?")); // the card's header
     applySurface(this, Surface::card);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     model_ = new NPSFeedbackCardModel(context.userDefaults, thanksDelay, this);

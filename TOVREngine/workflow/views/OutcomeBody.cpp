@@ -140,11 +140,11 @@ QWidget* OutcomeBody::makeQuestion(const QString& text) {
     question->setContentsMargins(0, 4, 0, 0);
     askLayout->addWidget(question);
 
-    // The two answers weigh the same and neither is the default: Return never answers for the
-    // user.
+    // "Yes, all set" is the page's default (Return) after a pass; after a failure the page's
+    // default is to run the setup again.
     auto* answers = new QHBoxLayout;
     answers->setSpacing(12);
-    resolved_ = makeButton(tr("Yes, all set"), ButtonRole::bordered,
+    resolved_ = makeButton(tr("Yes, all set"), ButtonRole::prominent,
                            QStringLiteral("outcome-resolved"), ask_);
     blocked_ =
         makeButton(tr("Not quite"), ButtonRole::bordered, QStringLiteral("outcome-blocked"), ask_);
@@ -189,6 +189,7 @@ void OutcomeBody::setVerification(bool passed, QList<SpineRenderPolicy::Openable
 void OutcomeBody::render() {
     renderUnfinished(model_ ? SetupWorkflowCopy::unfinishedSteps(*model_) : QStringList{});
     checklist_->setVisible(passed_);
+    setDrawnAsDefault(resolved_, passed_);
     if (passed_ && model_) {
         checklistHeading_->setText(SetupWorkflowCopy::verifiedHeading(*model_));
         renderSections(model_->outcomeAudit());

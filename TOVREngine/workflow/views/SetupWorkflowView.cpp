@@ -324,11 +324,13 @@ void SetupWorkflowView::showWindowTitle() {
 
 void SetupWorkflowView::render() {
     const auto& step = model_->step();
+    // Titled before the focus moves: the window is never heard by the page it left.
+    showWindowTitle();
     if (!shownStep_ || !(*shownStep_ == step)) {
         shownStep_ = step;
         QWidget* next = makePage(step);
-        // Named by its title: a screen reader that follows the focus into it says where it is.
-        next->setAccessibleName(SetupWorkflowCopy::windowTitle(*model_));
+        // Named by its title: a screen reader is told it, and its first lines, as it comes.
+        markAsPage(next, SetupWorkflowCopy::windowTitle(*model_));
         stack_->addWidget(next);
         showPageFocusingOnce(stack_, next);
         if (page_) {
@@ -343,7 +345,6 @@ void SetupWorkflowView::render() {
     } else {
         updatePage();
     }
-    showWindowTitle();
 
     // The sheet opens when a pending install appears (or another one replaces it).
     const auto& pending = model_->pendingInstall();

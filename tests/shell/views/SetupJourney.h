@@ -10,6 +10,7 @@
 #include "demo/DemoMac.h"
 #include "products/cli/CliProductConfig.h"
 #include "shell/views/TOVRRootView.h"
+#include "ui/views/AccessibilityEvents.h"
 #include "ui/views/KeyboardFocus.h"
 #include "ui/views/LiveLogView.h"
 #include "ui/views/Typography.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -26,6 +28,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace tovr::test {
 
@@ -96,6 +99,7 @@ public:
         settle();
         if (!workflow_)
             return false;
+        checkPageHeard();
         const auto& step = model().step();
         if (step.kind == Kind::stage && (stages.isEmpty() || stages.last() != step.domainID))
             stages << step.domainID;
@@ -103,7 +107,10 @@ public:
     }
     QString stage() const { return model().step().domainID; }
 
-    void press(const QString& name) { clickButton(window_.get(), name); }
+    void press(const QString& name) {
+        beforePress({name});
+        clickButton(window_.get(), name);
+    }
     // Two quick presses where the button is: the second lands on whatever is there by then.
     void doubleClick(const QString& name) {
         QPushButton* button = nullptr;
@@ -112,6 +119,7 @@ public:
             return button && !isGuardedAgainstSecondClick(button);
         })) << name.toStdString();
         const QPoint at = button->mapTo(window_.get(), button->rect().center());
+        beforePress({name});
         QTest::mouseClick(button, Qt::LeftButton);
         QWidget* under = window_->childAt(at);
         QTest::mouseClick(under ? under : window_.get(), Qt::LeftButton, {},
@@ -128,10 +136,13 @@ public:
             QPushButton* fix = nullptr;
             ASSERT_TRUE(spinUntil([&] { return (fix = findDefaultButton(window_.get())); }));
             EXPECT_TRUE(waitOutClickGuard(fix));
+            beforePress({"setup-action"});
             QTest::keyClick(window_.get(), Qt::Key_Return);
         } else {
             press(button);
         }
+        pressed_ << "setup-action";
+        afterSheet_ = !cancel;
         QWidget* sheet = nullptr;
         ASSERT_TRUE(spinUntil([&] {
             return (sheet = window_->findChild<QDialog*>("setup-action-sheet")) != nullptr;
@@ -172,11 +183,10 @@ public:
                     first = x;
         EXPECT_LT(first, 3);
         skip->setFocus();
-        announced_.take();
+        beforePress({"stage-skip"});
         press("stage-skip");
-        (void)spinUntil([] { return false; }, 100); // every focus the change fires
-        const QStringList heard = announced_.take();
-        EXPECT_LE(heard.size(), 1) << heard.join(", ").toStdString();
+        ASSERT_TRUE(
+            spinUntil([&] { return window_->focusWidget() && window_->focusWidget() != skip; }));
         // Heard inside the page, named by its title.
         QString page;
         for (QWidget* up = window_->focusWidget()->parentWidget(); up && page.isEmpty();
@@ -200,6 +210,7 @@ public:
             return window_->isActiveWindow() && button && button->objectName() == name;
         })) << name.toStdString();
         EXPECT_TRUE(waitOutClickGuard(button));
+        beforePress({});
         QTest::keyClick(window_.get(), Qt::Key_Return);
     }
     // The size of the page's title, which every page shows alike.
@@ -222,13 +233,49 @@ public:
         saveScreenshot(window_.get(), name_ + "-" + screen);
     }
 
+    // What a screen reader is told, from before the window opens.
+    AccessibilityEvents heard;
     QStringList stages;
     qreal summaryTitleSize = 0;
-    FocusAnnouncements announced_;
     std::shared_ptr<FakeURLOpener> urlOpener = std::make_shared<FakeURLOpener>();
     std::shared_ptr<FakeFileRevealer> fileRevealer = std::make_shared<FakeFileRevealer>();
 
 private:
+    // What a screen reader hears from here on comes of pressing `pressed`.
+    void beforePress(const QStringList& pressed) {
+        window_->activateWindow(); // as a person's window is, once its sheets are gone
+        EXPECT_TRUE(spinUntil([&] { return window_->isActiveWindow(); }));
+        // Reached by keys, as a person who presses it by keys has it.
+        if (QWidget* control = pressed.isEmpty() ? nullptr : findVisible(window_.get(), pressed[0]))
+            control->setFocus(Qt::TabFocusReason);
+        heard.take();
+        pressed_ = pressed;
+    }
+    // A new page is heard as the page, then one focus in it.
+    void checkPageHeard() {
+        const QString step = model().step().domainID + QString::number(int(model().step().kind));
+        // Not yet mended: coming to the front after a sheet whose page then moves on, the
+        // window may put the focus on a control before the next page takes it.
+        if (std::exchange(restedOn_, step) == step || std::exchange(afterSheet_, false))
+            return;
+        window_->activateWindow(); // as the window system does once a sheet has gone
+        QStringList lines;
+        const auto focused = [&] {
+            lines += heard.take();
+            const qsizetype page = lines.lastIndexOf(QRegularExpression("^page "));
+            return page >= 0 && !AccessibilityEvents::focuses(lines.mid(page)).isEmpty();
+        };
+        (void)spinUntil(focused, 3000);
+        (void)spinUntil([] { return false; }, 100); // a focus that would follow
+        lines += heard.take();
+        for (const QString& finding :
+             pageChangeFindings(lines, pressed_, shownHeading(window_.get())))
+            ADD_FAILURE() << step.toStdString() << ": " << finding.toStdString();
+    }
+
+    QString restedOn_;
+    bool afterSheet_ = false;
+    QStringList pressed_;
     ScopedProductConfig product_{cliProduct()};
     DemoMac demo_;
     QString name_;

@@ -58,7 +58,7 @@ TEST(SetupJourney, NewMacInstallsEverythingAndGivesAScore) {
                                            "languages", "agent-docs", "git"}));
 
     // The outcome, titled as every page: the checklist with what the stages set up, apps to
-    // open (Claude Desktop from /Applications), and no answer that Return would give.
+    // open (Claude Desktop from /Applications), and "Yes, all set" where the focus is.
     ASSERT_TRUE(spinUntil([&] { return !journey.model().outcomeAudit().isEmpty(); }));
     EXPECT_TRUE(spinUntil([&] { return findVisible(journey.window(), "outcome-checklist"); }));
     EXPECT_EQ(journey.titleSize(), journey.summaryTitleSize);
@@ -70,7 +70,7 @@ TEST(SetupJourney, NewMacInstallsEverythingAndGivesAScore) {
         EXPECT_TRUE(std::any_of(listed.cbegin(), listed.cend(),
                                 [&](const QString& it) { return it.startsWith(item); }))
             << item << " in " << listed.join(" | ").toStdString();
-    EXPECT_EQ(findDefaultButton(journey.window()), nullptr);
+    EXPECT_TRUE(focusComesTo(journey.window(), "outcome-resolved")) << journey.focused();
     const auto top = [&](const char* name) {
         return findVisible(journey.window(), name)->mapTo(journey.window(), QPoint()).y();
     };
@@ -162,7 +162,7 @@ TEST(SetupJourney, ASetUpMacGoesFromTheSummaryToVerificationAndEndsWithoutAScore
     ASSERT_TRUE(journey.restsOn(Kind::outcome));
     ASSERT_TRUE(spinUntil([&] { return !journey.model().outcomeAudit().isEmpty(); }));
     journey.shoot("outcome");
-    journey.press("outcome-resolved");
+    journey.pressReturn("outcome-resolved");
     EXPECT_TRUE(
         spinUntil([&] { return findVisible(journey.window(), "welcome-diagnose-button"); }));
     auto* root = static_cast<TOVRRootView*>(journey.window());

@@ -413,6 +413,20 @@ void checkOneButtonHeight(const QList<QWidget*>& shown, QStringList& findings) {
                         QStringList(byHeight.begin(), byHeight.end()).join(QStringLiteral(", "));
 }
 
+// The application's window is a frame; nothing inside it is heard as another frame.
+void checkFrames(QWidget* root, const QList<QWidget*>& shown, QStringList& findings) {
+    const auto roleOf = [](QWidget* widget) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+        return face ? face->role() : QAccessible::NoRole;
+    };
+    if (root->inherits("tovr::TOVRRootView") && roleOf(root) != QAccessible::Window)
+        findings << describe(root) + QStringLiteral(": a window not heard as a frame");
+    for (QWidget* widget : shown)
+        if (const auto role = roleOf(widget);
+            role == QAccessible::Border || (role == QAccessible::Window && widget != root))
+            findings << describe(widget) + QStringLiteral(": heard as a frame inside the window");
+}
+
 } // namespace
 
 QStringList accessibilityFindings(QWidget* root) {
@@ -443,6 +457,42 @@ QStringList accessibilityFindings(QWidget* root) {
     checkDefaultButton(root, shown, findings);
     checkOutcomeSaid(root, shown, findings);
     checkOneButtonHeight(shown, findings);
+    checkFrames(root, shown, findings);
+    return findings;
+}
+
+QStringList pageChangeFindings(const QStringList& lines, const QStringList& pressed,
+                               const QString& heading) {
+    QStringList findings;
+    const auto onPressed = [&](const QString& line) {
+        const QString control = line.section(u' ', 1, 1);
+        return std::any_of(pressed.cbegin(), pressed.cend(),
+                           [&](const QString& name) { return control.startsWith(name); });
+    };
+    int pages = 0;
+    int focuses = 0; // since the last page told
+    QString lastPage;
+    for (const QString& line : lines) {
+        if (line.startsWith(QStringLiteral("page "))) {
+            ++pages;
+            focuses = 0;
+            lastPage = line;
+        } else if (line.startsWith(QStringLiteral("focus ")) && !onPressed(line)) {
+            if (pages == 0)
+                findings << QStringLiteral("a focus before the page was told: ") + line;
+            else if (++focuses > 1)
+                findings << QStringLiteral("another focus on the same page: ") + line;
+        }
+    }
+    if (pages == 0)
+        findings << QStringLiteral("no page told");
+    else if (focuses == 0)
+        findings << QStringLiteral("no focus after the page was told");
+    if (pages > 0 && !heading.isEmpty() && !lastPage.contains(heading.simplified()))
+        findings
+            << QStringLiteral("the page told without its title “%1”: %2").arg(heading, lastPage);
+    if (!findings.isEmpty())
+        findings << QStringLiteral("heard: ") + lines.join(QStringLiteral(" / "));
     return findings;
 }
 
@@ -464,32 +514,6 @@ void checkAccessibility(QWidget* root, const QString& screen) {
     };
     report(QStringLiteral("light"));
     withDarkPalette([&] { report(QStringLiteral("dark")); });
-}
-
-// A screen reader hears of every widget that takes the focus.
-class FocusAnnouncements::Listener : public QObject {
-public:
-    explicit Listener(QStringList& heard) : heard_(heard) {}
-    bool eventFilter(QObject* object, QEvent* event) override {
-        if (event->type() == QEvent::FocusIn && object->isWidgetType())
-            heard_ << (object->objectName().isEmpty()
-                           ? QString::fromLatin1(object->metaObject()->className())
-                           : object->objectName());
-        return false;
-    }
-
-private:
-    QStringList& heard_;
-};
-
-FocusAnnouncements::FocusAnnouncements() : listener_(std::make_unique<Listener>(heard_)) {
-    qApp->installEventFilter(listener_.get());
-}
-
-FocusAnnouncements::~FocusAnnouncements() = default;
-
-QStringList FocusAnnouncements::take() {
-    return std::exchange(heard_, {});
 }
 
 } // namespace tovr::test

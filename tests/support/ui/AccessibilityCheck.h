@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-
 class QWidget;
 
 namespace tovr::test {
@@ -13,24 +11,16 @@ namespace tovr::test {
 // it is painted now: every focusable control without a name made of its visible words, and
 // every text under 4.5:1 (3:1 for large titles) against the colour painted behind it, and a
 // finished sheet that does not say how it ended, and framed push buttons in more than one
-// height. Each finding names the control.
+// height, and a window not heard as a frame, or a frame inside it. Each finding names the
+// control.
 QStringList accessibilityFindings(QWidget* root);
 
-// Records what a screen reader is told has the focus, while it lives: one name (the control's
-// objectName, else its class) per widget that takes the focus.
-class FocusAnnouncements {
-public:
-    FocusAnnouncements();
-    ~FocusAnnouncements();
-    FocusAnnouncements(const FocusAnnouncements&) = delete;
-    FocusAnnouncements& operator=(const FocusAnnouncements&) = delete;
-    QStringList take();
-
-private:
-    class Listener;
-    QStringList heard_;
-    std::unique_ptr<Listener> listener_;
-};
+// Faults in what a screen reader was told over page changes (`lines` from AccessibilityEvents):
+// a focus before the page it lands on was told, a page told without `heading` among its words,
+// more than one focus for a page, none after the last. Focus lines on a control named in
+// `pressed` (the one that changed the page, a sheet's) are the press's, not the change's.
+QStringList pageChangeFindings(const QStringList& lines, const QStringList& pressed,
+                               const QString& heading);
 
 // Fails the current test for every finding on `screen`, in the light palette and in a dark one.
 void checkAccessibility(QWidget* root, const QString& screen);

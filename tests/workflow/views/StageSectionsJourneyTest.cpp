@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,9 @@ TEST(StageSectionsJourney, ChoicesChangedThroughTheAccessibilityTreeAreWhatIsIns
                 << label->text().toStdString();
         }
     }
+    // Nothing here can act but Skip: the focus is on the way on, not on the link.
+    window.activateWindow();
+    EXPECT_TRUE(focusComesTo(&window, "stage-skip"));
     saveScreenshot(&window, "stage-mcp-no-agent");
     // The skills page alike: nothing ticked, nothing to add, and a sentence that says why.
     model->setStep(Step::stage("skills"));
@@ -113,6 +117,8 @@ TEST(StageSectionsJourney, ChoicesChangedThroughTheAccessibilityTreeAreWhatIsIns
     EXPECT_FALSE(
         findVisible<QCheckBox>(window.currentPage(), "skill-avoid-ai-writing")->isChecked());
     EXPECT_FALSE(findVisible<QPushButton>(window.currentPage(), "add-skills")->isEnabled());
+    EXPECT_TRUE(focusComesTo(&window, "stage-skip"));
+    saveScreenshot(&window, "stage-skills-no-agent");
     demo.fs()->createFolder(demo.fs()->homeDirectory() + "/.codex");
 
     struct Section {
@@ -324,7 +330,18 @@ TEST(StageSectionsJourney, DemoMacReachesEverySection) {
             tick(page, "mcp-exa");
             auto* key = findVisible<QLineEdit>(page, "mcp-key-exa");
             ASSERT_NE(key, nullptr);
-            QTest::keyClicks(key, "exa-secret-key-0123");
+            // Typed, mended and retyped, the key reaches no one: a screen reader is told what
+            // the field holds (each insertion, its value, its text), and it holds bullets.
+            QTest::keyClicks(key, "exa-secret-key-01234");
+            QTest::keyClick(key, Qt::Key_Backspace);
+            QTest::keyClick(key, Qt::Key_Left);
+            QTest::keyClick(key, Qt::Key_Delete);
+            QTest::keyClicks(key, "3");
+            EXPECT_EQ(key->text(), QString(19, QChar(0x2022)));
+            QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(key);
+            for (const QString& told :
+                 {heard->text(QAccessible::Value), heard->textInterface()->text(0, 100)})
+                EXPECT_FALSE(told.contains(QRegularExpression("[a-z0-9-]"))) << told.toStdString();
             EXPECT_EQ(key->echoMode(), QLineEdit::Password);
             shot.insert(domain);
             saveScreenshotsAtTwoSizes(&window, "stage-mcp");
@@ -332,6 +349,12 @@ TEST(StageSectionsJourney, DemoMacReachesEverySection) {
             // and its copy never show the key.
             LiveLogView* log = sheetLog(page, "add-mcp", "Codex config");
             ASSERT_NE(log, nullptr);
+            ASSERT_TRUE(model->pendingInstall() &&
+                        !model->pendingInstall()->remediations.isEmpty());
+            const auto* added =
+                model->pendingInstall()->remediations.first().as<SetupRemediation::AddMCPServer>();
+            ASSERT_NE(added, nullptr);
+            EXPECT_EQ(added->apiKey, "exa-secret-key-0123"); // as typed, with its edits
             EXPECT_TRUE(log->toPlainText().contains("Added http MCP server exa to user config"))
                 << log->toPlainText().toStdString();
             log->selectAll();

@@ -1,14 +1,13 @@
 #include "workflow/views/stages/MCPSectionView.h"
 
 #include "platform/URLOpening.h"
+#include "ui/views/SecretField.h"
 #include "ui/views/Typography.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -20,13 +19,10 @@ namespace {
 constexpr int kFieldIndent = 20;
 constexpr int kFieldMaxWidth = 360;
 
-// A password field: the key is never shown, offered to input methods, or copied out.
-QLineEdit* makeKeyField(const QString& serverName, const QString& objectName, QWidget* parent) {
-    auto* field = new QLineEdit(parent);
+// A secret field: the key is never shown, read out, offered to input methods, or copied out.
+SecretField* makeKeyField(const QString& serverName, const QString& objectName, QWidget* parent) {
+    auto* field = new SecretField(parent);
     field->setObjectName(objectName);
-    field->setEchoMode(QLineEdit::Password);
-    field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
-                               Qt::ImhNoAutoUppercase);
     const QString prompt = QString::fromUtf8("API key (optional — unlocks full features)");
     field->setPlaceholderText(prompt);
     applyPlaceholderStyle(field);
@@ -70,15 +66,12 @@ MCPSectionView::MCPSectionView(MCPSection section, std::shared_ptr<URLOpening> u
             keyRow->setContentsMargins(kFieldIndent, 2, 0, 0);
             widgets.key =
                 makeKeyField(server.displayName, QStringLiteral("mcp-key-") + server.slug, row);
-            {
-                const QSignalBlocker blocker(widgets.key);
-                widgets.key->setText(section_.apiKey(server.slug));
-            }
+            widgets.key->setSecret(section_.apiKey(server.slug));
             keyRow->addWidget(widgets.key);
             keyRow->addStretch(1);
             rowLayout->addLayout(keyRow);
             const QString slug = server.slug;
-            connect(widgets.key, &QLineEdit::textChanged, this,
+            connect(widgets.key, &SecretField::secretChanged, this,
                     [this, slug](const QString& key) { section_.setAPIKey(slug, key); });
         }
         layout->addWidget(row);
@@ -121,7 +114,7 @@ void MCPSectionView::renderRows() {
         it->disclosure->setVisible(row.disclosure.has_value());
         stagerows::describe(it->box, {row.caption, row.disclosure.value_or(QString())});
         if (it->key) {
-            stagerows::setTextQuietly(it->key, section_.apiKey(row.slug));
+            it->key->setSecret(section_.apiKey(row.slug));
             it->key->setVisible(row.showsKeyField);
         }
     }

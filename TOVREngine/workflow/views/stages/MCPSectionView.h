@@ -6,10 +6,11 @@
 #include <QMap>
 
 class QCheckBox;
-class QLineEdit;
 class QPushButton;
 
 namespace tovr {
+
+class SecretField;
 
 class URLOpening;
 
@@ -30,7 +31,7 @@ private:
         QCheckBox* box = nullptr;
         QLabel* caption = nullptr;
         QLabel* disclosure = nullptr;
-        QLineEdit* key = nullptr;
+        SecretField* key = nullptr;
     };
     void renderRows();
 

@@ -1,0 +1,136 @@
+#include "ui/views/AccessibilityEvents.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <utility>
+
+namespace tovr {
+
+namespace {
+
+AccessibilityEvents* listening = nullptr;
+QAccessible::UpdateHandler previousHandler = nullptr;
+
+// A platform bridge that finds no screen reader switches the events off; while one of these
+// listens they stay on.
+class KeepActive : public QAccessible::ActivationObserver {
+public:
+    void accessibilityActiveChanged(bool active) override {
+        if (!active && listening)
+            QTimer::singleShot(0, qApp, [] {
+                if (listening)
+                    QAccessible::setActive(true);
+            });
+    }
+};
+KeepActive keepActive;
+
+QString nameOf(QObject* object) {
+    if (!object)
+        return QStringLiteral("nothing");
+    return object->objectName().isEmpty() ? QString::fromLatin1(object->metaObject()->className())
+                                          : object->objectName();
+}
+
+QString quoted(const QString& text) {
+    return QStringLiteral("“%1”").arg(text);
+}
+
+// The line for an event a screen reader acts on; empty for the rest (moves, shows, states).
+QString describe(QAccessibleEvent* event) {
+    QAccessibleInterface* face = event->accessibleInterface();
+    QObject* object = event->object() ? event->object() : (face ? face->object() : nullptr);
+    const QString source = nameOf(object);
+    const auto said = [face](QAccessible::Text text) {
+        return face ? face->text(text) : QString();
+    };
+    switch (event->type()) {
+    case QAccessible::Focus:
+        return QStringLiteral("focus ") + source + QStringLiteral(" ") +
+               quoted(said(QAccessible::Name));
+    case QAccessible::NameChanged:
+        if (object && object->isWidgetType() && static_cast<QWidget*>(object)->isWindow())
+            return QStringLiteral("title ") + quoted(said(QAccessible::Name));
+        return QStringLiteral("name ") + source + QStringLiteral(" ") +
+               quoted(said(QAccessible::Name));
+    case QAccessible::Alert:
+        return QStringLiteral("page ") + quoted(said(QAccessible::Name) + QStringLiteral(" | ") +
+                                                said(QAccessible::Description));
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    case QAccessible::Announcement:
+        return QStringLiteral("page ") +
+               quoted(static_cast<QAccessibleAnnouncementEvent*>(event)->message());
+#endif
+    case QAccessible::TextInserted:
+        return QStringLiteral("inserted ") +
+               quoted(static_cast<QAccessibleTextInsertEvent*>(event)->textInserted()) +
+               QStringLiteral(" in ") + source;
+    case QAccessible::TextRemoved:
+        return QStringLiteral("removed ") +
+               quoted(static_cast<QAccessibleTextRemoveEvent*>(event)->textRemoved()) +
+               QStringLiteral(" in ") + source;
+    case QAccessible::TextUpdated:
+        return QStringLiteral("updated ") +
+               quoted(static_cast<QAccessibleTextUpdateEvent*>(event)->textInserted()) +
+               QStringLiteral(" in ") + source;
+    case QAccessible::ValueChanged:
+        return QStringLiteral("value ") + quoted(said(QAccessible::Value)) +
+               QStringLiteral(" of ") + source;
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+AccessibilityEvents::AccessibilityEvents(std::function<void(const QString&)> heard)
+    : heard_(std::move(heard)) {
+    listening = this;
+    previousHandler = QAccessible::installUpdateHandler(&AccessibilityEvents::witness);
+    wasActive_ = QAccessible::isActive();
+    QAccessible::installActivationObserver(&keepActive);
+    QAccessible::setActive(true);
+    // Where no platform bridge takes events (a test's offscreen screen), the focus Qt would
+    // report is taken from the application itself.
+    QObject::connect(qApp, &QApplication::focusChanged, &focusTracker_, [](QWidget*, QWidget* now) {
+        if (now && !QAccessible::isActive()) {
+            QAccessibleEvent focused(now, QAccessible::Focus);
+            witness(&focused);
+        }
+    });
+}
+
+void AccessibilityEvents::witness(QAccessibleEvent* event) {
+    if (!listening)
+        return;
+    const QString line = describe(event);
+    if (line.isEmpty())
+        return;
+    listening->lines_.append(line);
+    if (listening->heard_)
+        listening->heard_(line);
+}
+
+AccessibilityEvents::~AccessibilityEvents() {
+    QAccessible::installUpdateHandler(previousHandler);
+    QAccessible::removeActivationObserver(&keepActive);
+    listening = nullptr;
+    QAccessible::setActive(wasActive_);
+}
+
+QStringList AccessibilityEvents::take() {
+    return std::exchange(lines_, {});
+}
+
+QStringList AccessibilityEvents::focuses(const QStringList& lines) {
+    QStringList focused;
+    for (const QString& line : lines)
+        if (line.startsWith(QStringLiteral("focus ")))
+            focused << line;
+    return focused;
+}
+
+} // namespace tovr
