@@ -13,8 +13,10 @@ endif
 
 all: build
 
+# What install-deps.sh installs besides the build's own: `bundle` adds the bundle's tools.
+DEPS_FOR ?=
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh $(DEPS_FOR)
 
 $(BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD) $(CMAKE_ARGS)
@@ -41,8 +43,10 @@ endif
 # NOTARY_PROFILE=<notarytool keychain profile> as well, notarized and stapled.
 export CODESIGN_IDENTITY NOTARY_PROFILE
 ifeq ($(shell uname -s),Darwin)
+# Its tools are installed before the configure (deps comes first), and the target looks for
+# macdeployqt when it runs, so one installed after an earlier configure is found.
+bundle: DEPS_FOR := bundle
 bundle: configure
-	@scripts/install-deps.sh bundle
 	cmake --build $(BUILD) -j $(JOBS) --target bundle
 else
 bundle:

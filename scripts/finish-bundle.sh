@@ -8,11 +8,16 @@ set -euo pipefail
 bundle=$1
 plist="$bundle/Contents/Info.plist"
 
-# The oldest macOS a Mach-O names: LC_BUILD_VERSION's minos, or the older LC_VERSION_MIN_MACOSX.
+# The oldest macOS a Mach-O names, for each of its slices (one chip's may differ from the
+# other's): LC_BUILD_VERSION's minos, or the older LC_VERSION_MIN_MACOSX. Nothing for a file
+# that is no Mach-O.
 minos() {
-    otool -l "$1" 2>/dev/null | awk '
-        /cmd LC_BUILD_VERSION|cmd LC_VERSION_MIN_MACOSX/ { load = 1 }
-        load && ($1 == "minos" || $1 == "version") { print $2; load = 0 }'
+    local arch
+    for arch in $(lipo -archs "$1" 2>/dev/null); do
+        otool -arch "$arch" -l "$1" 2>/dev/null | awk '
+            /cmd LC_BUILD_VERSION|cmd LC_VERSION_MIN_MACOSX/ { load = 1 }
+            load && ($1 == "minos" || $1 == "version") { print $2; load = 0 }'
+    done
 }
 stated=$(plutil -extract LSMinimumSystemVersion raw -o - "$plist")
 floor=$stated

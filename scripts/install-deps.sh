@@ -5,9 +5,14 @@ set -euo pipefail
 if [[ "$(uname -s)" == "Darwin" ]]; then
   # TOVR_DEPS_ROOT stands for / in the script's own test.
   root="${TOVR_DEPS_ROOT:-}"
-  major=$(sw_vers -productVersion | cut -d. -f1)
-  if ((major < 13)); then
-    echo "macOS 13 or later is needed; this Mac has $(sw_vers -productVersion)" >&2
+  # Building needs what Homebrew's Qt installs on: its qtbase has bottles for macOS 14 and later
+  # only (on 13 Homebrew would build Qt from source, with the whole of Xcode). The workflow's
+  # bundle, made with Qt's own binaries, runs on macOS 13; building here does not.
+  version=$(sw_vers -productVersion)
+  if ((${version%%.*} < 14)); then
+    echo "Building needs macOS 14 or later: Homebrew's Qt installs only there, and this Mac has" \
+      "macOS $version. The application itself runs on macOS 13, from the universal bundle" \
+      "that the macOS workflow builds with Qt's own binaries." >&2
     exit 1
   fi
   if ! xcode-select -p >/dev/null 2>&1; then

@@ -1,18 +1,19 @@
 #!/bin/bash
 # scripts/install-deps.sh on a Mac, with stand-ins for the Mac's programs: a Homebrew that is
 # only where its installer puts it (not on PATH) is found and asked for Qt's base, not the whole
-# of Qt nor a python3 the system has; a Mac with no Homebrew is told where to get it.
+# of Qt nor a python3 the system has; a Mac with no Homebrew is told where to get it, and one
+# older than Homebrew's Qt that building needs a newer macOS.
 script="$1/scripts/install-deps.sh"
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 status=0
 fail() { echo "FAILED: $*"; status=1; }
 
-mac() { # <name>: a Mac at $work/<name>, its programs in bin/, its / in root/
+mac() { # <name> [macOS]: a Mac at $work/<name>, its programs in bin/, its / in root/
     local dir="$work/$1"
     mkdir -p "$dir/bin" "$dir/root/usr/bin"
     printf '#!/bin/sh\necho Darwin\n' >"$dir/bin/uname"
-    printf '#!/bin/sh\necho 13.6.1\n' >"$dir/bin/sw_vers"
+    printf '#!/bin/sh\necho %s\n' "${2:-14.7.1}" >"$dir/bin/sw_vers"
     printf '#!/bin/sh\necho /Library/Developer/CommandLineTools\n' >"$dir/bin/xcode-select"
     printf '#!/bin/sh\nexit 0\n' >"$dir/root/usr/bin/python3"
     chmod +x "$dir/bin/"* "$dir/root/usr/bin/python3"
@@ -41,4 +42,8 @@ done
 mac nobrew
 run nobrew && fail "no Homebrew, yet it succeeded"
 grep -q "Homebrew is needed" "$work/nobrew.out" || fail "no Homebrew: $(cat "$work/nobrew.out")"
+mac ventura 13.6.1
+cp "$brew" "$work/ventura/bin/brew"
+run ventura && fail "macOS 13, yet it succeeded"
+grep -q "Building needs macOS 14 or later" "$work/ventura.out" || fail "macOS 13: $(cat "$work/ventura.out")"
 exit $status

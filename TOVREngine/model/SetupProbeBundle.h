@@ -16,6 +16,7 @@ struct SetupProbeBundle {
     bool shellConfigured = false;      // our managed setup is already in the start-up files
     bool agentDocNeeded = false;       // an agent's instruction file lacks our note
     bool projectExists = false;        // an example project is in Documents
+    bool projectLookRefused = false;   // macOS did not allow a look into Documents
     bool ghPresent = false;
     bool gitIdentitySet = false;
     bool ghAuthed = false;

@@ -2,6 +2,8 @@
 
 #include "platform/Error.h"
 
+#include <cerrno>
+
 namespace tovr {
 
 bool isFolder(const FileSystemOperating& fs, const QString& path) {
@@ -14,6 +16,40 @@ QString shownFromHome(const FileSystemOperating& fs, const QString& path) {
     if (path == home || path.startsWith(home + u'/'))
         return u'~' + path.mid(home.size());
     return path;
+}
+
+bool refusedByMacOS(const FileSystemOperating& fs, const QString& path) {
+    if (fs.fileExists(path))
+        return false;
+    try {
+        fs.attributesOfItem(path);
+        return false;
+    } catch (const Error& e) {
+        return macOSRefusal(fs, path, e).has_value();
+    }
+}
+
+QString macOSRefusal(const FileSystemOperating& fs, const QString& path) {
+    // The protected place itself, as System Settings names it: the home folder's own three,
+    // else the folder named.
+    const QString home = fs.homeDirectory();
+    QString place = shownFromHome(fs, path);
+    for (const char* folder : {"Documents", "Desktop", "Downloads"}) {
+        const QString guarded = home + u'/' + QLatin1String(folder);
+        if (path == guarded || path.startsWith(guarded + u'/'))
+            place = QLatin1String(folder);
+    }
+    return QStringLiteral("macOS did not allow a look at ") + place +
+           QStringLiteral(". You can allow it in System Settings › Privacy & Security › Files "
+                          "and Folders.");
+}
+
+std::optional<QString> macOSRefusal(const FileSystemOperating& fs, const QString& path,
+                                    const Error& error) {
+    const auto* system = dynamic_cast<const SystemError*>(&error);
+    if (!system || system->code() != EPERM)
+        return std::nullopt;
+    return macOSRefusal(fs, path);
 }
 
 QString namingStartupFiles(const FileSystemOperating& fs, const ToolLocations& locations,

@@ -21,6 +21,17 @@ bool isRegularFile(const FileSystemOperating& fs, const QString& path);
 // the link.
 bool entryExists(const FileSystemOperating& fs, const QString& path);
 
+// macOS refused a look at `path` (EPERM): a folder its privacy protection guards (Documents,
+// Desktop, Downloads, a removable or network volume) that the person did not allow this
+// application. Nothing there, or any other failure, is no refusal.
+bool refusedByMacOS(const FileSystemOperating& fs, const QString& path);
+// What the person reads about a refusal of `path`: which place macOS did not allow and where
+// to change that.
+QString macOSRefusal(const FileSystemOperating& fs, const QString& path);
+// The same for an error a file operation on `path` threw; absent when it is no refusal.
+std::optional<QString> macOSRefusal(const FileSystemOperating& fs, const QString& path,
+                                    const Error& error);
+
 // Removes `path` (a folder with its contents); nothing there, or a removal that fails, is
 // no error.
 void removeQuietly(FileSystemOperating& fs, const QString& path);

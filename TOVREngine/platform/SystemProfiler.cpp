@@ -9,6 +9,13 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
+#ifdef __APPLE__
+#include <sys/sysctl.h>
+#include <sys/types.h>
+#endif
+
 namespace tovr {
 
 namespace {
@@ -97,6 +104,25 @@ Architecture machineArchitecture(ProcessRunning& process) {
         printed(QStringLiteral("/usr/sbin/sysctl"),
                 {QStringLiteral("-n"), QStringLiteral("sysctl.proc_translated")});
     return translated == u"1" ? Architecture::appleSilicon : Architecture::intel;
+}
+
+bool runsTranslated() {
+#ifdef __APPLE__
+    int translated = 0;
+    size_t size = sizeof translated;
+    return ::sysctlbyname("sysctl.proc_translated", &translated, &size, nullptr, 0) == 0 &&
+           translated == 1;
+#else
+    return false;
+#endif
+}
+
+std::pair<QString, QStringList> nativeCommand(bool translated, const QString& program,
+                                              const QStringList& arguments) {
+    if (!translated)
+        return {program, arguments};
+    return {QStringLiteral("/usr/bin/arch"),
+            QStringList{QStringLiteral("-arm64"), program} + arguments};
 }
 
 Shell SystemProfiler::detectShell() const {

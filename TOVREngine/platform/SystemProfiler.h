@@ -9,12 +9,23 @@
 
 #include <chrono>
 #include <memory>
+#include <utility>
 
 namespace tovr {
 
 // The Mac's processor, as the profile has it: `uname -m`, and Apple silicon also where that
 // says x86_64 because this program runs translated (Rosetta). Blocks on the two programs.
 Architecture machineArchitecture(ProcessRunning& process);
+
+// This program runs translated by Rosetta (an Intel build on Apple silicon), as the kernel
+// tells the process itself (sysctl.proc_translated); false elsewhere.
+bool runsTranslated();
+
+// `program` and `arguments` as a command for the Mac's own processor. A translated program's
+// children start as Intel ones too, where Homebrew refuses Apple silicon's prefix: there they
+// run through /usr/bin/arch -arm64. Elsewhere, as given.
+std::pair<QString, QStringList> nativeCommand(bool translated, const QString& program,
+                                              const QStringList& arguments);
 
 // Takes a snapshot of the Mac. Every probe runs at once, none can fail, and nothing on the
 // Mac changes: it reads the environment, tests paths and runs read-only commands.

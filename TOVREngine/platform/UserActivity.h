@@ -17,8 +17,10 @@ public:
     // How many are held now, in the whole process.
     static int held();
 
+#ifdef __APPLE__
 private:
-    void* token_ = nullptr; // the Mac's activity, retained
+    void* token_ = nullptr; // the Mac's activity, retained (nothing to hold elsewhere)
+#endif
 };
 
 #ifdef __APPLE__

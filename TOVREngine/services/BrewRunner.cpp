@@ -4,6 +4,7 @@
 #include "platform/DomainError.h"
 #include "platform/ShellQuote.h"
 #include "platform/StreamedChild.h"
+#include "platform/SystemProfiler.h"
 #include "services/ChildEnvironment.h"
 #include "services/Sha256Hex.h"
 #include "services/private/BrewPhrases.h"
@@ -37,8 +38,9 @@ const BrewRunner::CaskRecoveryPolicy& BrewRunner::CaskRecoveryPolicy::none() {
 
 void BrewRunner::installFormula(const QString& formula, const Sink& sink, WorkerTask& task) const {
     auto latch = task.latch();
+    const auto command = nativeCommand(translated, brewPath, {QStringLiteral("install"), formula});
     const auto outcome = StreamedChild::run(
-        *process, brewPath, {QStringLiteral("install"), formula},
+        *process, command.first, command.second,
         childEnvironment(*process,
                          {{QStringLiteral("HOMEBREW_NO_AUTO_UPDATE"), QStringLiteral("1")}}),
         latch.get(), [&](const QString& line) { sink(output(line)); });
@@ -55,15 +57,16 @@ void BrewRunner::installFormula(const QString& formula, const Sink& sink, Worker
 BrewRunner::Attempt BrewRunner::runBrew(const QString& verb, const QString& cask,
                                         const ProcessEnvironment& extra, bool force,
                                         CancellableProcess& latch, const Sink& sink) const {
-    QStringList arguments{verb, QStringLiteral("--cask")};
+    QStringList brewArguments{verb, QStringLiteral("--cask")};
     if (force)
-        arguments << QStringLiteral("--force");
-    arguments << cask;
+        brewArguments << QStringLiteral("--force");
+    brewArguments << cask;
+    const auto command = nativeCommand(translated, brewPath, brewArguments);
 
     Attempt attempt;
     const auto outcome =
-        StreamedChild::run(*process, brewPath, arguments, childEnvironment(*process, extra), &latch,
-                           [&](const QString& line) {
+        StreamedChild::run(*process, command.first, command.second,
+                           childEnvironment(*process, extra), &latch, [&](const QString& line) {
                                sink(output(line));
                                attempt.output += line.toLower() + u'\n';
                            });
@@ -139,6 +142,21 @@ void BrewRunner::recover(const Attempt& failed, const QString& cask, const QStri
         return true;
     };
 
+    // Replacing an app in /Applications needs the App Management permission: no retry passes
+    // until the person allows it, so say where.
+    auto refusedAppManagement = [&](const Attempt& attempt) {
+        if (latch.isCanceled() || !BrewPhrases::isAppManagementRefusal(attempt.output))
+            return false;
+        sink(output(QString()));
+        sink(output(QStringLiteral(
+            "macOS did not allow replacing an app in /Applications. You can allow it in System "
+            "Settings › Privacy & Security › App Management, then try again.")));
+        sink(Event::completed(attempt.exitCode));
+        return true;
+    };
+
+    if (refusedAppManagement(failed))
+        return;
     if (!latch.isCanceled() && failed.output.contains(QLatin1String("it seems there is already"))) {
         sink(output(QString()));
         sink(output(QStringLiteral("A leftover file is blocking the install. Retrying with `brew "
@@ -149,7 +167,7 @@ void BrewRunner::recover(const Attempt& failed, const QString& cask, const QStri
             sink(Event::canceled());
         else if (forced.exitCode == 0)
             sink(Event::completed(0));
-        else if (fallBack(forced))
+        else if (refusedAppManagement(forced) || fallBack(forced))
             return;
         else if (BrewPhrases::isAuthenticationFailure(forced.output))
             sink(Event::canceled());

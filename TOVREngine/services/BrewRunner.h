@@ -32,6 +32,8 @@ struct BrewRunner {
     AdoptiumAPI adoptium;
     // The pause before the one plain retry; null waits on the task.
     Sleeper sleeper;
+    // This program runs translated on Apple silicon: brew runs natively (runsTranslated()).
+    bool translated = false;
 
     // Which cask-specific recoveries a call may use.
     struct CaskRecoveryPolicy {

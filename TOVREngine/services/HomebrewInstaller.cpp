@@ -7,6 +7,7 @@
 #include "platform/LiveProcessRunner.h"
 #include "platform/StartupFile.h"
 #include "platform/StreamedChild.h"
+#include "platform/SystemProfiler.h"
 #include "services/ChildEnvironment.h"
 
 namespace tovr {
@@ -90,12 +91,13 @@ void HomebrewInstaller::runScript(const QString& script, const ProcessEnvironmen
     environment.insert(QStringLiteral("NONINTERACTIVE"), QStringLiteral("1"));
 
     QString lowered;
-    const auto outcome =
-        StreamedChild::run(*process, QStringLiteral("/bin/bash"), {QStringLiteral("-c"), script},
-                           environment, &latch, [&](const QString& line) {
-                               held(output(line));
-                               lowered += line.toLower() + u'\n';
-                           });
+    const auto command =
+        nativeCommand(translated, QStringLiteral("/bin/bash"), {QStringLiteral("-c"), script});
+    const auto outcome = StreamedChild::run(*process, command.first, command.second, environment,
+                                            &latch, [&](const QString& line) {
+                                                held(output(line));
+                                                lowered += line.toLower() + u'\n';
+                                            });
     const qint32 code = outcome.exitCode;
     if (outcome.startFailure)
         held(

@@ -40,6 +40,9 @@ struct HomebrewInstaller {
     ToolLocations locations; // where zsh's start-up files are
     // Where the install script is downloaded from.
     QUrl installScriptURL;
+    // This program runs translated on Apple silicon: the script runs natively, as Homebrew
+    // refuses to install under Rosetta in Apple silicon's prefix (runsTranslated()).
+    bool translated = false;
 
     // Blocks on the caller's task; cancelling it stops the download or the script.
     void install(const Sink& sink, WorkerTask& task) const;

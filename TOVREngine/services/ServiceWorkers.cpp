@@ -25,16 +25,19 @@ BrewRunner ServiceWorkers::brewRunner(const QString& brewPath) const {
                       services.fs,
                       PrivilegedExecutor{services.fs, nullptr},
                       adoptiumOf(services, adoptiumBaseURL),
-                      sleeper};
+                      sleeper,
+                      runsTranslated()};
 }
 
 HomebrewInstaller ServiceWorkers::homebrewInstaller() const {
-    return HomebrewInstaller{services.processRunner,
-                             services.fs,
-                             PrivilegedExecutor{services.fs, nullptr},
-                             services.http,
-                             toolLocationsOf(services.toolLocations),
-                             homebrewInstallScriptURL};
+    HomebrewInstaller installer{services.processRunner,
+                                services.fs,
+                                PrivilegedExecutor{services.fs, nullptr},
+                                services.http,
+                                toolLocationsOf(services.toolLocations),
+                                homebrewInstallScriptURL};
+    installer.translated = runsTranslated();
+    return installer;
 }
 
 PKGInstaller ServiceWorkers::pkgInstaller() const {

@@ -41,6 +41,10 @@ QString TemplateTreeCopier::displayPath(const QString& path) const {
     return shownFromHome(*fs, path);
 }
 
+QString TemplateTreeCopier::reason(const QString& destination, const Error& error) const {
+    return macOSRefusal(*fs, destination, error).value_or(error.description());
+}
+
 void TemplateTreeCopier::copyTree(const QString& source, const QString& destination,
                                   bool mergeIntoExisting, QStringList& kept) const {
     QStringList names = fs->contentsOfDirectory(source);
@@ -95,7 +99,7 @@ WriterReport TemplateTreeCopier::createProject(const QString& templateDir,
             } catch (const Error&) {
             }
             return {{QStringLiteral("Couldn't create the project at ") + shown +
-                     QStringLiteral(": ") + e.description()},
+                     QStringLiteral(": ") + reason(destination, e)},
                     false};
         }
         return {{QStringLiteral("Created your project at ") + shown + u'.'}, true};
@@ -106,7 +110,7 @@ WriterReport TemplateTreeCopier::createProject(const QString& templateDir,
         copyTree(templateDir, destination, true, kept);
     } catch (const Error& e) {
         return {{QStringLiteral("Couldn't add the example files to ") + shown +
-                 QStringLiteral(": ") + e.description()},
+                 QStringLiteral(": ") + reason(destination, e)},
                 false};
     }
     WriterReport report{{QStringLiteral("Added the example files to ") + shown + u'.'}, true};

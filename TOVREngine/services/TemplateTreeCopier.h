@@ -43,6 +43,8 @@ struct TemplateTreeCopier {
     static QString exampleName(const QString& name);
     // `path` with a leading home folder written as "~".
     QString displayPath(const QString& path) const;
+    // Why a copy into `destination` failed: where macOS refused it, that and where to allow it.
+    QString reason(const QString& destination, const Error& error) const;
 };
 
 } // namespace tovr

@@ -46,6 +46,8 @@ TEST(SharedStage, EachDomainJudgesAndOffersFixes) {
     configured.shellConfigured = true;
     configured.projectExists = true;
     configured.companionToolPresent = true;
+    SetupProbeBundle refused; // macOS did not allow a look into Documents
+    refused.projectLookRefused = true;
     SetupProbeBundle docNeeded;
     docNeeded.agentDocNeeded = true;
     SetupProbeBundle gitDone;
@@ -94,6 +96,8 @@ TEST(SharedStage, EachDomainJudgesAndOffersFixes) {
          Fixes{Fix::createProject(ProjectTemplate::simple),
                Fix::createProject(ProjectTemplate::coding)}},
         {u"project"_s, developerMac(), configured, u"Your project is set up"_s, C::ready, {}},
+        {u"project"_s, newMac(), refused, u"macOS did not allow a look at Documents"_s, C::unknown,
+         Fixes{Fix::createProject(ProjectTemplate::simple)}},
         {u"skills"_s, developerMac(), configured, u"Add SKILLS"_s, C::fixable, {}},
         {u"mcp"_s, developerMac(), configured, u"Add MCP servers"_s, C::fixable, {}},
         {u"git"_s, newMac(), none, u"Set up Git with GitHub"_s, C::fixable, {}},

@@ -118,11 +118,19 @@ TEST(PropertyList, ReadsXmlAndBinaryJdkBundles) {
               QString::fromUtf8("Copyright © 2023 Azul Systems, Inc. — all rights reserved"));
     EXPECT_EQ(zulu->value("JavaVM")->value("JVMCapabilities")->count(), 3);
 
-    // The bundle's own: without a reason to show, macOS refuses the Documents folder, where
-    // the example projects go.
+    // The bundle's own: without a reason to show, macOS refuses each protected place a project
+    // may be in (Documents, where the example projects go, or a folder the person picks).
     const auto bundle = PropertyList::decode(fixture(QStringLiteral(TOVR_INFO_PLIST_TEMPLATE)));
-    const auto usage = bundle ? bundle->value("NSDocumentsFolderUsageDescription") : std::nullopt;
-    EXPECT_FALSE(usage.value_or(PropertyList::other()).text().value_or("").trimmed().isEmpty());
+    ASSERT_TRUE(bundle);
+    const auto text = [&](const char* key) {
+        return bundle->value(key).value_or(PropertyList::other()).text().value_or("").trimmed();
+    };
+    for (const char* key :
+         {"NSDocumentsFolderUsageDescription", "NSDesktopFolderUsageDescription",
+          "NSDownloadsFolderUsageDescription", "NSRemovableVolumesUsageDescription",
+          "NSNetworkVolumesUsageDescription", "NSHumanReadableCopyright"})
+        EXPECT_FALSE(text(key).isEmpty()) << key;
+    EXPECT_EQ(text("LSApplicationCategoryType"), "public.app-category.developer-tools");
 }
 
 TEST(PropertyList, DamagedDataIsNeverAFinding) {

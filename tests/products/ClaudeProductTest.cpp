@@ -10,6 +10,7 @@
 #include "products/claude/ClaudeVerifier.h"
 #include "services/GitSetup.h"
 #include "services/LiveHome.h"
+#include "support/FailingFileSystem.h"
 #include "support/FixtureMac.h"
 #include "support/QtPrinting.h"
 #include "support/ScopedProductConfig.h"
@@ -368,6 +369,13 @@ TEST(ClaudeProbes, FileChecksComeBeforeCommands) {
     EXPECT_FALSE(probes.exampleProjectFolder());
     mac.fs()->createFolder(home + "/Documents/AI-Simple-Project");
     EXPECT_TRUE(probes.exampleProjectFolder());
+    // Where macOS does not allow a look into Documents, the project is not "not there".
+    EXPECT_FALSE(probes.commonFacts().projectLookRefused);
+    const ClaudeProbes refused{ShellRunner{mac.runner()},
+                               std::make_shared<RefusingFileSystem>(mac.fs(), home + "/Documents")};
+    const SetupProbeBundle facts = refused.commonFacts();
+    EXPECT_TRUE(facts.projectLookRefused);
+    EXPECT_FALSE(facts.projectExists);
 }
 
 TEST(ClaudeProbes, EightCommandsRunAtOnceAndSignInIsAskedEvenWithoutGh) {

@@ -153,6 +153,22 @@ TEST_F(BrewRunnerTest, ForcedInstallEndings) {
     step(2, "echo 'sudo: a password is required'\nexit 1\n");
     EXPECT_EQ(cask("zed").last(), Event::canceled());
     EXPECT_TRUE(pauses.isEmpty());
+
+    // Replacing the app needs App Management: where to allow it, and no retry that would fail.
+    const QString refused = "Error: Operation not permitted @ rb_file_s_rename - "
+                            "(/Applications/Zed.app, /opt/homebrew/Caskroom/zed/0.1/Zed.app)";
+    const QList<Event> allow{
+        Event::output(""),
+        Event::output("macOS did not allow replacing an app in /Applications. You can allow it "
+                      "in System Settings › Privacy & Security › App Management, then try again."),
+        Event::completed(1)};
+    QFile::remove(bin.dir() + "/count");
+    step(2, "echo '" + refused + "'\nexit 1\n");
+    EXPECT_EQ(cask("zed").mid(4), allow);
+    QFile::remove(bin.dir() + "/count");
+    step(1, "echo '" + refused + "'\nexit 1\n");
+    EXPECT_EQ(cask("zed").mid(1), allow);
+    EXPECT_TRUE(pauses.isEmpty());
 }
 
 TEST_F(BrewRunnerTest, OtherFailuresRetryOnceAfterThePause) {
@@ -279,6 +295,27 @@ TEST_F(BrewRunnerTest, FormulaInstallTurnsAutoUpdateOff) {
     collect(fromLogin, &BrewRunner::installFormula, QString("gh"));
     ASSERT_EQ(calls().size(), 3);
     EXPECT_EQ(calls()[2].mid(1), QStringList({"1", "unset", "/login/bin"}));
+}
+
+// Translated by Rosetta on Apple silicon, brew runs natively: Homebrew refuses its Apple
+// silicon prefix to an Intel process.
+TEST_F(BrewRunnerTest, UnderRosettaBrewRunsNatively) {
+    BrewRunner translated = runner();
+    translated.translated = true;
+    translated.process = fake;
+    fake->setDefault(FakeProcessRunner::Answer{ProcessResult{0, {}, {}}, {}, {}, {}});
+    EXPECT_EQ(collect(translated, &BrewRunner::installFormula, QString("gh")).last(),
+              Event::completed(0));
+    EXPECT_EQ(collect(translated, &BrewRunner::installCask, QString("zed"), QString("P"),
+                      BrewRunner::CaskRecoveryPolicy::none())
+                  .last(),
+              Event::completed(0));
+    const auto started = fake->calls();
+    ASSERT_EQ(started.size(), 2);
+    for (const auto& call : started)
+        EXPECT_EQ(call.executable, "/usr/bin/arch");
+    EXPECT_EQ(started[0].arguments, QStringList({"-arm64", brew, "install", "gh"}));
+    EXPECT_EQ(started[1].arguments, QStringList({"-arm64", brew, "install", "--cask", "zed"}));
 }
 
 TEST_F(BrewRunnerTest, PackageFallbackDownloadsChecksAndInstalls) {

@@ -108,6 +108,17 @@ TEST_F(HomebrewInstallerTest, InstallsThenAddsShellenvOnce) {
 
 TEST_F(HomebrewInstallerTest, SuccessWithoutBrewOnDiskIsStillSuccess) {
     server.answer("/install.sh", 200, "echo done\n");
+    // Translated by Rosetta on Apple silicon, the script runs natively.
+    HomebrewInstaller translated = installer();
+    translated.translated = true;
+    auto fake = std::make_shared<FakeProcessRunner>();
+    fake->setDefault(FakeProcessRunner::Answer{ProcessResult{0, {}, {}}, {}, {}, {}});
+    translated.process = fake;
+    EXPECT_EQ(collect(translated, &HomebrewInstaller::install).last(), Event::completed(0));
+    ASSERT_EQ(fake->calls().size(), 1);
+    EXPECT_EQ(fake->calls()[0].executable, "/usr/bin/arch");
+    EXPECT_EQ(fake->calls()[0].arguments,
+              QStringList({"-arm64", "/bin/bash", "-c", "echo done\n"}));
     EXPECT_EQ(collect(installer(), &HomebrewInstaller::install),
               QList<Event>({Event::output("done"),
                             Event::output("Note: brew not found in expected locations after "

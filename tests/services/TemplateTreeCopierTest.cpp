@@ -143,6 +143,21 @@ TEST(TemplateTreeCopier, FailuresAreReportedAndANewProjectIsNotLeftHalfMade) {
               QStringList{"Couldn't add the example files to ~/mine: No space left on device"});
     EXPECT_TRUE(sandbox->fileExists(kHome + "/mine/README.md"));
 
+    // Where macOS refuses Documents, the failure says so and where to allow it; the project
+    // that is there stays.
+    auto refused = std::make_shared<RefusingFileSystem>(sandbox, kHome + "/Documents");
+    const QString allow = ": macOS did not allow a look at Documents. You can allow it in System "
+                          "Settings › Privacy & Security › Files and Folders.";
+    EXPECT_EQ(TemplateTreeCopier{refused}
+                  .createExample(ProjectTemplate::simple, std::nullopt, kResources)
+                  .lines,
+              QStringList{"Couldn't create the project at ~/Documents/AI-Simple-Project" + allow});
+    EXPECT_EQ(TemplateTreeCopier{refused}
+                  .createExample(ProjectTemplate::simple, kHome + "/Documents/mine", kResources)
+                  .lines,
+              QStringList{"Couldn't add the example files to ~/Documents/mine" + allow});
+    EXPECT_TRUE(sandbox->fileExists(project + "/README.md"));
+
     auto empty = std::make_shared<SandboxFileSystem>(kHome);
     EXPECT_EQ(
         TemplateTreeCopier{empty}.createExample(ProjectTemplate::coding, std::nullopt, kResources),

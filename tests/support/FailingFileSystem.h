@@ -40,4 +40,47 @@ private:
     QString failOn_;
 };
 
+// Forwards to another file system, but refuses everything inside `folder` with EPERM, as
+// macOS does with a protected folder the application was not allowed: the folder itself can
+// be seen, nothing in it.
+class RefusingFileSystem final : public ForwardingFileSystem {
+public:
+    RefusingFileSystem(std::shared_ptr<FileSystemOperating> inner, QString folder)
+        : ForwardingFileSystem(std::move(inner)), folder_(std::move(folder)) {}
+
+    bool fileExists(const QString& p) const override { return !inside(p) && inner_->fileExists(p); }
+    bool fileExists(const QString& p, bool* d) const override {
+        if (!inside(p))
+            return inner_->fileExists(p, d);
+        if (d)
+            *d = false;
+        return false;
+    }
+    FileAttributes attributesOfItem(const QString& p) const override {
+        check(p);
+        return inner_->attributesOfItem(p);
+    }
+    QStringList contentsOfDirectory(const QString& p) const override {
+        check(p + u'/');
+        return inner_->contentsOfDirectory(p);
+    }
+    void createDirectory(const QString& p, bool i) override {
+        check(p);
+        inner_->createDirectory(p, i);
+    }
+    void writeData(const QByteArray& data, const QString& p) override {
+        check(p);
+        inner_->writeData(data, p);
+    }
+
+private:
+    bool inside(const QString& path) const { return path.startsWith(folder_ + u'/'); }
+    void check(const QString& path) const {
+        if (inside(path))
+            throw SystemError::fromErrno(EPERM, path);
+    }
+
+    QString folder_;
+};
+
 } // namespace tovr::test

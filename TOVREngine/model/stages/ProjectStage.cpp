@@ -7,6 +7,14 @@ namespace tovr {
 SharedStage projectStage() {
     return {QStringLiteral("project"),
             [](const SystemProfile&, const SetupProbeBundle& probes) {
+                // A refusal tells nothing about the folder: it is no "not set up".
+                if (probes.projectLookRefused)
+                    return SetupDiagnosis{
+                        QStringLiteral("macOS did not allow a look at Documents"),
+                        QStringLiteral("Whether your example project is there is unknown. You "
+                                       "can allow it in System Settings › Privacy & Security › "
+                                       "Files and Folders, or choose a folder of your own."),
+                        SetupDiagnosisClassification::unknown};
                 return SharedStage::verdict(
                     probes.projectExists, "Your project is set up",
                     "You already have an example project in ~/Documents.", "Set up a project",

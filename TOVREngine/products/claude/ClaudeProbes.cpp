@@ -3,6 +3,7 @@
 #include "platform/ClaudeLocalInstall.h"
 #include "platform/Concurrently.h"
 #include "platform/Error.h"
+#include "platform/FileChecks.h"
 #include "platform/ShellQuote.h"
 #include "services/AgentEnvDoc.h"
 #include "services/GitSetup.h"
@@ -49,6 +50,10 @@ QStringList ClaudeProbes::claudeBinaryCandidates() const {
 
 bool ClaudeProbes::exampleProjectFolder() const {
     return fs->fileExists(inHome(*fs, "Documents/AI-Simple-Project"));
+}
+
+bool ClaudeProbes::exampleProjectLookRefused() const {
+    return refusedByMacOS(*fs, inHome(*fs, "Documents/AI-Simple-Project"));
 }
 
 QStringList ClaudeProbes::claudePathEntries() const {
@@ -146,6 +151,7 @@ SetupProbeBundle ClaudeProbes::commonFacts() const {
         bool shellConfigured = false;
         bool agentDocNeeded = false;
         bool projectExists = false;
+        bool projectLookRefused = false;
         QString gitConfigFile;
         bool loginShellUnanswered = false;
         bool loginShellPartial = false;
@@ -157,6 +163,7 @@ SetupProbeBundle ClaudeProbes::commonFacts() const {
             l.shellConfigured = ShellConfigurator{fs, locations}.isConfigured();
             l.agentDocNeeded = AgentEnvDoc{fs, locations}.isNeeded();
             l.projectExists = exampleProjectFolder();
+            l.projectLookRefused = !l.projectExists && exampleProjectLookRefused();
             l.gitConfigFile = GitSetup::globalConfigFile(*fs, locations);
             l.loginShellUnanswered = locations.unanswered;
             l.loginShellPartial = locations.partial;
@@ -171,6 +178,7 @@ SetupProbeBundle ClaudeProbes::commonFacts() const {
     bundle.shellConfigured = local.shellConfigured;
     bundle.agentDocNeeded = local.agentDocNeeded;
     bundle.projectExists = local.projectExists;
+    bundle.projectLookRefused = local.projectLookRefused;
     bundle.ghPresent = gh;
     bundle.gitIdentitySet = identity;
     bundle.ghAuthed = authed;

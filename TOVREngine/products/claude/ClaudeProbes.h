@@ -30,6 +30,8 @@ struct ClaudeProbes {
     QStringList claudeBinaryCandidates() const;
     // The example project folder in Documents exists.
     bool exampleProjectFolder() const;
+    // macOS did not allow a look for it: whether it is there is unknown.
+    bool exampleProjectLookRefused() const;
 
     // The `claude` executables the login shell finds, in PATH order.
     QStringList claudePathEntries() const;

@@ -33,4 +33,9 @@ bool BrewPhrases::isAuthenticationFailure(QStringView output) {
                                 "execution error: user canceled"});
 }
 
+bool BrewPhrases::isAppManagementRefusal(QStringView output) {
+    return output.contains(QLatin1String("operation not permitted")) &&
+           output.contains(QLatin1String("/applications/"));
+}
+
 } // namespace tovr

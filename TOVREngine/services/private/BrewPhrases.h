@@ -10,6 +10,8 @@ struct BrewPhrases {
     static bool isAlreadyInstalledNotice(QStringView output);
     static bool isSudoWrapperBypassed(QStringView output);
     static bool isAuthenticationFailure(QStringView output);
+    // macOS refused to change an app in /Applications: App Management is not allowed.
+    static bool isAppManagementRefusal(QStringView output);
 };
 
 } // namespace tovr

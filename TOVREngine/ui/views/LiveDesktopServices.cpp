@@ -74,16 +74,25 @@ void showMessage(QFileDialog* dialog, const QString& message) {
 
 } // namespace
 
+LiveFolderPicker::Panel LiveFolderPicker::panelOfThisSystem() {
+#if defined(Q_OS_MACOS)
+    return Panel::system;
+#else
+    return Panel::drawn;
+#endif
+}
+
 void LiveFolderPicker::pickFolder(const QString& message, const QString& startPath,
                                   std::function<void(std::optional<QString>)> done) {
     auto* dialog = new QFileDialog(window_, message, startPath);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setOption(QFileDialog::DontUseNativeDialog, panel_ == Panel::drawn);
     dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
     dialog->setWindowModality(Qt::WindowModal);
-    showMessage(dialog, message);
+    if (panel_ == Panel::drawn)
+        showMessage(dialog, message);
     auto answered = std::make_shared<bool>(false);
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
                      [done, answered](const QString& folder) {

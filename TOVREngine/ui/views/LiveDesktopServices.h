@@ -38,17 +38,26 @@ private:
 };
 
 // A window-modal folder panel over `window`, opened with open(): no nested event loop. Its
-// button says "Choose" and it shows the message it is given above the folders. It is Qt's own
-// panel on every system: a Mac's native one would show neither the message nor the title.
+// button says "Choose".
 class LiveFolderPicker final : public FolderPicking {
 public:
-    explicit LiveFolderPicker(QWidget* window = nullptr) : window_(window) {}
+    // The system's own panel or one Qt draws. On a Mac the system's: what the person picks
+    // there is the application's to read without a privacy prompt, where a drawn panel reads
+    // Desktop, Documents, Downloads and each volume as the application, each with a prompt
+    // (and lists nothing after a "Don't Allow"). Elsewhere Qt's, which shows the message
+    // above the folders (a Mac's shows only the title).
+    enum class Panel { system, drawn };
+    static Panel panelOfThisSystem();
+
+    explicit LiveFolderPicker(QWidget* window = nullptr, Panel panel = panelOfThisSystem())
+        : window_(window), panel_(panel) {}
     void setWindow(QWidget* window) { window_ = window; }
     void pickFolder(const QString& message, const QString& startPath,
                     std::function<void(std::optional<QString>)> done) override;
 
 private:
     QPointer<QWidget> window_;
+    Panel panel_;
 };
 
 } // namespace tovr

@@ -225,15 +225,15 @@ TEST(ApplicationMenu, ItsKeysAndActionsReachTheWindowAndWhatHasTheFocus) {
     EXPECT_TRUE(spinUntil([&] { return !window.isVisible(); }));
 }
 
-// The folder panel shows its message above the folders on every system (a Mac's native panel
-// would show none), and the Finder is asked to select what it reveals, without waiting for it.
+// The folder panel is the Mac's own on a Mac, else Qt's, which shows its message above the
+// folders, and the Finder is asked to select what it reveals, without waiting for it.
 TEST(LiveDesktopServices, TheFolderPanelShowsItsMessageAndTheFinderSelectsWhatItReveals) {
     QTemporaryDir home;
     ASSERT_TRUE(QDir(home.path()).mkpath("Documents/AI-Simple-Project"));
     QWidget window;
     window.resize(720, 700);
     window.show();
-    LiveFolderPicker picker(&window);
+    LiveFolderPicker picker(&window, LiveFolderPicker::Panel::drawn);
     std::optional<std::optional<QString>> answer;
     picker.pickFolder("Choose a folder to work in", home.filePath("Documents"),
                       [&](std::optional<QString> folder) { answer = folder; });
@@ -249,6 +249,20 @@ TEST(LiveDesktopServices, TheFolderPanelShowsItsMessageAndTheFinderSelectsWhatIt
     ASSERT_NE(choose, nullptr);
     choose->click();
     EXPECT_EQ(answer, std::optional<std::optional<QString>>(home.filePath("Documents")));
+
+    // A Mac's own panel there: what the person picks is granted without a privacy prompt.
+#if defined(Q_OS_MACOS)
+    EXPECT_EQ(LiveFolderPicker::panelOfThisSystem(), LiveFolderPicker::Panel::system);
+#else
+    EXPECT_EQ(LiveFolderPicker::panelOfThisSystem(), LiveFolderPicker::Panel::drawn);
+#endif
+    ASSERT_TRUE(spinUntil([&] { return !window.findChild<QFileDialog*>(); }));
+    LiveFolderPicker(&window, LiveFolderPicker::Panel::system)
+        .pickFolder("Choose a folder to work in", home.path(), [](std::optional<QString>) {});
+    auto* system = window.findChild<QFileDialog*>();
+    ASSERT_NE(system, nullptr);
+    EXPECT_FALSE(system->testOption(QFileDialog::DontUseNativeDialog));
+    system->reject();
 
     FakeExecutables programs;
     const QString finder = programs.write(
