@@ -4,6 +4,7 @@
 #include "platform/Error.h"
 #include "platform/LiveProcessCancellation.h"
 #include "platform/LiveProcessRunner.h"
+#include "platform/ShellRunner.h"
 #include "platform/TimeLimitedRun.h"
 
 #include <QFileInfo>
@@ -39,7 +40,10 @@ QString ProbeRunner::programName(const QString& executable, const QStringList& a
         std::max(arguments.indexOf(QStringLiteral("-lc")), arguments.indexOf(QStringLiteral("-c")));
     if (!isShell(program) || flag < 0 || flag + 1 >= arguments.size())
         return program;
-    const QString word = arguments[flag + 1].trimmed().section(u' ', 0, 0);
+    // A framed run's script is the frame; the command it runs is what was asked.
+    const auto framed = LoginShellFrame::parse(arguments);
+    const QString script = framed ? framed->command : arguments[flag + 1];
+    const QString word = script.trimmed().section(u' ', 0, 0);
     static const QStringList builtins{QStringLiteral("echo"), QStringLiteral("command"),
                                       QStringLiteral("type"), QStringLiteral("print"),
                                       QStringLiteral("printf")};
