@@ -185,8 +185,10 @@ public:
         skip->setFocus();
         beforePress({"stage-skip"});
         press("stage-skip");
-        ASSERT_TRUE(
-            spinUntil([&] { return window_->focusWidget() && window_->focusWidget() != skip; }));
+        ASSERT_TRUE(spinUntil([&] {
+            return window_->focusWidget() && window_->focusWidget() != skip;
+        })) << model().step().domainID.toStdString()
+            << " " << focused();
         // Heard inside the page, named by its title.
         QString page;
         for (QWidget* up = window_->focusWidget()->parentWidget(); up && page.isEmpty();
