@@ -383,25 +383,12 @@ std::optional<QString> MCPConfigWriter::claudeTool(ProcessRunning& process,
     return std::nullopt;
 }
 
-WriterReport MCPConfigWriter::addServer(const MCPServer& server,
-                                        const std::optional<QString>& apiKey,
-                                        ProcessRunning& process, const LineSink& onLine,
-                                        CancellableProcess* latch) const {
-    // The tool echoes the address it was given, and an error may quote it: no line shows
-    // the key.
-    WriterLog log([&](const QString& line) {
-        if (onLine)
-            onLine(withKeyMasked(line, apiKey));
-    });
-    if (const QString untold = locations.untoldFolders(); !untold.isEmpty()) {
-        log.add(untold);
-        log.fail();
-        return log.report();
-    }
+MCPConfigWriter::ClaudeCodeResult MCPConfigWriter::addToClaudeCode(const MCPServer& server,
+                                                                   const QString& address,
+                                                                   ProcessRunning& process,
+                                                                   CancellableProcess* latch,
+                                                                   WriterLog& log) const {
     const QString name = server.displayName;
-    const QString address = effectiveAddress(server, apiKey);
-    const bool desktop = isFolder(*fs, claudeDesktopSupportDir());
-
     // Claude Code's tool refuses a name it already has, and the whole fix would fail.
     const bool claudeHas = claudeCodeHolds(server.slug);
     const auto claude = claudeHas ? std::nullopt : claudeTool(process, latch);
@@ -441,13 +428,36 @@ WriterReport MCPConfigWriter::addServer(const MCPServer& server,
         log.add(QStringLiteral("Claude Code CLI isn't on your PATH — skipping it for ") + name +
                 u'.');
     }
+    return {claudeHas || tool, claudeHas || (tool && toolExit == 0), tool && toolExit != 0};
+}
+
+WriterReport MCPConfigWriter::addServer(const MCPServer& server,
+                                        const std::optional<QString>& apiKey,
+                                        ProcessRunning& process, const LineSink& onLine,
+                                        CancellableProcess* latch) const {
+    // The tool echoes the address it was given, and an error may quote it: no line shows
+    // the key.
+    WriterLog log([&](const QString& line) {
+        if (onLine)
+            onLine(withKeyMasked(line, apiKey));
+    });
+    if (const QString untold = locations.untoldFolders(); !untold.isEmpty()) {
+        log.add(untold);
+        log.fail();
+        return log.report();
+    }
+    const QString name = server.displayName;
+    const QString address = effectiveAddress(server, apiKey);
+    const bool desktop = isFolder(*fs, claudeDesktopSupportDir());
+
+    const ClaudeCodeResult claude = addToClaudeCode(server, address, process, latch, log);
     // The user canceled the fix: nothing more of it is written.
     if (latch && latch->isCanceled()) {
         log.fail();
         return masked(log.report(), apiKey);
     }
-    const bool claudeReached = claudeHas || tool;
-    const bool claudeCodeHasIt = claudeHas || (tool && toolExit == 0);
+    const bool claudeReached = claude.reached;
+    const bool claudeCodeHasIt = claude.holds;
 
     const CodexResult codex = addToCodex(server.slug, address);
     for (const auto& line : codex.lines)
@@ -465,7 +475,7 @@ WriterReport MCPConfigWriter::addServer(const MCPServer& server,
                                  : QStringLiteral(".")));
 
     if (claudeReached || codex.codexPresent) {
-        const bool failed = (tool && toolExit != 0) || (codex.codexPresent && !codex.succeeded);
+        const bool failed = claude.failed || (codex.codexPresent && !codex.succeeded);
         if (failed)
             log.fail();
         else if (server.connection.as<MCPServer::Connection::OAuth>())

@@ -83,6 +83,16 @@ private:
     // alias names, one in Homebrew's folders, else the one the login shell finds; absent
     // when there is none.
     std::optional<QString> claudeTool(ProcessRunning& process, CancellableProcess* latch) const;
+    // What adding a server to Claude Code came to: whether its tool or its file was reached,
+    // and whether the server is there now.
+    struct ClaudeCodeResult {
+        bool reached = false;
+        bool holds = false;
+        bool failed = false;
+    };
+    ClaudeCodeResult addToClaudeCode(const MCPServer& server, const QString& address,
+                                     ProcessRunning& process, CancellableProcess* latch,
+                                     WriterLog& log) const;
 };
 
 } // namespace tovr
