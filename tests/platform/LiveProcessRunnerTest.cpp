@@ -4,6 +4,7 @@
 #include "platform/TimeLimitedRun.h"
 #include "platform/WorkerThreads.h"
 #include "support/FakeExecutables.h"
+#include "support/SpinUntil.h"
 
 #include <QDir>
 #include <QFile>
@@ -348,8 +349,7 @@ TEST(WorkerThreads, TheQuitEndsEveryChildEvenOneNoCancelReaches) {
         const auto result = runner.run(stubborn, {pidFile});
         leader = result.exitCode;
     });
-    for (int i = 0; i < 500 && QFileInfo(pidFile).size() == 0; ++i)
-        std::this_thread::sleep_for(milliseconds(10));
+    ASSERT_TRUE(test::spinUntil([&] { return QFileInfo(pidFile).size() > 0; }));
     QFile file(pidFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const pid_t sleeper = file.readAll().trimmed().toInt();
