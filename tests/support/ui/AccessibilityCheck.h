@@ -7,6 +7,9 @@ class QWidget;
 
 namespace tovr::test {
 
+// How a finding names a control: its words, or its identifier and kind.
+QString describe(const QWidget* widget);
+
 // What a screen reader and a person with low vision meet on `root` (a screen or a sheet), as
 // it is painted now: every focusable control without a name made of its visible words, and
 // every text under 4.5:1 (3:1 for large titles) against the colour painted behind it, and a
