@@ -34,6 +34,27 @@ const timespec& modificationTime(const struct stat& st) {
 #endif
 }
 
+// Changes the mode of what is at `path` itself, never of where a link there leads: a link put
+// in place of a private file must not pass a change on to another file. Returns 0, or -1 with
+// errno.
+int changeModeHere(const QByteArray& path, mode_t mode) {
+    if (::fchmodat(AT_FDCWD, path.constData(), mode, AT_SYMLINK_NOFOLLOW) == 0)
+        return 0;
+    // Linux changes no link's own mode, and an older C library takes no flag at all: what is
+    // not a link is opened without following one and changed through its descriptor.
+    if (errno != ENOTSUP && errno != EOPNOTSUPP)
+        return -1;
+    const int fd =
+        ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const int done = ::fchmod(fd, mode);
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return done;
+}
+
 QString stripTrailingSlash(QString path) {
     while (path.size() > 1 && path.endsWith(u'/'))
         path.chop(1);
@@ -245,12 +266,12 @@ FileAttributes LiveFileSystem::attributesOfItem(const QString& path) const {
 
 void LiveFileSystem::setAttributes(const FileAttributes& attributes, const QString& path) {
     if (attributes.posixPermissions &&
-        ::chmod(native(path).constData(), static_cast<mode_t>(*attributes.posixPermissions)) != 0)
+        changeModeHere(native(path), static_cast<mode_t>(*attributes.posixPermissions)) != 0)
         fail(errno, QStringLiteral("Cannot set the permissions of"), path);
     if (attributes.modificationDate) {
         const qint64 ms = attributes.modificationDate->toMSecsSinceEpoch();
         const timespec times[2] = {{0, UTIME_OMIT}, {ms / 1000, (ms % 1000) * 1000000}};
-        if (::utimensat(AT_FDCWD, native(path).constData(), times, 0) != 0)
+        if (::utimensat(AT_FDCWD, native(path).constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
             fail(errno, QStringLiteral("Cannot set the date of"), path);
     }
 }

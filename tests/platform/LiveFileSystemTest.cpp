@@ -229,6 +229,14 @@ TEST(LiveFileSystem, ExecutabilityAndAttributes) {
     const QDateTime in2001 = QDateTime::fromMSecsSinceEpoch(1'000'000'000'250);
     fs.setAttributes(FileAttributes{{}, {}, {}, in2001}, "/opt/homebrew/bin/readme");
     EXPECT_EQ(fs.attributesOfItem("/opt/homebrew/bin/readme").modificationDate, in2001);
+    // Set through a link, what it leads to keeps its mode and date.
+    fs.setAttributes(FileAttributes{{}, {}, {}, in2001}, "/usr/local/bin/brew");
+    try {
+        fs.setAttributes(FileAttributes{{}, 0600, {}, {}}, "/usr/local/bin/brew");
+    } catch (const SystemError&) { // Linux keeps no mode of a link's own
+    }
+    EXPECT_EQ(fs.attributesOfItem("/opt/homebrew/bin/brew").posixPermissions, 0755);
+    EXPECT_NE(fs.attributesOfItem("/opt/homebrew/bin/brew").modificationDate, in2001);
 }
 
 TEST(SandboxFileSystem, ServesMacPathsUnderItsRoot) {
