@@ -9,9 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <functional>
 #include <poll.h>
-#include <set>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -65,48 +63,72 @@ qint32 statusToCode(int status) {
 }
 
 // Every child not yet reaped, so that the quit can end them all, whoever started them and
-// whether or not a cancel reaches the work that waits on them. `act` runs under the set's
-// lock, which comes before a child's own.
-void withLiveChildren(const std::function<void(std::set<PosixChild*>&)>& act) {
-    static auto* const lock = new std::mutex; // never destroyed: children end at exit too
-    static auto* const children = new std::set<PosixChild*>;
-    std::lock_guard guard(*lock);
-    act(*children);
+// whether or not a cancel reaches the work that waits on them. Its lock comes before a child's
+// own. The children are linked through themselves: a spawn allocates nothing here and takes
+// the lock once to join and once to leave.
+struct LiveChildren {
+    std::mutex lock;
+    PosixChild* first = nullptr;
+    std::size_t count = 0;
+};
+
+LiveChildren& liveChildren() {
+    static auto* const children = new LiveChildren; // never destroyed: children end at exit too
+    return *children;
 }
 
 } // namespace
 
 PosixChild::PosixChild(pid_t pid, int outFd, int errFd, int exitFd, ChildTimings timings)
     : pid_(pid), fds_{outFd, errFd}, exitFd_(exitFd), timings_(timings) {
-    withLiveChildren([this](auto& children) { children.insert(this); });
+    LiveChildren& live = liveChildren();
+    std::lock_guard guard(live.lock);
+    nextLive_ = live.first;
+    if (nextLive_)
+        nextLive_->previousLive_ = this;
+    live.first = this;
+    ++live.count;
+    listed_ = true;
 }
 
 void PosixChild::terminateAll() {
-    withLiveChildren([](auto& children) {
-        for (PosixChild* child : children)
-            child->terminate();
-    });
+    LiveChildren& live = liveChildren();
+    std::lock_guard guard(live.lock);
+    for (PosixChild* child = live.first; child; child = child->nextLive_)
+        child->terminate();
 }
 
 void PosixChild::killAll() {
-    withLiveChildren([](auto& children) {
-        for (PosixChild* child : children)
-            child->kill();
-    });
+    LiveChildren& live = liveChildren();
+    std::lock_guard guard(live.lock);
+    for (PosixChild* child = live.first; child; child = child->nextLive_)
+        child->kill();
 }
 
 std::size_t PosixChild::liveCount() {
-    std::size_t count = 0;
-    withLiveChildren([&count](auto& children) { count = children.size(); });
-    return count;
+    LiveChildren& live = liveChildren();
+    std::lock_guard guard(live.lock);
+    return live.count;
 }
 
 void PosixChild::forget() {
-    withLiveChildren([this](auto& children) { children.erase(this); });
+    LiveChildren& live = liveChildren();
+    std::lock_guard guard(live.lock);
+    if (!listed_)
+        return;
+    (previousLive_ ? previousLive_->nextLive_ : live.first) = nextLive_;
+    if (nextLive_)
+        nextLive_->previousLive_ = previousLive_;
+    previousLive_ = nextLive_ = nullptr;
+    listed_ = false;
+    --live.count;
 }
 
 PosixChild::~PosixChild() {
-    forget();
+    // A reaped child left the list then, and whoever let go of it last sees that: only a
+    // child never reaped takes the lock here.
+    if (listed_)
+        forget();
     closeFd(fds_[0]);
     closeFd(fds_[1]);
     closeFd(exitFd_);

@@ -91,6 +91,11 @@ private:
     bool reaped_ = false;
     std::optional<std::chrono::steady_clock::time_point> terminateRequested_;
     std::optional<std::chrono::steady_clock::time_point> killed_;
+
+    // Its place among the children not yet reaped; guarded by that list's lock.
+    PosixChild* previousLive_ = nullptr;
+    PosixChild* nextLive_ = nullptr;
+    bool listed_ = false;
 };
 
 } // namespace tovr
