@@ -1,6 +1,7 @@
 #include "diagnosis/DiagnoseViewModel.h"
 
 #include "diagnosis/DiagnosisDetailModel.h"
+#include "diagnosis/JavaFixRules.h"
 #include "diagnosis/RemediationSheetModel.h"
 #include "model/DiagnosisProfile.h"
 #include "model/ProductConfig.h"
@@ -12,31 +13,6 @@
 namespace tovr {
 
 namespace {
-
-// A whole decimal integer: one optional sign, then ASCII digits only, within 64 bits.
-std::optional<qint64> wholeInteger(QStringView text) {
-    const qsizetype start = text.startsWith(u'+') || text.startsWith(u'-') ? 1 : 0;
-    if (text.size() == start)
-        return std::nullopt;
-    for (qsizetype i = start; i < text.size(); ++i)
-        if (text[i] < u'0' || text[i] > u'9')
-            return std::nullopt;
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    return ok ? std::optional(value) : std::nullopt;
-}
-
-// The major version jEnv registers a JDK under: the first dotted piece of its version,
-// else the whole version, else the recommended major.
-qint64 jenvMajor(const QString& version) {
-    const QStringList pieces = version.split(u'.', Qt::SkipEmptyParts);
-    const QString first = pieces.isEmpty() ? QString() : pieces.first();
-    if (auto major = wholeInteger(first))
-        return *major;
-    if (auto major = wholeInteger(version))
-        return *major;
-    return kRecommendedJavaMajorVersion;
-}
 
 // The fixes that are not about Java end on the completion screen, not in a verification.
 bool endsWithoutVerification(const Remediation& remediation) {
@@ -81,84 +57,10 @@ void DiagnoseViewModel::diagnose(const SystemProfile& profile) {
         judge ? judge->diagnose(profile.javaState) : Diagnosis::noErrorsFound();
     std::optional<Remediation> d2;
     if (diagnosis.kind() == Diagnosis::Kind::D2_HomeUnset && diagnosis.detectedJDK())
-        d2 = recommendedRemediation(*diagnosis.detectedJDK(), profile);
+        d2 = JavaFixRules::recommendedRemediation(*diagnosis.detectedJDK(), profile);
     // Sent first: the screen's detail view reports its own events as it comes on screen.
     sendUsageEvent(javaDiagnosisReachedEvent(diagnosis, profile));
     setState(Diagnosed{diagnosis, std::nullopt, d2});
-}
-
-Remediation DiagnoseViewModel::remediationForMajor(qint64 major, const SystemProfile& profile) {
-    const QString n = QString::number(major);
-    if (profile.homebrewPrefix)
-        return Remediation::installTemurinViaBrew(QStringLiteral("temurin@") + n);
-    if (profile.sdkmanRoot)
-        return Remediation::installViaSDKMAN(n + QStringLiteral("-tem"));
-    if (profile.miseExecutable)
-        return Remediation::installViaMise(QStringLiteral("temurin-") + n);
-    if (profile.jenvRoot)
-        return Remediation::installViaPKGThenJEnv(major);
-    if (profile.isLikelyDeveloper())
-        return Remediation::installHomebrewThenTemurin(QStringLiteral("temurin@") + n);
-    return Remediation::installViaPKG(major);
-}
-
-Remediation DiagnoseViewModel::recommendedRemediation(const JDKInfo& jdk,
-                                                      const SystemProfile& profile) {
-    if (profile.sdkmanRoot)
-        return Remediation::setJavaHomeViaSDKMAN(jdk.version + QStringLiteral("-tem"));
-    if (profile.miseExecutable)
-        return Remediation::setJavaHomeViaMise(QStringLiteral("temurin-") + jdk.version);
-    if (profile.jenvRoot)
-        return Remediation::setJavaHomeViaJenv(jdk.path, jenvMajor(jdk.version));
-    return Remediation::writeJavaHomeToZprofile(jdk.path);
-}
-
-bool DiagnoseViewModel::isJavaHomeKind(const Remediation& remediation) {
-    return remediation.row().verifies == RemediationKind::Verifies::javaHome;
-}
-
-DiagnoseViewModel::VerifyOutcome DiagnoseViewModel::verifyOutcome(const Remediation& remediation,
-                                                                  const Verifier::Result& result) {
-    const bool javaHomeKind = isJavaHomeKind(remediation);
-    if (!result.isPassing(javaHomeKind))
-        return VerifyOutcome::failed;
-    if (javaHomeKind)
-        return VerifyOutcome::passed;
-    if (!result.javaHomeValue || result.javaHomeValue->isEmpty())
-        return VerifyOutcome::passedNeedsJavaHome;
-    return VerifyOutcome::passed;
-}
-
-QString DiagnoseViewModel::verifyTitle(const Remediation& remediation, VerifyOutcome outcome) {
-    const bool javaHomeKind = isJavaHomeKind(remediation);
-    if (outcome == VerifyOutcome::failed)
-        return javaHomeKind ? QStringLiteral("Java configuration incomplete")
-                            : QStringLiteral("Java install incomplete");
-    return javaHomeKind ? QStringLiteral("Java configured") : QStringLiteral("Java installed");
-}
-
-QString DiagnoseViewModel::verifyExplainer(VerifyOutcome outcome) {
-    switch (outcome) {
-    case VerifyOutcome::passed:
-        return QStringLiteral("Here's the actual output from a fresh `'java -version'`.");
-    case VerifyOutcome::passedNeedsJavaHome:
-        return QStringLiteral("Java is installed, but your shell doesn't know where to find it "
-                              "yet. One more step.");
-    case VerifyOutcome::failed:
-        break;
-    }
-    return QStringLiteral("The remediation completed but Java still isn't running correctly. "
-                          "Read the article.");
-}
-
-std::optional<QString> DiagnoseViewModel::legacyWarning(const Remediation& remediation,
-                                                        const Verifier::Result& result) {
-    if (!remediation.as<Remediation::KeepCurrentLegacyJava>() || !result.isPassing(true))
-        return std::nullopt;
-    const auto major = parseJavaMajorVersion(result.javaVersionOutput);
-    return QStringLiteral("JAVA_HOME is now set, but Java ") +
-           (major ? QString::number(*major) : QStringLiteral("this old version")) +
-           QStringLiteral(" cannot run software that requires a newer Java.");
 }
 
 std::function<SystemProfile()> DiagnoseViewModel::profileWork() const {
@@ -207,7 +109,7 @@ void DiagnoseViewModel::installChosenJava(qint64 major) {
     const auto profile = freshProfile_ ? freshProfile_ : context_.currentProfile();
     if (left_ || !shown || !profile)
         return;
-    const Remediation remediation = remediationForMajor(major, *profile);
+    const Remediation remediation = JavaFixRules::remediationForMajor(major, *profile);
     startRemediation(remediation, Diagnosis(shown->diagnosis), remediation, std::nullopt);
 }
 
@@ -264,7 +166,7 @@ void DiagnoseViewModel::startVerification(const Remediation& remediation) {
         verifying_.reset();
         if (left_)
             return;
-        if (result.isPassing(isJavaHomeKind(remediation))) {
+        if (result.isPassing(JavaFixRules::isJavaHomeKind(remediation))) {
             const auto* legacy = remediation.as<Remediation::KeepCurrentLegacyJava>();
             sendUsageEvent(
                 legacy ? verifyPassedWithLegacyEvent(result.javaVersionOutput, legacy->jdkPath)
@@ -287,8 +189,8 @@ void DiagnoseViewModel::recordVerifyResult(const Verifier::Result& result) {
 
 void DiagnoseViewModel::offerFollowUpIfShown() {
     const auto* verified = std::get_if<Verified>(&state_);
-    if (verified && verifyOutcome(verified->remediation, verified->result) ==
-                        VerifyOutcome::passedNeedsJavaHome)
+    if (verified && JavaFixRules::verifyOutcome(verified->remediation, verified->result) ==
+                        JavaFixRules::VerifyOutcome::passedNeedsJavaHome)
         sendUsageEvent({QStringLiteral("verify_offered_followup"),
                         {{QStringLiteral("first_remediation_id"),
                           telemetryRemediationID(verified->remediation)}}});
@@ -306,8 +208,8 @@ void DiagnoseViewModel::returnToDiagnosis() {
 void DiagnoseViewModel::startJavaHomeFollowUp() {
     const auto* verified = std::get_if<Verified>(&state_);
     if (left_ || followUp_ || !verified || !context_.services.processRunner ||
-        verifyOutcome(verified->remediation, verified->result) !=
-            VerifyOutcome::passedNeedsJavaHome)
+        JavaFixRules::verifyOutcome(verified->remediation, verified->result) !=
+            JavaFixRules::VerifyOutcome::passedNeedsJavaHome)
         return;
     // Always a fresh profile: the fix just installed a JDK the earlier one cannot know.
     followUp_ = runInBackground(
@@ -333,7 +235,7 @@ void DiagnoseViewModel::finishJavaHomeFollowUp(const SystemProfile& profile) {
         return;
     }
     const JDKInfo& first = jdks.first();
-    const Remediation remediation = recommendedRemediation(first, profile);
+    const Remediation remediation = JavaFixRules::recommendedRemediation(first, profile);
     startRemediation(remediation, Diagnosis::D2_HomeUnset(first), std::nullopt, remediation);
 }
 

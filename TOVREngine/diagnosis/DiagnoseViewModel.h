@@ -1,5 +1,6 @@
 #pragma once
 
+#include "diagnosis/DiagnoseFlow.h"
 #include "diagnosis/RemediationOutcome.h"
 #include "diagnosis/Verifier.h"
 #include "model/Diagnosis.h"
@@ -13,7 +14,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <variant>
 
 namespace tovr {
 
@@ -22,56 +22,24 @@ class RemediationSheetModel;
 class RemediationWorkers;
 class WorkerTask;
 
-// The Java diagnosis screen's model: where the flow stands, the two rules that pick a fix
-// for the Mac at hand, and the screen's own work: its fresh profile, the fix it runs in a
-// sheet, the verification that follows and the JAVA_HOME follow-up. GUI thread only.
+// The Java diagnosis screen's model: where the flow stands and the screen's own work: its
+// fresh profile, the fix it runs in a sheet (picked by JavaFixRules), the verification that
+// follows and the JAVA_HOME follow-up. GUI thread only.
 class DiagnoseViewModel : public QObject {
     Q_OBJECT
 
 public:
-    // Profiling the Mac.
-    struct Probing {
-        bool operator==(const Probing&) const = default;
-    };
-    // Showing the diagnosis and its fixes; `d2Remediation` is the proposed JAVA_HOME fix.
-    struct Diagnosed {
-        Diagnosis diagnosis;
-        std::optional<Remediation> d1Remediation;
-        std::optional<Remediation> d2Remediation;
-        bool operator==(const Diagnosed&) const = default;
-    };
-    // A fix runs in the fix sheet.
-    struct Remediating {
-        Remediation remediation;
-        bool operator==(const Remediating&) const = default;
-    };
-    // Re-checking Java in fresh login shells.
-    struct Verifying {
-        Remediation remediation;
-        bool operator==(const Verifying&) const = default;
-    };
-    struct Verified {
-        Remediation remediation;
-        Verifier::Result result;
-        bool operator==(const Verified&) const = default;
-    };
-    // A fix that is not about Java (Warp, Homebrew) finished.
-    struct Completed {
-        QString message;
-        bool operator==(const Completed&) const = default;
-    };
-    // A fix failed; its failure message.
-    struct Error {
-        QString message;
-        bool operator==(const Error&) const = default;
-    };
-    using State =
-        std::variant<Probing, Diagnosed, Remediating, Verifying, Verified, Completed, Error>;
+    // Where the flow stands.
+    using Probing = DiagnoseFlow::Probing;
+    using Diagnosed = DiagnoseFlow::Diagnosed;
+    using Remediating = DiagnoseFlow::Remediating;
+    using Verifying = DiagnoseFlow::Verifying;
+    using Verified = DiagnoseFlow::Verified;
+    using Completed = DiagnoseFlow::Completed;
+    using Error = DiagnoseFlow::Error;
+    using State = DiagnoseFlow::State;
 
-    // How a verification result reads for the fix that ran.
-    enum class VerifyOutcome { passed, passedNeedsJavaHome, failed };
-
-    // A model without services or navigation: the rules and the state only.
+    // A model without services or navigation: the state only.
     explicit DiagnoseViewModel(QObject* parent = nullptr);
     // The screen's model. It belongs to the navigation entry that is last on the path now;
     // once that entry leaves the path it drops every late result. `workers` are what the fix
@@ -89,21 +57,6 @@ public:
     // Diagnoses the profile with the current product's diagnosis profile, publishes it with
     // the proposed JAVA_HOME fix and sends "diagnosis_reached" (every call).
     void diagnose(const SystemProfile& profile);
-
-    // The install fix for Java major `major`, by the version managers the Mac has.
-    static Remediation remediationForMajor(qint64 major, const SystemProfile& profile);
-    // The fix that points JAVA_HOME at `jdk`, by the version managers the Mac has.
-    static Remediation recommendedRemediation(const JDKInfo& jdk, const SystemProfile& profile);
-
-    // The fixes that only point JAVA_HOME somewhere; every other one installs.
-    static bool isJavaHomeKind(const Remediation& remediation);
-    static VerifyOutcome verifyOutcome(const Remediation& remediation,
-                                       const Verifier::Result& result);
-    static QString verifyTitle(const Remediation& remediation, VerifyOutcome outcome);
-    static QString verifyExplainer(VerifyOutcome outcome);
-    // The warning after keeping a legacy Java that passed; absent otherwise.
-    static std::optional<QString> legacyWarning(const Remediation& remediation,
-                                                const Verifier::Result& result);
 
     // The screen's view state.
     const std::optional<SystemProfile>& freshProfile() const { return freshProfile_; }

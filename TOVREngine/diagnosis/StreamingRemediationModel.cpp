@@ -292,14 +292,14 @@ void StreamingRemediationModel::emitTerminalEventIfNeeded() {
 }
 
 std::optional<JDKInfo> StreamingRemediationModel::jdkToRegister(const QList<JDKInfo>& jdks,
-                                                                qint64 major) {
+                                                                qint64 major, bool orFirst) {
     const QString number = QString::number(major);
     for (const JDKInfo& jdk : jdks) {
         if (jdk.version == number || jdk.version.startsWith(number + u'.') ||
             jdk.path.contains(QStringLiteral("temurin-") + number))
             return jdk;
     }
-    if (jdks.isEmpty())
+    if (jdks.isEmpty() || !orFirst)
         return std::nullopt;
     return jdks.first();
 }

@@ -87,8 +87,10 @@ public:
     void openArticle();
 
     // The JDK a fresh package install is registered with jEnv as: the first whose version
-    // is `major` or starts "<major>.", or whose path holds "temurin-<major>"; else the first.
-    static std::optional<JDKInfo> jdkToRegister(const QList<JDKInfo>& jdks, qint64 major);
+    // is `major` or starts "<major>.", or whose path holds "temurin-<major>"; else the first
+    // (with `orFirst`).
+    static std::optional<JDKInfo> jdkToRegister(const QList<JDKInfo>& jdks, qint64 major,
+                                                bool orFirst = true);
     // The identifier of a log line's row: "remediation-retry-line" for the Homebrew worker's
     // reinstall retry notice, else empty.
     static QString lineIdentifier(const QString& line);

@@ -5,8 +5,10 @@
 #include "platform/Error.h"
 #include "platform/FileChecks.h"
 #include "platform/Overloaded.h"
+#include "platform/ProbeRunner.h"
 #include "platform/StartupFile.h"
 #include "services/HomebrewInstaller.h"
+#include "services/InstallOutputFilter.h"
 
 namespace tovr {
 
@@ -29,8 +31,9 @@ struct Phases {
     // One runner call: its lines to the log, its ending the phase's.
     template <class Call> static JobEnd follow(const Context& context, Call call) {
         return context.follow(call, [&context](const StreamEvent& event) {
+            // An installer's colours and progress bars are codes for a terminal, not text.
             if (const auto* output = event.as<StreamEvent::Output>())
-                line(context, output->text);
+                line(context, InstallOutputFilter::plainText(output->text));
         });
     }
 
@@ -97,11 +100,16 @@ struct Phases {
     // After the package: the JDK it put there, registered with jEnv.
     JobEnd registerInstalled(const Context& context, qint64 major) const {
         line(context, QStringLiteral("Locating installed Temurin…"));
-        const QList<JDKInfo> jdks = workers->installedJDKs(context.task());
+        const auto found = workers->installedJDKs(context.task());
         if (context.isCanceled())
             return JobEnd::canceled();
-        const auto jdk = StreamingRemediationModel::jdkToRegister(jdks, major);
+        // With a program unanswered the list may lack the new JDK: only a match is taken,
+        // never another JDK in its place.
+        const bool partial = !found.unanswered.isEmpty();
+        const auto jdk = StreamingRemediationModel::jdkToRegister(found.jdks, major, !partial);
         if (!jdk) {
+            if (partial)
+                line(context, unansweredSentence(found.unanswered));
             line(context, QStringLiteral("Installed Temurin but couldn't locate a Java "
                                          "installation to register with jEnv. You can run "
                                          "`jenv add /path/to/java` manually."));

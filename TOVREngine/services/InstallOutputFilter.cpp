@@ -82,6 +82,10 @@ QString withoutTerminalCodes(const QString& line) {
 
 } // namespace
 
+QString InstallOutputFilter::plainText(const QString& line) {
+    return withoutTerminalCodes(line);
+}
+
 QStringList InstallOutputFilter::filter(const QStringList& lines) {
     return Incremental().feed(lines);
 }

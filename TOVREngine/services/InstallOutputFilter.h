@@ -11,6 +11,10 @@ namespace tovr {
 struct InstallOutputFilter {
     static QStringList filter(const QStringList& lines);
 
+    // One line as a person reads it: terminal escape codes and other control characters
+    // taken out, tabs kept; for a log that keeps every line.
+    static QString plainText(const QString& line);
+
     // The same filter fed a growing log a batch at a time: it carries the "Next steps"
     // state across batches, so the concatenated results equal filter() of the whole log.
     class Incremental {

@@ -1,6 +1,7 @@
 #include "services/JEnvRunner.h"
 
 #include "platform/ShellQuote.h"
+#include "services/StreamedLoginShell.h"
 #include "services/ZshrcStartupLines.h"
 
 namespace tovr {
@@ -16,7 +17,7 @@ void JEnvRunner::setGlobal(const QString& javaHome, qint64 major, const StreamSi
             QStringLiteral("jenv global ") + QString::number(major),
         }
             .join(u'\n');
-    shell.run(QStringLiteral("/bin/zsh"), {QStringLiteral("-lc"), script}, sink, task);
+    streamLoginShell(*shell.process, script, sink, task, translated);
 }
 
 QStringList JEnvRunner::ensureShellInit() const {

@@ -3,6 +3,7 @@
 #include "platform/FileSystemOperating.h"
 #include "platform/ShellRunner.h"
 #include "platform/StreamEvent.h"
+#include "platform/SystemProfiler.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,11 +13,13 @@
 namespace tovr {
 
 // Makes a JDK jEnv's global Java through the user's login shell, where `jenv` is found on
-// PATH, and tells which jEnv lines ~/.zshrc still lacks.
+// PATH (framed, nothing on its input), and tells which jEnv lines ~/.zshrc still lacks.
 struct JEnvRunner {
     QString jenvRoot;
     ShellRunner shell;
     std::shared_ptr<FileSystemOperating> fs;
+    // Under Rosetta the shell starts for the Mac's own processor.
+    bool translated = runsTranslated();
 
     // Registers `javaHome` (the JDK's home folder, as it is on disk) and makes `major` the
     // global version. An already known JDK or an already enabled export plug-in does not

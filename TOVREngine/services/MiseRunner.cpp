@@ -1,6 +1,7 @@
 #include "services/MiseRunner.h"
 
 #include "platform/ShellQuote.h"
+#include "services/StreamedLoginShell.h"
 #include "services/ZshrcStartupLines.h"
 
 namespace tovr {
@@ -17,12 +18,12 @@ void MiseRunner::installJava(const QString& version, const StreamSink& sink,
                              WorkerTask& task) const {
     const QString script = QStringLiteral("mise install java@") + shellQuote(version) +
                            QStringLiteral(" && ") + useGlobal(version);
-    shell.run(QStringLiteral("/bin/zsh"), {QStringLiteral("-lc"), script}, sink, task);
+    streamLoginShell(*shell.process, script, sink, task, translated);
 }
 
 void MiseRunner::useGlobalJava(const QString& version, const StreamSink& sink,
                                WorkerTask& task) const {
-    shell.run(QStringLiteral("/bin/zsh"), {QStringLiteral("-lc"), useGlobal(version)}, sink, task);
+    streamLoginShell(*shell.process, useGlobal(version), sink, task, translated);
 }
 
 QStringList MiseRunner::ensureShellActivation() const {

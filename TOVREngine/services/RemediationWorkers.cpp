@@ -15,7 +15,8 @@ namespace {
 
 class LiveRemediationWorkers final : public RemediationWorkers {
 public:
-    explicit LiveRemediationWorkers(AppServices services) : s_(std::move(services)) {}
+    LiveRemediationWorkers(AppServices services, std::chrono::milliseconds probeLimit)
+        : s_(std::move(services)), probeLimit_(probeLimit) {}
 
     void installCask(const QString& brewPath, const QString& cask, const QString& prompt,
                      const Sink& sink, WorkerTask& task) const override {
@@ -54,8 +55,12 @@ public:
     QStringList missingMiseActivation() const override { return mise().ensureShellActivation(); }
     QStringList missingJEnvInit() const override { return jenv().ensureShellInit(); }
 
-    QList<JDKInfo> installedJDKs(WorkerTask& task) const override {
-        return Probes{shell(), s_.fs}.collect([&task] { return task.latch(); }).installedJDKs;
+    FoundJDKs installedJDKs(WorkerTask& task) const override {
+        // Bounded: a hung java_home or start-up file must not hold the step for ever.
+        const auto bounded = std::make_shared<ProbeRunner>(s_.processRunner, probeLimit_);
+        const ProbeBundle bundle = Probes{ShellRunner{bounded, s_.toolLocations}, s_.fs}.collect(
+            [&task] { return task.latch(); });
+        return {bundle.installedJDKs, bounded->unanswered()};
     }
 
     std::shared_ptr<ToolLocationsSource> toolLocations() const override { return s_.toolLocations; }
@@ -75,12 +80,14 @@ private:
     }
 
     AppServices s_;
+    std::chrono::milliseconds probeLimit_;
 };
 
 } // namespace
 
-std::shared_ptr<RemediationWorkers> liveRemediationWorkers(const AppServices& services) {
-    return std::make_shared<LiveRemediationWorkers>(services);
+std::shared_ptr<RemediationWorkers> liveRemediationWorkers(const AppServices& services,
+                                                           std::chrono::milliseconds probeLimit) {
+    return std::make_shared<LiveRemediationWorkers>(services, probeLimit);
 }
 
 } // namespace tovr

@@ -2,6 +2,7 @@
 
 #include "platform/AppServices.h"
 #include "platform/JDKInfo.h"
+#include "platform/ProbeRunner.h"
 #include "platform/StreamEvent.h"
 #include "platform/WorkerTask.h"
 
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 
 namespace tovr {
@@ -41,14 +43,22 @@ public:
     // The ~/.zshrc lines each version manager still lacks.
     virtual QStringList missingMiseActivation() const = 0;
     virtual QStringList missingJEnvInit() const = 0;
-    // The JDKs installed now, from a fresh probe. Cancelling `task` ends the probe's
-    // children at once (their login shell may take as long as the user's start-up files).
-    virtual QList<JDKInfo> installedJDKs(WorkerTask& task) const = 0;
+    // The JDKs installed now, from a fresh probe, and the programs that did not answer
+    // within a probe's bound (what they would list is unknown). Cancelling `task` ends the
+    // probe's children at once.
+    struct FoundJDKs {
+        QList<JDKInfo> jdks;
+        QStringList unanswered;
+    };
+    virtual FoundJDKs installedJDKs(WorkerTask& task) const = 0;
     // Where the user's login shell keeps zsh's start-up files; none: the usual places.
     virtual std::shared_ptr<ToolLocationsSource> toolLocations() const { return nullptr; }
 };
 
-// The live workers, each built from `services` when it is called.
-std::shared_ptr<RemediationWorkers> liveRemediationWorkers(const AppServices& services);
+// The live workers, each built from `services` when it is called; each of the JDK probe's
+// programs has `probeLimit` to answer.
+std::shared_ptr<RemediationWorkers>
+liveRemediationWorkers(const AppServices& services,
+                       std::chrono::milliseconds probeLimit = ProbeRunner::kLimit);
 
 } // namespace tovr

@@ -1,6 +1,7 @@
 #include "services/SDKMANRunner.h"
 
 #include "platform/ShellQuote.h"
+#include "services/StreamedLoginShell.h"
 
 namespace tovr {
 
@@ -10,7 +11,7 @@ void SDKMANRunner::run(const QStringList& arguments, const StreamSink& sink,
         QStringLiteral("source ") + shellQuote(initScript()) + QStringLiteral(" && sdk");
     if (!arguments.isEmpty())
         script += u' ' + shellQuoteJoined(arguments);
-    shell.run(QStringLiteral("/bin/zsh"), {QStringLiteral("-lc"), script}, sink, task);
+    streamLoginShell(*shell.process, script, sink, task, translated);
 }
 
 } // namespace tovr

@@ -2,23 +2,28 @@
 
 #include "platform/ShellRunner.h"
 #include "platform/StreamedChild.h"
+#include "platform/SystemProfiler.h"
 
 namespace tovr {
 
-qint32 runStreamedLoginShell(ProcessRunning& process, const QString& command,
-                             const std::function<void(const QString&)>& onLine,
-                             CancellableProcess* latch) {
+namespace {
+
+// The framed run; a shell that cannot start is told as `startFailure` + the reason.
+qint32 framedRun(ProcessRunning& process, const QString& command,
+                 const std::function<void(const QString&)>& onLine, CancellableProcess* latch,
+                 bool translated, const QString& startFailure) {
     const LoginShellFrame frame;
     LoginShellFrame::Lines lines(frame.marker());
-    const auto outcome =
-        StreamedChild::run(process, QStringLiteral("/bin/zsh"), frame.arguments(command),
-                           std::nullopt, latch, [&](const QString& line) {
-                               if (const auto own = lines.take(line); own && onLine)
-                                   onLine(*own);
-                           });
+    const auto [program, arguments] =
+        nativeCommand(translated, QStringLiteral("/bin/zsh"), frame.arguments(command));
+    const auto outcome = StreamedChild::run(
+        process, program, arguments, std::nullopt, latch, [&](const QString& line) {
+            if (const auto own = lines.take(line); own && onLine)
+                onLine(*own);
+        });
     if (outcome.startFailure) {
         if (onLine)
-            onLine(QStringLiteral("Failed to start: ") + *outcome.startFailure);
+            onLine(startFailure + *outcome.startFailure);
         return outcome.exitCode;
     }
     if (lines.exitCode())
@@ -29,6 +34,23 @@ qint32 runStreamedLoginShell(ProcessRunning& process, const QString& command,
         onLine(QStringLiteral("Your login shell ended before it ran this step: a start-up file "
                               "(~/.zshenv or ~/.zprofile) ends it or starts another program."));
     return outcome.exitCode == 0 ? -1 : outcome.exitCode;
+}
+
+} // namespace
+
+qint32 runStreamedLoginShell(ProcessRunning& process, const QString& command,
+                             const std::function<void(const QString&)>& onLine,
+                             CancellableProcess* latch, bool translated) {
+    return framedRun(process, command, onLine, latch, translated,
+                     QStringLiteral("Failed to start: "));
+}
+
+void streamLoginShell(ProcessRunning& process, const QString& command, const StreamSink& sink,
+                      WorkerTask& task, bool translated) {
+    const auto latch = task.latch(); // lives while the task may still cancel it
+    sink(StreamEvent::completed(framedRun(
+        process, command, [&sink](const QString& line) { sink(StreamEvent::output(line)); },
+        latch.get(), translated, QStringLiteral("Failed to start /bin/zsh: "))));
 }
 
 } // namespace tovr

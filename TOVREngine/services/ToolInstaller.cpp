@@ -50,7 +50,7 @@ void ToolInstaller::installUv(const Sink& sink, WorkerTask& task) const {
     const auto emit = outputTo(sink);
     emit(QStringLiteral("Installing uv (Astral's installer)\u2026"));
     const qint32 script =
-        runStreamedLoginShell(*process, uvScriptCommand(scripts.uv), emit, &latch);
+        runStreamedLoginShell(*process, uvScriptCommand(scripts.uv), emit, &latch, translated);
     if (script != 0 || latch.isCanceled()) {
         sink(StreamEvent::completed(script));
         return;
@@ -59,7 +59,7 @@ void ToolInstaller::installUv(const Sink& sink, WorkerTask& task) const {
         emit(sentence);
     emit(QStringLiteral("Installing the latest Python with uv\u2026"));
     sink(StreamEvent::completed(runStreamedLoginShell(
-        *process, QStringLiteral("uv python install --default"), emit, &latch)));
+        *process, QStringLiteral("uv python install --default"), emit, &latch, translated)));
 }
 
 void ToolInstaller::installRustup(const Sink& sink, WorkerTask& task) const {
@@ -67,8 +67,8 @@ void ToolInstaller::installRustup(const Sink& sink, WorkerTask& task) const {
     CancellableProcess& latch = *held;
     const auto emit = outputTo(sink);
     emit(QStringLiteral("Installing rustup and the stable Rust toolchain\u2026"));
-    const qint32 script =
-        runStreamedLoginShell(*process, rustupScriptCommand(scripts.rustup), emit, &latch);
+    const qint32 script = runStreamedLoginShell(*process, rustupScriptCommand(scripts.rustup), emit,
+                                                &latch, translated);
     if (script == 0 && !latch.isCanceled())
         for (const QString& sentence : ShellConfigurator{fs, locations, clock}.configureCargoPath())
             emit(sentence);
@@ -79,8 +79,8 @@ void ToolInstaller::installWithMise(const MiseLanguage& language, const Sink& si
                                     WorkerTask& task) const {
     const auto emit = outputTo(sink);
     emit(QStringLiteral("Running mise use -g ") + language.toolSpec + QStringLiteral("\u2026"));
-    sink(StreamEvent::completed(
-        runStreamedLoginShell(*process, miseCommand(language), emit, task.latch().get())));
+    sink(StreamEvent::completed(runStreamedLoginShell(*process, miseCommand(language), emit,
+                                                      task.latch().get(), translated)));
 }
 
 } // namespace tovr

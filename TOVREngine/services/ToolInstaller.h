@@ -4,6 +4,7 @@
 #include "platform/FileSystemOperating.h"
 #include "platform/ProcessRunning.h"
 #include "platform/StreamEvent.h"
+#include "platform/SystemProfiler.h"
 #include "platform/ToolLocations.h"
 #include "platform/WorkerTask.h"
 
@@ -54,6 +55,8 @@ struct ToolInstaller {
     ToolLocations locations; // where the PATH lines go: zsh's start-up files
     Scripts scripts;
     FileAppendWriter::Clock clock;
+    // Under Rosetta the installs start for the Mac's own processor, as Homebrew's do.
+    bool translated = runsTranslated();
 
     // The script, its PATH line, then "uv python install --default". A failed script ends
     // the fix with its code; a failed PATH line does not.

@@ -7,6 +7,7 @@
 #include "support/TestScreenContext.h"
 
 #include "diagnosis/DiagnoseViewModel.h"
+#include "diagnosis/JavaFixRules.h"
 #include "model/ProductConfig.h"
 #include "telemetry/UsageEventCatalogue.h"
 
@@ -223,26 +224,27 @@ TEST_F(DiagnoseScreen, ContinueAddsOneDestinationChosenByTheDiagnosis) {
 }
 
 TEST(DiagnoseVerifyResult, JudgesTheResultByTheKindOfFix) {
-    using Outcome = Model::VerifyOutcome;
+    using Outcome = JavaFixRules::VerifyOutcome;
     const auto pkg = Remediation::installViaPKG(21);
     const auto zprofile = Remediation::writeJavaHomeToZprofile("/Library/Java/x.jdk/Contents/Home");
     const auto legacy = Remediation::keepCurrentLegacyJava("/Library/Java/y.jdk/Contents/Home");
     const Verifier::Result capitalV{"Java Version 21", 0, "/jdk"};
     const Verifier::Result noHome{"openjdk version \"21\"", 0, std::nullopt};
     const Verifier::Result exitOne{"openjdk version \"21\"", 1, "/jdk"};
-    EXPECT_EQ(Model::verifyOutcome(pkg, capitalV), Outcome::passed);
-    EXPECT_EQ(Model::verifyOutcome(pkg, noHome), Outcome::passedNeedsJavaHome);
-    EXPECT_EQ(Model::verifyOutcome(zprofile, noHome), Outcome::failed);
-    EXPECT_EQ(Model::verifyOutcome(zprofile, exitOne), Outcome::failed);
-    EXPECT_EQ(Model::verifyTitle(zprofile, Outcome::failed), "Java configuration incomplete");
-    EXPECT_EQ(Model::verifyTitle(pkg, Outcome::passedNeedsJavaHome), "Java installed");
+    EXPECT_EQ(JavaFixRules::verifyOutcome(pkg, capitalV), Outcome::passed);
+    EXPECT_EQ(JavaFixRules::verifyOutcome(pkg, noHome), Outcome::passedNeedsJavaHome);
+    EXPECT_EQ(JavaFixRules::verifyOutcome(zprofile, noHome), Outcome::failed);
+    EXPECT_EQ(JavaFixRules::verifyOutcome(zprofile, exitOne), Outcome::failed);
+    EXPECT_EQ(JavaFixRules::verifyTitle(zprofile, Outcome::failed),
+              "Java configuration incomplete");
+    EXPECT_EQ(JavaFixRules::verifyTitle(pkg, Outcome::passedNeedsJavaHome), "Java installed");
 
     const Verifier::Result java8{"openjdk version \"1.8.0_402\"", 0, "/jdk8"};
-    EXPECT_EQ(Model::legacyWarning(legacy, java8),
+    EXPECT_EQ(JavaFixRules::legacyWarning(legacy, java8),
               "JAVA_HOME is now set, but Java 8 cannot run software that requires a newer Java.");
-    EXPECT_EQ(Model::legacyWarning(legacy, {"some version", 0, "/jdk8"}),
+    EXPECT_EQ(JavaFixRules::legacyWarning(legacy, {"some version", 0, "/jdk8"}),
               "JAVA_HOME is now set, but Java this old version cannot run software that requires "
               "a newer Java.");
-    EXPECT_FALSE(Model::legacyWarning(legacy, {"openjdk version \"1.8.0_402\"", 0, ""}));
-    EXPECT_FALSE(Model::legacyWarning(zprofile, java8));
+    EXPECT_FALSE(JavaFixRules::legacyWarning(legacy, {"openjdk version \"1.8.0_402\"", 0, ""}));
+    EXPECT_FALSE(JavaFixRules::legacyWarning(zprofile, java8));
 }

@@ -6,6 +6,7 @@
 
 #include "diagnosis/DiagnoseViewModel.h"
 #include "diagnosis/DiagnosisDetailModel.h"
+#include "diagnosis/JavaFixRules.h"
 #include "products/cli/CliProductConfig.h"
 #include "telemetry/UsageEventCatalogue.h"
 
@@ -96,7 +97,7 @@ TEST(DiagnoseViewModel, DiagnosesEachFixtureMacAndProposesTheFixAJavaDeveloperEx
         }
 
         for (qint64 major : {25, 21, 17})
-            EXPECT_EQ(DiagnoseViewModel::remediationForMajor(major, profile),
+            EXPECT_EQ(JavaFixRules::remediationForMajor(major, profile),
                       expected.installFix(major));
 
         const auto reached = telemetry.withName("diagnosis_reached");
@@ -116,7 +117,7 @@ TEST(DiagnoseViewModel, TheVersionPickedInTheChooserReachesTheInstallFix) {
     std::optional<Remediation> asked;
     DiagnosisDetailModel::Callbacks callbacks;
     callbacks.onInstallChosen = [&](qint64 major) {
-        asked = DiagnoseViewModel::remediationForMajor(major, newMac);
+        asked = JavaFixRules::remediationForMajor(major, newMac);
     };
     DiagnosisDetailModel d1(Diagnosis::D1_NoJDK(), std::nullopt, std::nullopt, callbacks, defaults);
     d1.appeared();
@@ -134,7 +135,7 @@ TEST(DiagnoseViewModel, TheVersionPickedInTheChooserReachesTheInstallFix) {
     SystemProfile legacyMac = bareProfile();
     legacyMac.xcodeCommandLineToolsPath = "/Library/Developer/CommandLineTools";
     callbacks.onInstallChosen = [&](qint64 major) {
-        asked = DiagnoseViewModel::remediationForMajor(major, legacyMac);
+        asked = JavaFixRules::remediationForMajor(major, legacyMac);
     };
     int kept = 0;
     callbacks.onKeepLegacy = [&] { ++kept; };
@@ -161,41 +162,39 @@ TEST(DiagnoseViewModel, InstallFixFollowsTheFirstVersionManagerFound) {
     all.sdkmanRoot = "/Users/ana/.sdkman";
     all.miseExecutable = "/opt/homebrew/bin/mise";
     all.jenvRoot = "/Users/ana/.jenv";
-    EXPECT_EQ(DiagnoseViewModel::remediationForMajor(17, all),
+    EXPECT_EQ(JavaFixRules::remediationForMajor(17, all),
               Remediation::installTemurinViaBrew("temurin@17"));
     all.homebrewPrefix.reset();
-    EXPECT_EQ(DiagnoseViewModel::remediationForMajor(17, all),
-              Remediation::installViaSDKMAN("17-tem"));
+    EXPECT_EQ(JavaFixRules::remediationForMajor(17, all), Remediation::installViaSDKMAN("17-tem"));
     all.sdkmanRoot.reset();
-    EXPECT_EQ(DiagnoseViewModel::remediationForMajor(21, all),
+    EXPECT_EQ(JavaFixRules::remediationForMajor(21, all),
               Remediation::installViaMise("temurin-21"));
     all.miseExecutable.reset();
-    EXPECT_EQ(DiagnoseViewModel::remediationForMajor(21, all),
-              Remediation::installViaPKGThenJEnv(21));
+    EXPECT_EQ(JavaFixRules::remediationForMajor(21, all), Remediation::installViaPKGThenJEnv(21));
 
     // Without a manager: a developer's Mac gets Homebrew too, anyone else the package.
     SystemProfile asdfOnly = bareProfile();
     asdfOnly.asdfRoot = "/Users/ana/.asdf";
-    EXPECT_EQ(DiagnoseViewModel::remediationForMajor(25, asdfOnly), Remediation::installViaPKG(25));
+    EXPECT_EQ(JavaFixRules::remediationForMajor(25, asdfOnly), Remediation::installViaPKG(25));
     SystemProfile withTerminal = bareProfile();
     withTerminal.terminals.ghostty = true;
-    EXPECT_EQ(DiagnoseViewModel::remediationForMajor(25, withTerminal),
+    EXPECT_EQ(JavaFixRules::remediationForMajor(25, withTerminal),
               Remediation::installHomebrewThenTemurin("temurin@25"));
 }
 
 TEST(DiagnoseViewModel, JavaHomeFixNeverUsesHomebrewAndRegistersJEnvUnderAReadableMajor) {
     SystemProfile brewAndSdkman = bareProfile();
     brewAndSdkman.homebrewPrefix = "/opt/homebrew/bin/brew";
-    EXPECT_EQ(DiagnoseViewModel::recommendedRemediation(jdk("21.0.2"), brewAndSdkman),
+    EXPECT_EQ(JavaFixRules::recommendedRemediation(jdk("21.0.2"), brewAndSdkman),
               Remediation::writeJavaHomeToZprofile(jdk("21.0.2").path));
     brewAndSdkman.sdkmanRoot = "/Users/ana/.sdkman";
-    EXPECT_EQ(DiagnoseViewModel::recommendedRemediation(jdk("21.0.2"), brewAndSdkman),
+    EXPECT_EQ(JavaFixRules::recommendedRemediation(jdk("21.0.2"), brewAndSdkman),
               Remediation::setJavaHomeViaSDKMAN("21.0.2-tem"));
 
     SystemProfile mise = bareProfile();
     mise.miseExecutable = "/opt/homebrew/bin/mise";
     mise.jenvRoot = "/Users/ana/.jenv";
-    EXPECT_EQ(DiagnoseViewModel::recommendedRemediation(jdk("21.0.2"), mise),
+    EXPECT_EQ(JavaFixRules::recommendedRemediation(jdk("21.0.2"), mise),
               Remediation::setJavaHomeViaMise("temurin-21.0.2"));
 
     SystemProfile jenv = bareProfile();
@@ -204,7 +203,7 @@ TEST(DiagnoseViewModel, JavaHomeFixNeverUsesHomebrewAndRegistersJEnvUnderAReadab
         {"21.0.2", 21}, {"17", 17}, {"1.8.0_292", 1}, {".21", 21},
         {"21-ea", 25},  {"", 25},   {"+17.0.1", 17},  {"99999999999999999999", 25}};
     for (const auto& [version, major] : majors)
-        EXPECT_EQ(DiagnoseViewModel::recommendedRemediation(jdk(version), jenv),
+        EXPECT_EQ(JavaFixRules::recommendedRemediation(jdk(version), jenv),
                   Remediation::setJavaHomeViaJenv(jdk(version).path, major))
             << version.toStdString();
 }

@@ -14,7 +14,7 @@ public:
     QStringList mise;
     QStringList jenv;
     // Runs on the worker thread for installedJDKs().
-    std::function<QList<JDKInfo>(WorkerTask&)> probe = [](WorkerTask&) { return QList<JDKInfo>{}; };
+    std::function<FoundJDKs(WorkerTask&)> probe = [](WorkerTask&) { return FoundJDKs{}; };
     std::shared_ptr<ToolLocationsSource> locations; // set before the run starts
 
     void installCask(const QString& brewPath, const QString& cask, const QString& prompt,
@@ -51,7 +51,7 @@ public:
         record({QStringLiteral("missingJEnvInit")});
         return jenv;
     }
-    QList<JDKInfo> installedJDKs(WorkerTask& task) const override {
+    FoundJDKs installedJDKs(WorkerTask& task) const override {
         record({QStringLiteral("installedJDKs")});
         return probe(task);
     }

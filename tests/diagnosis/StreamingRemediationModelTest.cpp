@@ -3,6 +3,7 @@
 
 #include "diagnosis/ScriptedRemediationWorkers.h"
 #include "model/ProductConfig.h"
+#include "platform/ProbeRunner.h"
 #include "services/PKGInstaller.h"
 #include "support/FakeDesktop.h"
 #include "support/FixtureMac.h"
@@ -87,8 +88,10 @@ TEST_F(StreamingRemediationModelTest, EachCaseRunsItsWorkersWithTheCaseValues) {
     for (const auto& c : cases) {
         workers = std::make_shared<ScriptedRemediationWorkers>();
         workers->probe = [jdk](WorkerTask&) {
-            return QList<JDKInfo>{{QStringLiteral("17.0.9"), {}, {}, QStringLiteral("/jdk17")},
-                                  {QStringLiteral("21.0.2"), {}, {}, jdk}};
+            return RemediationWorkers::FoundJDKs{
+                {{QStringLiteral("17.0.9"), {}, {}, QStringLiteral("/jdk17")},
+                 {QStringLiteral("21.0.2"), {}, {}, jdk}},
+                {}};
         };
         auto model = run(c.remediation);
         EXPECT_EQ(workers->calls(), c.calls) << c.remediation.id().toStdString();
@@ -236,7 +239,7 @@ TEST_F(StreamingRemediationModelTest, CancelEndsTheScreenOnceAndStartsNoSecondPh
     EXPECT_EQ(telemetry.names(), QStringList{"remediation_canceled"});
 }
 
-TEST_F(StreamingRemediationModelTest, CancelEndsTheJDKProbesLoginShellAtOnce) {
+TEST_F(StreamingRemediationModelTest, TheJDKProbeEndsAtCancelAndAtItsBound) {
     // The user's start-up files keep the probe's login shell busy.
     FixtureMac mac(FixtureMac::Kind::developerAppleSilicon);
     FakeProcessRunner::Answer slow{ProcessResult{0, "__QLM_JAVA_HOME__:\n", {}}, {}, {}, {}};
@@ -255,6 +258,25 @@ TEST_F(StreamingRemediationModelTest, CancelEndsTheJDKProbesLoginShellAtOnce) {
     ASSERT_TRUE(spinUntil([&] { return !outcomes.isEmpty(); }, 8000));
     EXPECT_LT(sinceCancel.elapsed(), 5000);
     EXPECT_THAT(outcomes, ElementsAre(RemediationOutcome::canceled()));
+
+    // A hung locator ends at the probe's bound and is named; with the list partial, no other
+    // JDK (the folder's 21) is registered in place of the 25 just installed.
+    FakeProcessRunner::Answer hung{ProcessResult{0, {}, {}}, {}, {}, {}};
+    hung.delay = std::chrono::seconds(10);
+    mac.runner()->answer("/usr/libexec/java_home", {"-V"}, hung);
+    mac.runner()->answer("/bin/zsh", {"-lc", "echo __QLM_JAVA_HOME__:$JAVA_HOME"},
+                         {ProcessResult{0, "__QLM_JAVA_HOME__:\n", {}}, {}, {}, {}});
+    const auto bounded = liveRemediationWorkers(mac.services(), std::chrono::milliseconds(300));
+    workers->probe = [bounded](WorkerTask& task) { return bounded->installedJDKs(task); };
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    auto partial = run(Remediation::installViaPKGThenJEnv(25));
+    EXPECT_LT(sinceStart.elapsed(), 5000);
+    EXPECT_EQ(partial->lines().mid(1, 2),
+              QStringList({unansweredSentence({"java_home"}),
+                           "Installed Temurin but couldn't locate a Java installation to register "
+                           "with jEnv. You can run `jenv add /path/to/java` manually."}));
+    EXPECT_FALSE(workers->callNames().contains("jenvSetGlobal"));
 }
 
 TEST_F(StreamingRemediationModelTest, PackageRunsShowProgressAndPickTheJDKToRegister) {
@@ -262,7 +284,8 @@ TEST_F(StreamingRemediationModelTest, PackageRunsShowProgressAndPickTheJDKToRegi
                     {{StreamEvent::output("Looking up Temurin 21 on Adoptium…"),
                       StreamEvent::output(PKGInstaller::downloadLine(1572864, 3145728)),
                       StreamEvent::output(PKGInstaller::downloadLine(1572864, 0)),
-                      StreamEvent::output("Error: checksum mismatch"), StreamEvent::completed(1)}});
+                      StreamEvent::output("\x1b[1;31mError:\x1b[0m checksum mismatch\r"),
+                      StreamEvent::completed(1)}});
     auto failed = run(Remediation::installViaPKGThenJEnv(21));
     EXPECT_THAT(failed->lines(),
                 ElementsAre("Looking up Temurin 21 on Adoptium…", "Downloaded 1.5 MB of 3.0 MB",

@@ -75,10 +75,18 @@ protected:
     std::shared_ptr<FakeProcessRunner> fake = std::make_shared<FakeProcessRunner>();
 };
 
-// Runs scripts through a real login zsh with fake tools that log their arguments.
+// Runs scripts through a real login zsh with fake tools that log their arguments, and a
+// ~/.zprofile that greets and asks a question, as lived-in ones do: neither may reach an answer.
 class RealShell : public ::testing::Test {
 protected:
-    void SetUp() override { QDir().mkpath(work.filePath("home")); }
+    void SetUp() override {
+        if (!QFile::exists("/bin/zsh"))
+            GTEST_SKIP() << "zsh is not installed here";
+        QDir().mkpath(work.filePath("home"));
+        QFile profile(work.filePath("home/.zprofile"));
+        ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
+        profile.write("echo 'Agent pid 6237'\nread -r reply && echo \"you said $reply\"\n");
+    }
 
     ShellRunner shell() {
         return ShellRunner{std::make_shared<ToolsOnPath>(bin.dir(), work.filePath("home"))};
@@ -136,6 +144,14 @@ TEST_F(JavaVersionManagerRunnersTest, ScriptsQuoteEveryValueAndPassTheShellsStre
                                   StreamEvent::completed(-1)}));
     EXPECT_EQ(onlyScript(), "source '/Users/dev/my tools/.sdkman/bin/sdkman-init.sh' && sdk "
                             "'install' 'java' '21.0.4-tem'");
+
+    // Under Rosetta the shell starts for the Mac's own processor, so SDKMAN fetches its JDK.
+    fake = std::make_shared<FakeProcessRunner>();
+    sdkman.shell = ShellRunner{fake};
+    sdkman.translated = true;
+    collect(sdkman, &SDKMANRunner::run, QStringList{"current"});
+    ASSERT_EQ(fake->calls().size(), 1);
+    EXPECT_EQ(fake->calls()[0].arguments.mid(0, 2), QStringList({"-arm64", "/bin/zsh"}));
 }
 
 TEST_F(JavaVersionManagerRunnersTest, MissingJEnvLinesFollowTheActiveLinesOfZshrc) {
@@ -200,7 +216,8 @@ TEST_F(RealShell, MiseMakesTheVersionGlobalOnlyAfterItInstalled) {
                             " ] && exit 2\nexit 0\n");
     MiseRunner runner{"/usr/bin/env", shell(), nullptr};
     const QString version = "temurin-21" + kHostile;
-    EXPECT_EQ(collect(runner, &MiseRunner::installJava, version).last(), StreamEvent::completed(0));
+    EXPECT_EQ(collect(runner, &MiseRunner::installJava, version),
+              QList<StreamEvent>({StreamEvent::completed(0)}));
     EXPECT_EQ(logged("mise"),
               QStringList({"install|java@" + version + "|", "use|-g|java@" + version + "|"}));
 

@@ -57,6 +57,23 @@ TEST(ToolInstallerCommands, ScriptAddressIsQuotedAndFailedDownloadsFailThePipeli
     EXPECT_EQ(ToolInstaller::miseCommand(mise(TOVRLanguage::node)), u"mise use -g node@lts"_s);
 }
 
+// Translated by Rosetta on Apple silicon, each install's shell starts for the Mac's own
+// processor, as Homebrew's runs do: an Intel shell would install the Intel tools.
+TEST(ToolInstallerCommands, UnderRosettaTheInstallsRunNatively) {
+    auto fake = std::make_shared<FakeProcessRunner>();
+    ToolInstaller tools{fake, std::make_shared<SandboxFileSystem>(), usualPlaces()};
+    tools.translated = true;
+    collect(tools, &ToolInstaller::installUv);
+    collect(tools, &ToolInstaller::installRustup);
+    collect(tools, &ToolInstaller::installWithMise, mise(TOVRLanguage::node));
+    const auto started = fake->calls();
+    ASSERT_EQ(started.size(), 3);
+    for (const auto& call : started) {
+        EXPECT_EQ(call.executable, u"/usr/bin/arch"_s);
+        EXPECT_EQ(call.arguments.mid(0, 2), QStringList({u"-arm64"_s, u"/bin/zsh"_s}));
+    }
+}
+
 TEST_F(ToolInstallerTest, UvScriptThenItsPathLineThenPython) {
     // The script installs uv into ~/.local/bin; only the PATH line lets the next shell find it.
     curlServes(u"mkdir -p \"$HOME/.local/bin\"\n"

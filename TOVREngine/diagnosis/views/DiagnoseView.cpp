@@ -1,6 +1,7 @@
 #include "diagnosis/views/DiagnoseView.h"
 
 #include "diagnosis/DiagnosisDetailModel.h"
+#include "diagnosis/JavaFixRules.h"
 #include "diagnosis/views/DiagnosisDetailView.h"
 #include "diagnosis/views/RemediationProgressDialog.h"
 #include "model/ProductConfig.h"
@@ -299,23 +300,23 @@ DiagnosisDetailView* DiagnoseView::makeDetail(const Diagnosis& diagnosis,
 }
 
 void DiagnoseView::renderResult(const DiagnoseViewModel::Verified& verified) {
-    const auto outcome = Model::verifyOutcome(verified.remediation, verified.result);
-    result_->setTitle(Model::verifyTitle(verified.remediation, outcome));
-    result_->setExplainer(Model::verifyExplainer(outcome));
+    const auto outcome = JavaFixRules::verifyOutcome(verified.remediation, verified.result);
+    result_->setTitle(JavaFixRules::verifyTitle(verified.remediation, outcome));
+    result_->setExplainer(JavaFixRules::verifyExplainer(outcome));
     const Verifier::Result& result = verified.result;
-    versionBlock_->setObjectName(outcome == Model::VerifyOutcome::failed
+    versionBlock_->setObjectName(outcome == JavaFixRules::VerifyOutcome::failed
                                      ? QStringLiteral("verify-result-fail")
                                      : QStringLiteral("verify-result-pass"));
     versionValue_->setText(result.javaVersionOutput.isEmpty() ? QStringLiteral("(no output)")
                                                               : result.javaVersionOutput);
     javaHomeValue_->setText(result.javaHomeValue.value_or(QStringLiteral("(unset)")));
-    const auto warning = Model::legacyWarning(verified.remediation, result);
+    const auto warning = JavaFixRules::legacyWarning(verified.remediation, result);
     legacyWarning_->setVisible(warning.has_value());
     legacyWarning_->setText(warning.value_or(QString()));
-    passedRow_->setVisible(outcome == Model::VerifyOutcome::passed);
-    followUp_->setVisible(outcome == Model::VerifyOutcome::passedNeedsJavaHome);
+    passedRow_->setVisible(outcome == JavaFixRules::VerifyOutcome::passed);
+    followUp_->setVisible(outcome == JavaFixRules::VerifyOutcome::passedNeedsJavaHome);
     setJavaHome_->setEnabled(!model_->isFollowUpRunning());
-    failedRow_->setVisible(outcome == Model::VerifyOutcome::failed);
+    failedRow_->setVisible(outcome == JavaFixRules::VerifyOutcome::failed);
 }
 
 void DiagnoseView::presentSheet() {

@@ -7,6 +7,7 @@
 #include "support/ui/WidgetDriver.h"
 
 #include "diagnosis/DiagnoseViewModel.h"
+#include "diagnosis/JavaFixRules.h"
 #include "diagnosis/views/DiagnosisDetailView.h"
 #include "diagnosis/views/JavaVersionChooserView.h"
 #include "ui/views/Typography.h"
@@ -71,7 +72,7 @@ protected:
 TEST_F(DiagnosisDetail, EveryDiagnosisHasItsScreen) {
     const JDKInfo java21 = temurin("21.0.2", "temurin-21.jdk");
     const FixtureMac intel(FixtureMac::Kind::intelWithThreeJDKs);
-    const auto zprofileFix = DiagnoseViewModel::recommendedRemediation(
+    const auto zprofileFix = JavaFixRules::recommendedRemediation(
         intel.expectedProfile().javaState.installedJDKs.first(), intel.expectedProfile());
     const QList<std::tuple<QString, Diagnosis, std::optional<Remediation>>> screens = {
         {"d1-no-jdk", Diagnosis::D1_NoJDK(), std::nullopt},
