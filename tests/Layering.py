@@ -7,9 +7,8 @@ links). Every include of TOVREngine/ and Tovrin_for_the_Command_Line/, quoted or
 brackets, must point at its own floor or one it links itself: never up a floor, never across the
 screen areas, never through another floor's links. No library may need a symbol only a floor
 above it defines, and each link must carry something the floor uses of that floor itself. A
-file in a views/ folder only draws: it includes no platform/ or services/ header but the few it
-draws from, names no class that reads files or starts processes, and reaches no `services`
-member: its model does all that. The view rule is tried on planted lines at every run.
+file in a views/ folder only draws: no platform/ or services/ header but the few it draws from,
+no file or process class, no `services` member (the rule is tried on planted lines each run).
 """
 
 import argparse
@@ -42,8 +41,7 @@ UNDRAWN_INCLUDE = re.compile(rf"^(?:Qt\w+/)?(?:{UNDRAWN_NAMES})$|"
                              r"^(?:fstream|filesystem|cstdio|stdio\.h|unistd\.h|spawn\.h)$")
 SERVICES_USE = re.compile(r"(?:\.|->)\s*services\b")
 UNDRAWN_EXEMPT = ("demo/views",)
-# Lines the view rule must refuse (True) or let through (False), tried at every run: a rule
-# loosened by mistake fails the suite rather than letting a view through.
+# Lines the view rule must refuse (True) or let through (False): a loosened rule fails here.
 PLANTED = (
     ("ui/views", '#include "platform/RegularFileReader.h"', True),
     ("workflow/views", '#include "platform/SystemProfiler.h"', True),
