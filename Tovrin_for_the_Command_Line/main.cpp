@@ -6,6 +6,7 @@
 #include "demo/DemoRunFolder.h"
 #include "demo/views/DemoSession.h"
 #include "platform/AppServices.h"
+#include "platform/LiveFileRevealer.h"
 #include "platform/LiveKeyValueStore.h"
 #include "platform/SingleInstance.h"
 #include "platform/TemporaryFolder.h"
@@ -60,7 +61,7 @@ ScreenContext liveContext(const std::shared_ptr<LiveFolderPicker>& picker) {
     context.urlOpener = std::make_shared<LiveURLOpener>();
     context.clipboard = std::make_shared<LiveClipboard>();
     context.folderPicker = picker;
-    context.fileRevealer = std::make_shared<LiveFileRevealer>();
+    context.fileRevealer = std::make_shared<LiveFileRevealer>(context.urlOpener);
     return context;
 }
 

@@ -7,7 +7,8 @@ links). Every include of TOVREngine/ and Tovrin_for_the_Command_Line/, quoted or
 brackets, must point at its own floor or one it links itself: never up a floor, never across the
 screen areas, never through another floor's links. No library may need a symbol only a floor
 above it defines, and each link must carry something the floor uses of that floor itself. A
-view includes none of the services' headers and reaches no `services` member: its model does.
+file in a views/ folder only draws: no platform/ or services/ header but the few it draws from,
+no file or process class, no `services` member (the rule is tried on planted lines each run).
 """
 
 import argparse
@@ -22,12 +23,43 @@ SOURCES = (".h", ".hh", ".hpp", ".c", ".cc", ".cpp", ".cxx", ".m", ".mm")
 INCLUDE = re.compile(r'^\s*#\s*(?:include|import)\s*([<"])([^>"]+)[>"]')
 # The screen areas stand side by side on ui/; only shell/ reaches them.
 SIDE_BY_SIDE = ("workflow", "diagnosis")
-# Views only draw: their models reach the Mac's services for them. The demo's views stand in
-# for the desktop over the demo Mac and are exempt.
-SERVICE_HEADERS = ("AppServices", "FileChecks", "FileSystemOperating", "HTTPFetching",
-                   "KeyValueStoring", "ProcessRunning", "SandboxFileSystem", "ShellRunner")
+# Views only draw: their models reach the Mac for them. The platform headers a view may
+# include, each something the desktop does as the view draws. The demo's views stand in for the
+# desktop over the demo Mac (its settings, its folder panel) and are exempt.
+DRAWN_FROM = {
+    "platform/ClipboardWriting.h": "a copy puts its text where the window's copies go",
+    "platform/URLOpening.h": "a link or an article button opens in the browser",
+    "platform/FolderPicking.h": "the desktop's folder panel is drawn over the window",
+    "platform/ReleaseOnWorker.h": "a closed log lets go of its lines off the GUI thread",
+}
+UNDRAWN_NAMES = (r"QProcess|QFile|QFileInfo|QDir|QDirIterator|QDirListing|QSaveFile|"
+                 r"QTemporaryFile|QTemporaryDir|QLockFile|QFileSystemWatcher|QStorageInfo|"
+                 r"QSettings|QStandardPaths|std::(?:[io]?fstream|filesystem)|fopen|popen|"
+                 r"posix_spawnp?")
+UNDRAWN_USE = re.compile(rf"\b(?:{UNDRAWN_NAMES})\b")
+UNDRAWN_INCLUDE = re.compile(rf"^(?:Qt\w+/)?(?:{UNDRAWN_NAMES})$|"
+                             r"^(?:fstream|filesystem|cstdio|stdio\.h|unistd\.h|spawn\.h)$")
 SERVICES_USE = re.compile(r"(?:\.|->)\s*services\b")
 UNDRAWN_EXEMPT = ("demo/views",)
+# Lines the view rule must refuse (True) or let through (False): a loosened rule fails here.
+PLANTED = (
+    ("ui/views", '#include "platform/RegularFileReader.h"', True),
+    ("workflow/views", '#include "platform/SystemProfiler.h"', True),
+    ("diagnosis/views", '#include "platform/LoginShellRead.h"', True),
+    ("shell/views", '#include "services/ToolLocations.h"', True),
+    ("ui/views", "#include <QProcess>", True),
+    ("workflow/views", "#include <QtCore/QSaveFile>", True),
+    ("ui/views", "#include <fstream>", True),
+    ("diagnosis/views", "    QFile file(path);", True),
+    ("ui/views", "    if (QFileInfo(path).isDir())", True),
+    ("shell/views", "    std::ifstream in(path);", True),
+    ("workflow/views", "    context_.services->fs()", True),
+    ("ui/views", '#include "platform/URLOpening.h"', False),
+    ("ui/views", "#include <QFileDialog>", False),
+    ("ui/views", "    // a QFile is never opened here", False),
+    ("ui", "#include <QFile>", False),
+    ("demo/views", "#include <QSettings>", False),
+)
 
 
 def area(floor):
@@ -80,24 +112,40 @@ def check_table(table):
     return faults
 
 
-def reaches_services(floor, target):
-    """A view's include of what only its model may call."""
+def undrawn(floor, line, target):
+    """Why a line of a view does more than draw; None when it only draws. `target` is the
+    file an include names, relative to the source root (None: not ours)."""
     if not floor.endswith("/views") or floor in UNDRAWN_EXEMPT:
-        return False
-    parts = target.split("/")
-    if parts[1] == "services":
-        return True
-    name = os.path.splitext(parts[-1])[0]
-    return parts[1] == "platform" and (name in SERVICE_HEADERS or name.startswith("Live"))
-
-
-def check_services_use(path, floor, number, line):
-    if not floor.endswith("/views") or floor in UNDRAWN_EXEMPT:
-        return []
+        return None
+    match = INCLUDE.match(line)
+    if match:
+        included = match.group(2)
+        if UNDRAWN_INCLUDE.match(included):
+            return f"includes <{included}>: its model reads files and starts processes"
+        parts = (target or "").split("/")
+        inside = "/".join(parts[1:])
+        if parts[0] == ENGINE and parts[1] in ("platform", "services") \
+                and inside not in DRAWN_FROM:
+            return f"includes {inside}: its model reaches the Mac"
+        return None
     code = line.split("//", 1)[0]
+    if named := UNDRAWN_USE.search(code):
+        return f"names {named.group(0)}: its model reads files and starts processes"
     if SERVICES_USE.search(code):
-        return [f"{path}:{number}: a view reaches the services: its model hands it what it shows"]
-    return []
+        return "reaches the services: its model hands it what it shows"
+    return None
+
+
+def check_planted():
+    """The view rule still refuses what it was written to refuse."""
+    faults = []
+    for floor, line, refused in PLANTED:
+        match = INCLUDE.match(line)
+        target = f"{ENGINE}/{match.group(2)}" if match and "/" in match.group(2) else None
+        if (undrawn(floor, line, target) is not None) != refused:
+            faults.append(f"the view rule {'lets through' if refused else 'refuses'} "
+                          f"{line.strip()!r} in {floor}")
+    return faults
 
 
 def check_includes(root, table, used):
@@ -116,19 +164,18 @@ def check_includes(root, table, used):
                 with open(os.path.join(root, path), encoding="utf-8") as source:
                     for number, line in enumerate(source, 1):
                         match = INCLUDE.match(line)
-                        if not match:
-                            faults += check_services_use(path, floor, number, line)
-                            continue
-                        quoted, included = match.group(1) == '"', match.group(2)
-                        target = resolve(root, path, included, quoted)
+                        target = None
+                        if match:
+                            quoted, included = match.group(1) == '"', match.group(2)
+                            target = resolve(root, path, included, quoted)
+                        fault = undrawn(floor, line, target)
+                        if fault:
+                            faults.append(f"{path}:{number}: a view {fault}")
                         if target is None:
                             continue  # not ours: a generated .moc, a library's header
                         target_floor = floor_of(target)
                         used.setdefault(floor, set()).add(target_floor)
                         shown = f'"{included}"' if quoted else f"<{included}>"
-                        if reaches_services(floor, target):
-                            faults.append(f"{path}:{number}: #include {shown}: a view reaches "
-                                          "the services: its model hands it what it shows")
                         if target_floor not in allowed:
                             faults.append(f"{path}:{number}: #include {shown} "
                                           + why(table, floor, target_floor))
@@ -206,7 +253,7 @@ def main():
     archives = {floor: archive for floor, archive, _ in args.floor if archive != "-"}
 
     used = {}
-    faults = check_table(table)
+    faults = check_planted() + check_table(table)
     faults += check_includes(args.source, table, used)
     faults += check_symbols(args.nm, archives, table, used)
     faults += check_links(table, used)

@@ -143,6 +143,8 @@ public:
     // Whether the score card already reported a submission or dismissal. Not published.
     bool npsResolved() const { return npsResolved_; }
     void setNpsResolved(bool resolved) { npsResolved_ = resolved; }
+    // "Done" on the feedback step: a card that reported nothing counts as dismissed.
+    void finishFeedback();
 
     // When the workflow screen is pushed: profile (live) or take the given profile
     // (fixture), probe, build the workflow and show the diagnosis summary. In fixture mode

@@ -312,4 +312,10 @@ QList<OutcomeAuditSection> SetupFlowModel::collectOutcomeAudit(
     return sections;
 }
 
+void SetupFlowModel::finishFeedback() {
+    if (std::exchange(npsResolved_, true))
+        return;
+    sendUsageEvent({QStringLiteral("nps_dismissed"), {}});
+}
+
 } // namespace tovr

@@ -91,6 +91,41 @@ QList<SpineRenderPolicy::OpenableApp> outcomeApps(const SetupFlowModel& model) {
                 : QList<SpineRenderPolicy::OpenableApp>{};
 }
 
+QString checkingLabel() {
+    return QStringLiteral("Checking your Mac…");
+}
+
+QString checkAgainLabel() {
+    return QStringLiteral("Try again");
+}
+
+QString continueLabel() {
+    return QStringLiteral("Continue");
+}
+
+PageCopy pageCopy(const SetupFlowModel& model) {
+    const ProductConfig& config = model.config();
+    const auto& copy = *model.plugins().spineCopy;
+    using Kind = SetupFlowModel::Step::Kind;
+    switch (model.step().kind) {
+    case Kind::diagnosisSummary:
+        return {copy.summaryHeadline(), copy.consentFootnote(),
+                articleURL(config, copy.prerequisitesArticlePath())};
+    case Kind::interstitial:
+        if (const auto& interstitial = config.spinePolicy.postPrimaryInterstitial)
+            return {interstitial->headline, interstitial->body,
+                    articleURL(config, interstitial->articlePath)};
+        return {};
+    case Kind::keepGoingGate:
+        return {copy.keepGoingHeadline(), copy.keepGoingBody(), config.urls.articleBase};
+    case Kind::nps:
+        return {QStringLiteral("We need your feedback"),
+                QStringLiteral("One quick question before you go."), config.urls.articleBase};
+    default:
+        return {};
+    }
+}
+
 ReadinessScreenCopy readinessCopy(const SetupFlowModel::ReadinessWarning& warning) {
     if (const auto* network = warning.asNetwork())
         return ReadinessScreenCopy::network(*network);

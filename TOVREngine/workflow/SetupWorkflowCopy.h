@@ -28,6 +28,22 @@ QString outcomeTitle(const SetupFlowModel& model);
 // The apps the outcome offers to open.
 QList<SpineRenderPolicy::OpenableApp> outcomeApps(const SetupFlowModel& model);
 
+// The words of the pages' own controls, the same for every product: the loading page's
+// spinner and its button after a check without a result, and the summary's and a blocked
+// stage's button.
+QString checkingLabel();
+QString checkAgainLabel();
+QString continueLabel();
+
+// What the page of a step drawn over a body of its own says above it: the summary, the
+// interstitial, the keep-going gate and the feedback step. Empty for any other step.
+struct PageCopy {
+    QString headline;
+    QString body;
+    QUrl articleURL;
+};
+PageCopy pageCopy(const SetupFlowModel& model);
+
 // A readiness warning's screen.
 ReadinessScreenCopy readinessCopy(const SetupFlowModel::ReadinessWarning& warning);
 

@@ -1,6 +1,8 @@
 #include "workflow/StageBodyPresenter.h"
 #include "platform/FileChecks.h"
 
+#include "platform/WorkerTask.h"
+#include "ui/BackgroundCall.h"
 #include "workflow/SetupFlowModel.h"
 
 namespace tovr {
@@ -12,13 +14,53 @@ constexpr QStringView kHomebrewDomain = u"homebrew";
 } // namespace
 
 StageBodyPresenter::StageBodyPresenter(StageScope scope, std::shared_ptr<FileSystemOperating> fs)
-    : scope_(std::move(scope)), fs_(std::move(fs)) {}
+    : scope_(std::move(scope)), fs_(std::move(fs)) {
+    if (scope_.model) {
+        readProfile_ = scope_.model->profile();
+        readProbes_ = scope_.model->probes();
+        wasRefreshing_ = scope_.model->isRefreshing();
+    }
+}
 
 DiskRead StageBodyPresenter::diskRead() {
     return [this, fs = fs_]() -> DiskApply {
         const bool found = fs && homebrewExecutable(*fs).has_value();
         return [this, found] { brewExecutableFound_ = found; };
     };
+}
+
+void StageBodyPresenter::readDiskInBackground(QObject* owner, QList<DiskRead> more,
+                                              std::function<void()> applied) {
+    more.prepend(diskRead());
+    if (diskTask_)
+        diskTask_->cancel();
+    diskTask_ = runInBackground(
+        owner,
+        [reads = std::move(more)](WorkerTask&) {
+            QList<DiskApply> applies;
+            for (const DiskRead& read : reads)
+                applies.append(read());
+            return applies;
+        },
+        [applied = std::move(applied)](QList<DiskApply> applies) {
+            for (const DiskApply& apply : applies)
+                apply();
+            applied();
+        });
+}
+
+bool StageBodyPresenter::probedAgain() {
+    if (!scope_.model)
+        return false;
+    const bool refreshing = scope_.model->isRefreshing();
+    const bool finished = wasRefreshing_ && !refreshing;
+    wasRefreshing_ = refreshing;
+    if (!finished && scope_.model->profile() == readProfile_ &&
+        scope_.model->probes() == readProbes_)
+        return false;
+    readProfile_ = scope_.model->profile();
+    readProbes_ = scope_.model->probes();
+    return true;
 }
 
 bool StageBodyPresenter::needsHomebrew() const {

@@ -2,14 +2,23 @@
 
 #include "ui/DiskRead.h"
 
+#include "model/SetupProbeBundle.h"
 #include "model/SpineRenderPolicy.h"
 #include "platform/FileSystemOperating.h"
+#include "platform/SystemProfile.h"
 #include "workflow/StageScope.h"
 
+#include <QList>
+
+#include <functional>
 #include <memory>
 #include <optional>
 
+class QObject;
+
 namespace tovr {
+
+class WorkerTask;
 
 // What a fixable stage offers: the Homebrew-missing banner, one button per fix, or the
 // section the product draws for the stage, and always "Skip". Every install it starts
@@ -31,6 +40,12 @@ public:
     // read runs off the GUI thread; `readDisk` does it all at once (tests).
     DiskRead diskRead();
     void readDisk() { diskRead()()(); }
+    // This read and `more` off the GUI thread, applied together on it, then `applied`; a
+    // newer read replaces one still running, and nothing is applied once `owner` is gone.
+    void readDiskInBackground(QObject* owner, QList<DiskRead> more, std::function<void()> applied);
+    // The model published a new profile or probes, or finished re-probing this stage, since
+    // the presenter was built or last asked.
+    bool probedAgain();
 
     // The stage installs with Homebrew.
     bool needsHomebrew() const;
@@ -63,6 +78,11 @@ private:
     StageScope scope_;
     std::shared_ptr<FileSystemOperating> fs_;
     bool brewExecutableFound_ = false;
+    // What the disk was last read for.
+    std::optional<SystemProfile> readProfile_;
+    std::optional<SetupProbeBundle> readProbes_;
+    bool wasRefreshing_ = false;
+    std::shared_ptr<WorkerTask> diskTask_;
 };
 
 } // namespace tovr

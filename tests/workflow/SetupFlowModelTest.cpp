@@ -66,6 +66,7 @@ TEST(SetupFlowJourney, CommandLineProductOnANewMac) {
 
     EXPECT_FALSE(model.resolveOutcome("resolved"));
     EXPECT_EQ(model.step(), Step::nps());
+    EXPECT_EQ(SetupWorkflowCopy::pageCopy(model).headline, "We need your feedback");
     EXPECT_LE(flow.telemetry.count("nps_shown"), 1);
     QStringList names = flow.telemetry.names();
     names.removeAll("nps_shown");

@@ -3,11 +3,9 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QProcess>
 
 #include "ui/views/Typography.h"
 
@@ -22,34 +20,6 @@ void LiveURLOpener::open(const QUrl& url) {
 void LiveClipboard::setText(const QString& text) {
     if (auto* clipboard = QGuiApplication::clipboard())
         clipboard->setText(text);
-}
-
-QString LiveFileRevealer::macFinder() {
-#if defined(Q_OS_MACOS)
-    return QStringLiteral("/usr/bin/open");
-#else
-    return {};
-#endif
-}
-
-void LiveFileRevealer::reveal(const QStringList& paths) {
-    if (paths.isEmpty())
-        return;
-    QStringList absolute; // never taken for an option: each begins with "/"
-    for (const QString& path : paths)
-        absolute << QFileInfo(path).absoluteFilePath();
-    if (!finder_.isEmpty() &&
-        QProcess::startDetached(finder_, QStringList{QStringLiteral("-R")} + absolute))
-        return;
-    // Qt cannot select items in the file manager; one window on the folder that holds them
-    // all shows them together (a single folder shows itself).
-    QString common = absolute.first();
-    if (paths.size() > 1 || !QFileInfo(common).isDir())
-        common = QFileInfo(common).absolutePath();
-    for (const QString& path : std::as_const(absolute))
-        while (common != u"/" && path != common && !path.startsWith(common + u'/'))
-            common = QFileInfo(common).absolutePath();
-    QDesktopServices::openUrl(QUrl::fromLocalFile(common));
 }
 
 namespace {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/ClipboardWriting.h"
-#include "platform/FileRevealing.h"
 #include "platform/FolderPicking.h"
 #include "platform/URLOpening.h"
 
@@ -10,8 +9,8 @@
 
 namespace tovr {
 
-// The desktop's own services: the default browser, the clipboard, a folder panel and the
-// file manager.
+// The desktop's own services: the default browser, the clipboard and a folder panel (the
+// file manager's is platform/LiveFileRevealer.h).
 class LiveURLOpener final : public URLOpening {
 public:
     void open(const QUrl& url) override;
@@ -20,21 +19,6 @@ public:
 class LiveClipboard final : public ClipboardWriting {
 public:
     void setText(const QString& text) override;
-};
-
-// On a Mac the Finder shows the items selected (`finder -R <paths>`, started on its own and
-// never waited for); elsewhere, or when that cannot start, the file manager opens the folder
-// that holds them all.
-class LiveFileRevealer final : public FileRevealing {
-public:
-    explicit LiveFileRevealer(QString finder = macFinder()) : finder_(std::move(finder)) {}
-    void reveal(const QStringList& paths) override;
-
-    // /usr/bin/open on macOS; none elsewhere.
-    static QString macFinder();
-
-private:
-    QString finder_;
 };
 
 // A window-modal folder panel over `window`, opened with open(): no nested event loop. Its

@@ -1,6 +1,5 @@
 #include "workflow/views/NPSBody.h"
 
-#include "telemetry/UsageEvent.h"
 #include "ui/views/NPSFeedbackCard.h"
 #include "ui/views/Typography.h"
 #include "workflow/SetupFlowModel.h"
@@ -36,10 +35,8 @@ NPSBody::NPSBody(const ScreenContext& context, SetupFlowModel* model, QWidget* p
 }
 
 void NPSBody::done() {
-    if (model_ && !model_->npsResolved()) {
-        sendUsageEvent({QStringLiteral("nps_dismissed"), {}});
-        model_->setNpsResolved(true);
-    }
+    if (model_)
+        model_->finishFeedback();
     if (context_.navigation)
         context_.navigation->setPath({});
 }

@@ -41,6 +41,11 @@ QWidget* column(QWidget* parent, int spacing) {
     return widget;
 }
 
+ScreenScaffold::Options framing(const SetupWorkflowCopy::PageCopy& copy) {
+    return {copy.headline, TextStyle::largeTitle, copy.body,
+            std::nullopt,  std::nullopt,          copy.articleURL};
+}
+
 void fill(QWidget* page, QWidget* content) {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -55,13 +60,13 @@ public:
         auto* layout = new QVBoxLayout(this);
         spinner_ = new QProgressBar(this);
         spinner_->setObjectName("setup-loading");
-        spinner_->setAccessibleName(QStringLiteral("Checking your Mac…"));
+        spinner_->setAccessibleName(SetupWorkflowCopy::checkingLabel());
         spinner_->setRange(0, 0);
         spinner_->setTextVisible(false);
         spinner_->setMaximumWidth(240);
         failure_ = makePlainLabel({}, TextStyle::body, this);
         failure_->setObjectName("setup-check-failed");
-        again_ = makeButton(QStringLiteral("Try again"), ButtonRole::prominent,
+        again_ = makeButton(SetupWorkflowCopy::checkAgainLabel(), ButtonRole::prominent,
                             QStringLiteral("setup-check-again"), this);
         markDefaultButton(again_);
         QObject::connect(again_, &QPushButton::clicked, model, &SetupFlowModel::start);
@@ -90,17 +95,13 @@ private:
 class SummaryPage : public StepPage {
 public:
     SummaryPage(const ScreenContext& context, SetupFlowModel* model) : model_(model) {
-        const auto& copy = *model->plugins().spineCopy;
-        auto* scaffold = new ScreenScaffold(
-            {copy.summaryHeadline(), TextStyle::largeTitle, copy.consentFootnote(), std::nullopt,
-             std::nullopt,
-             SetupWorkflowCopy::articleURL(model->config(), copy.prerequisitesArticlePath())},
-            context.urlOpener, this);
+        auto* scaffold = new ScreenScaffold(framing(SetupWorkflowCopy::pageCopy(*model)),
+                                            context.urlOpener, this);
         fill(this, scaffold);
         auto* content = column(nullptr, 10);
         rows_ = column(content, 6);
         content->layout()->addWidget(rows_);
-        auto* button = makeButton(QStringLiteral("Continue"), ButtonRole::prominent,
+        auto* button = makeButton(SetupWorkflowCopy::continueLabel(), ButtonRole::prominent,
                                   QStringLiteral("diagnosis-continue"), content);
         markDefaultButton(button);
         QObject::connect(button, &QPushButton::clicked, model, &SetupFlowModel::checkReadiness);
@@ -167,10 +168,9 @@ public:
               QString domainID)
         : context_(context), model_(model), selections_(selections),
           domainID_(std::move(domainID)) {
-        scaffold_ = new ScreenScaffold(
-            {QString(), TextStyle::largeTitle, QString(), std::nullopt, std::nullopt,
-             SetupWorkflowCopy::stageArticleURL(model->config(), domainID_)},
-            context.urlOpener, this);
+        // Titled by refresh(), from the stage's verdict.
+        const QUrl article = SetupWorkflowCopy::stageArticleURL(model->config(), domainID_);
+        scaffold_ = new ScreenScaffold(framing({{}, {}, article}), context.urlOpener, this);
         fill(this, scaffold_);
         refresh();
     }
@@ -219,7 +219,7 @@ public:
             auto* detail = makePlainLabel(page->blockedDetail, TextStyle::callout, content);
             applySecondaryStyle(detail);
             content->layout()->addWidget(detail);
-            auto* button = makeButton(QStringLiteral("Continue"), ButtonRole::prominent,
+            auto* button = makeButton(SetupWorkflowCopy::continueLabel(), ButtonRole::prominent,
                                       QStringLiteral("stage-blocked-continue"), content);
             markDefaultButton(button);
             const QString id = domainID_;
@@ -370,8 +370,6 @@ void SetupWorkflowView::updatePage() {
 
 QWidget* SetupWorkflowView::makePage(const SetupFlowModel::Step& step) {
     QPointer<SetupFlowModel> model = model_;
-    const ProductConfig& config = model_->config();
-    const auto& copy = *model_->plugins().spineCopy;
     // A step's task runs once the page is up, by a queued call, never inside `changed`.
     auto later = [this, model](std::function<void(SetupFlowModel&)> task) {
         QTimer::singleShot(0, model_, [model, task] {
@@ -393,7 +391,7 @@ QWidget* SetupWorkflowView::makePage(const SetupFlowModel::Step& step) {
         return page;
     }
     case Kind::interstitial: {
-        const auto& interstitial = config.spinePolicy.postPrimaryInterstitial;
+        const auto& interstitial = model_->config().spinePolicy.postPrimaryInterstitial;
         if (!interstitial) {
             // Nothing to show: on to verification, as the interstitial's button would.
             later([](SetupFlowModel& m) {
@@ -402,29 +400,20 @@ QWidget* SetupWorkflowView::makePage(const SetupFlowModel::Step& step) {
             });
             return new StepPage;
         }
-        return new FramedPage(context_,
-                              {interstitial->headline, TextStyle::largeTitle, interstitial->body,
-                               std::nullopt, std::nullopt,
-                               SetupWorkflowCopy::articleURL(config, interstitial->articlePath)},
+        return new FramedPage(context_, framing(SetupWorkflowCopy::pageCopy(*model_)),
                               new InterstitialBody(context_, model_, *interstitial));
     }
     case Kind::verifying:
         later([](SetupFlowModel& m) { m.verify(); });
         return new VerifyingPage(context_, model_);
     case Kind::keepGoingGate:
-        return new FramedPage(context_,
-                              {copy.keepGoingHeadline(), TextStyle::largeTitle,
-                               copy.keepGoingBody(), std::nullopt, std::nullopt,
-                               config.urls.articleBase},
+        return new FramedPage(context_, framing(SetupWorkflowCopy::pageCopy(*model_)),
                               new KeepGoingButtons(context_, model_), 12);
     case Kind::outcome:
         later([](SetupFlowModel& m) { m.buildOutcomeAudit(); });
         return new OutcomePage(context_, model_);
     case Kind::nps:
-        return new FramedPage(context_,
-                              {QStringLiteral("We need your feedback"), TextStyle::largeTitle,
-                               QStringLiteral("One quick question before you go."), std::nullopt,
-                               std::nullopt, config.urls.articleBase},
+        return new FramedPage(context_, framing(SetupWorkflowCopy::pageCopy(*model_)),
                               new NPSBody(context_, model_));
     }
     return new StepPage;

@@ -1,7 +1,5 @@
 #include "workflow/views/StageBodyView.h"
 
-#include "ui/BackgroundCall.h"
-
 #include "ui/views/BusyIndicator.h"
 #include "ui/views/KeyboardFocus.h"
 #include "ui/views/ScreenScaffold.h"
@@ -79,12 +77,8 @@ StageBodyView::StageBodyView(const ScreenContext& context, const StageBodyModels
     layout->addLayout(skipRow);
     connect(skip_, &QPushButton::clicked, this, [this] { presenter_.skip(); });
 
-    if (model_) {
+    if (model_)
         connect(model_, &SetupFlowModel::changed, this, &StageBodyView::refresh);
-        readProfile_ = model_->profile();
-        readProbes_ = model_->probes();
-        wasRefreshing_ = model_->isRefreshing();
-    }
     setProperty(kFocusPendingProperty, true); // until the first disk read shows the body
     readDisk();
     refresh();
@@ -93,35 +87,23 @@ StageBodyView::StageBodyView(const ScreenContext& context, const StageBodyModels
 void StageBodyView::readDisk() {
     // The files are read off the GUI thread; until the first answer the body stays hidden
     // (it would show Homebrew as missing), later answers replace earlier ones in place.
-    QList<DiskRead> reads{presenter_.diskRead()};
+    QList<DiskRead> more;
     if (section_)
         if (DiskRead read = section_->diskRead())
-            reads.append(std::move(read));
-    if (diskTask_)
-        diskTask_->cancel();
-    diskTask_ = runInBackground(
-        this,
-        [reads](WorkerTask&) {
-            QList<DiskApply> applies;
-            for (const DiskRead& read : reads)
-                applies.append(read());
-            return applies;
-        },
-        [this](QList<DiskApply> applies) {
-            for (const DiskApply& apply : applies)
-                apply();
-            const bool firstShown = !diskRead_;
-            diskRead_ = true;
-            setProperty(kFocusPendingProperty, false);
-            refresh();
-            // The page came on screen without its body; now the body leads the reading order.
-            if (firstShown)
-                for (QWidget* page = parentWidget(); page; page = page->parentWidget())
-                    if (auto* scaffold = qobject_cast<ScreenScaffold*>(page)) {
-                        focusFirstControl(scaffold);
-                        break;
-                    }
-        });
+            more.append(std::move(read));
+    presenter_.readDiskInBackground(this, std::move(more), [this] {
+        const bool firstShown = !diskRead_;
+        diskRead_ = true;
+        setProperty(kFocusPendingProperty, false);
+        refresh();
+        // The page came on screen without its body; now the body leads the reading order.
+        if (firstShown)
+            for (QWidget* page = parentWidget(); page; page = page->parentWidget())
+                if (auto* scaffold = qobject_cast<ScreenScaffold*>(page)) {
+                    focusFirstControl(scaffold);
+                    break;
+                }
+    });
 }
 
 StageSectionView* StageBodyView::makeSection(const StageBodyModels& models, const Kind& kind) {
@@ -141,22 +123,10 @@ StageSectionView* StageBodyView::makeSection(const StageBodyModels& models, cons
     return nullptr;
 }
 
-// The model published a new profile or probes, or finished re-probing this stage.
-bool StageBodyView::probedAgain() {
-    const bool refreshing = model_->isRefreshing();
-    const bool finished = wasRefreshing_ && !refreshing;
-    wasRefreshing_ = refreshing;
-    if (!finished && model_->profile() == readProfile_ && model_->probes() == readProbes_)
-        return false;
-    readProfile_ = model_->profile();
-    readProbes_ = model_->probes();
-    return true;
-}
-
 void StageBodyView::refresh() {
     if (!model_)
         return;
-    if (probedAgain())
+    if (presenter_.probedAgain())
         readDisk();
     // Nothing to show before the disk was read once. The body comes on screen with its parts
     // already shown or hidden, so that none is laid out only to be hidden.

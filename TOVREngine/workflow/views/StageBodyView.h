@@ -1,8 +1,5 @@
 #pragma once
 
-#include "model/SetupProbeBundle.h"
-#include "platform/SystemProfile.h"
-#include "platform/WorkerTask.h"
 #include "ui/ScreenContext.h"
 #include "workflow/StageBodyModels.h"
 
@@ -45,7 +42,6 @@ private:
     void renderFixRows(const QList<SetupRemediation>& fixes, bool canAct);
     StageSectionView* makeSection(const StageBodyModels& models,
                                   const SpineRenderPolicy::SpecialStageKind& kind);
-    bool probedAgain();
     void readDisk();
 
     ScreenContext context_;
@@ -64,12 +60,6 @@ private:
     bool sectionAppeared_ = false;
     QPushButton* skip_ = nullptr;
     QWidget* busy_ = nullptr;
-
-    // What the disk was last read for.
-    std::optional<SystemProfile> readProfile_;
-    std::optional<SetupProbeBundle> readProbes_;
-    bool wasRefreshing_ = false;
-    std::shared_ptr<WorkerTask> diskTask_;
     bool diskRead_ = false;
 };
 

@@ -11,6 +11,7 @@
 #include "diagnosis/StreamingRemediationModel.h"
 #include "diagnosis/views/RemediationProgressDialog.h"
 #include "model/Remediation.h"
+#include "platform/LiveFileRevealer.h"
 #include "products/cli/CliProductConfig.h"
 #include "telemetry/TelemetryConfiguration.h"
 #include "ui/views/ApplicationMenu.h"
@@ -267,8 +268,8 @@ TEST(LiveDesktopServices, TheFolderPanelShowsItsMessageAndTheFinderSelectsWhatIt
     FakeExecutables programs;
     const QString finder = programs.write(
         "open", "printf '%s\\n' \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"");
-    LiveFileRevealer(finder).reveal(
-        {home.filePath("Documents/AI-Simple-Project"), home.filePath("Documents")});
+    LiveFileRevealer(nullptr, finder)
+        .reveal({home.filePath("Documents/AI-Simple-Project"), home.filePath("Documents")});
     QFile said(finder + ".args");
     ASSERT_TRUE(spinUntil([&] { return said.exists(); }));
     ASSERT_TRUE(said.open(QIODevice::ReadOnly));
