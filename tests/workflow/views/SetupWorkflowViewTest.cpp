@@ -157,10 +157,12 @@ TEST_F(WorkflowScreen, ACheckThatFailsOffersToTryAgain) {
 // it again once the window learns where the login shell keeps them.
 TEST_F(WorkflowScreen, ABlockedStagePageFollowsItsDetail) {
     struct Blocked final : SpineProvider {
+        // Long enough that the page's Continue lies below the fold.
+        static QString tail() { return QString(" Read on.").repeated(300); }
         std::optional<QList<WorkflowStep>> spine(const std::optional<QString>&,
                                                  const SystemProfile&,
                                                  const SetupProbeBundle&) const override {
-            const SetupDiagnosis stuck{"Stuck", "Your ~/.zshrc stops the install.",
+            const SetupDiagnosis stuck{"Stuck", "Your ~/.zshrc stops the install." + tail(),
                                        SetupDiagnosisClassification::blocked};
             return QList<WorkflowStep>{
                 {std::make_shared<BasicSetupStage>("stuck", stuck), DomainPlacement::primary}};
@@ -183,9 +185,17 @@ TEST_F(WorkflowScreen, ABlockedStagePageFollowsItsDetail) {
             labels += label->isVisible() && label->text() == words ? 1 : 0;
         return labels;
     };
-    const QString before = "Your ~/.zshrc stops the install.";
-    const QString after = "Your ~/zsh/.zshrc stops the install.";
+    const QString before = "Your ~/.zshrc stops the install." + Blocked::tail();
+    const QString after = "Your ~/zsh/.zshrc stops the install." + Blocked::tail();
     EXPECT_TRUE(spinUntil([&] { return showing(before) > 0; }));
+    // The first focus is scrolled into view.
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            QWidget* focus = view->focusWidget();
+            return focus && focus->objectName() == "stage-blocked-continue" &&
+                   !focus->visibleRegion().isEmpty();
+        },
+        3000));
     const QString home = demo_.services().fs->homeDirectory();
     windowKnows.set(ToolLocations{{{"ZDOTDIR", home + "/zsh"}}});
     EXPECT_TRUE(spinUntil([&] { return showing(before) == 0 && showing(after) > 0; }, 5000))
