@@ -90,15 +90,17 @@ QByteArray newMarker() {
     return "TOVR_TEST_RUN=" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
 }
 
-// Reads `process`'s output until the driver says the install sheet runs.
-[[nodiscard]] bool waitForRunningInstall(QProcess& process) {
+// Reads `process`'s output until the driver says the install sheet runs; what it said, or
+// nothing when it never did.
+[[nodiscard]] QByteArray waitForRunningInstall(QProcess& process) {
     QByteArray said;
-    return tovr::test::spinUntil(
+    const bool running = tovr::test::spinUntil(
         [&] {
             said += process.readAllStandardOutput();
             return said.contains("install-sheet-running\n");
         },
         60000);
+    return running ? said : QByteArray();
 }
 #endif
 
@@ -259,7 +261,9 @@ TEST_F(DemoApplication, SigtermDuringAnInstallEndsTheRunAndTheApplication) {
     const QByteArray marker = newMarker();
     QProcess app;
     ASSERT_TRUE(start(app, drivenEnvironment(demoEnvironment(tmp, home), marker)));
-    ASSERT_TRUE(waitForRunningInstall(app)) << app.readAllStandardError().toStdString();
+    const QByteArray said = waitForRunningInstall(app);
+    ASSERT_FALSE(said.isEmpty()) << app.readAllStandardError().toStdString();
+    EXPECT_TRUE(said.contains("text-unhinted\n")) << "laid out as a Mac lays its text out";
 
     QElapsedTimer clock;
     clock.start();
@@ -300,7 +304,7 @@ TEST_F(DemoApplication, OnADisplayWithoutASessionBusNoBusIsStarted) {
     environment.insert("DISPLAY", ":" + QString::fromLatin1(number.trimmed()));
     QProcess app;
     ASSERT_TRUE(start(app, environment));
-    ASSERT_TRUE(waitForRunningInstall(app)) << app.readAllStandardError().toStdString();
+    ASSERT_FALSE(waitForRunningInstall(app).isEmpty()) << app.readAllStandardError().toStdString();
 
     app.terminate();
     ASSERT_TRUE(app.waitForFinished(20000));

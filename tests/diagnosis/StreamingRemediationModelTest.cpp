@@ -298,6 +298,8 @@ TEST_F(StreamingRemediationModelTest, PackageRunsShowProgressAndPickTheJDKToRegi
     auto none = run(Remediation::installViaPKGThenJEnv(21));
     EXPECT_EQ(none->outcomeText(), "Install failed (exit code 1).");
     EXPECT_TRUE(none->lines().last().startsWith("Installed Temurin but couldn't locate"));
+    workers->script("installPKG", {{StreamEvent::output("Installer completed.")}}); // no ending
+    EXPECT_EQ(run(Remediation::installViaPKG(21))->outcomeText(), "Install failed (exit code -1).");
 
     const QList<JDKInfo> jdks{
         {"17.0.9", {}, {}, "/a"}, {"21.0.2", {}, {}, "/b"}, {"21", {}, {}, "/c"}};

@@ -125,6 +125,11 @@ TEST(LiveFileSystem, AtomicWriteNeverReplacesAFolder) {
     EXPECT_THROW(fs.write("text", "/Users/dev/.zshrc", true), SystemError);
     EXPECT_EQ(fs.contents("/Users/dev/.zshrc/keep"), "precious");
     EXPECT_EQ(fs.contentsOfDirectory("/Users/dev/.zshrc"), QStringList{"keep"});
+    // Nor a named pipe, which a rename would silently replace.
+    const QByteArray pipe = QFile::encodeName(fs.hostPath("/Users/dev/.zprofile"));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0644), 0);
+    EXPECT_THROW(fs.write("text", "/Users/dev/.zprofile", true), SystemError);
+    EXPECT_EQ(fs.attributesOfItem("/Users/dev/.zprofile").type, FileType::other);
 }
 
 TEST(LiveFileSystem, ReadTextRejectsInvalidUtf8AndReportsMissingFilesByTheirMacPath) {

@@ -207,9 +207,12 @@ TEST(MCPConfigWriterFix, TheDesktopNoteSaysTheCodeTabHasItOnlyWhenItDoes) {
                             false}));
     fs->removeItem(kHome + "/.claude.json");
 
-    fs->createFile(kHome + "/.claude.json", R"({"mcpServers": {"search": {}}})");
+    // Its file may grow well past what other files sensibly hold (its history), and is read.
+    fs->createFile(kHome + "/.claude.json", R"({"mcpServers": {"search": {}}})" +
+                                                QByteArray(FileSystemOperating::kReadLimit, ' '));
     const auto already = writer.addServer(keyed(), std::nullopt, process);
     EXPECT_TRUE(already.ok);
+    EXPECT_EQ(already.lines.first(), "Web Search is already in Claude Code — left as is.");
     EXPECT_EQ(already.lines.last(), "For Claude Desktop’s Chat, add Web Search under Settings → "
                                     "Connectors — the Code tab already has it.");
 

@@ -5,6 +5,7 @@
 #include "platform/LiveProcessRunner.h"
 #include "platform/ShellQuote.h"
 #include "services/BrewRunner.h"
+#include "services/ServiceWorkers.h"
 #include "services/Sha256Hex.h"
 #include "support/FakeExecutables.h"
 #include "support/LoopbackHTTPServer.h"
@@ -178,13 +179,18 @@ TEST_F(PKGInstallerTest, DownloadsChecksInstallsAndRemovesThePackage) {
               kAssetsPath + "?architecture=" + AdoptiumAPI::buildArchitecture().toUtf8() +
                   "&image_type=jdk&os=mac");
 
-    // The Mac's processor picks the package, not the build's: an Intel build running under
-    // Rosetta installs the Apple silicon JDK.
+    // The Mac's processor, as the workers the application builds read it, picks the package,
+    // not the build's: an Intel build running under Rosetta installs the Apple silicon JDK.
     const bool builtForIntel = AdoptiumAPI::buildArchitecture() == "x64";
-    PKGInstaller onOtherChip = installer();
-    onOtherChip.adoptium.machine = [builtForIntel] {
-        return builtForIntel ? Architecture::appleSilicon : Architecture::intel;
-    };
+    fake->answerOutput("/usr/bin/uname", {"-m"}, "x86_64\n");
+    fake->answerOutput("/usr/sbin/sysctl", {"-n", "sysctl.proc_translated"},
+                       builtForIntel ? "1\n" : "0\n");
+    ServiceWorkers workers;
+    workers.services.processRunner = process;
+    workers.services.http = http;
+    workers.services.fs = fs;
+    workers.adoptiumBaseURL = server.url("");
+    PKGInstaller onOtherChip = workers.pkgInstaller();
     const QString otherName = builtForIntel ? "aarch64" : "x64";
     EXPECT_EQ(InstallRun(onOtherChip, 21).wait().last(), Event::completed(0));
     EXPECT_TRUE(server.requests(kAssetsPath)

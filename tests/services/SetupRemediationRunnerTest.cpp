@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -156,6 +158,18 @@ TEST_F(SetupRemediationRunnerTest, EveryFixEndsInExactlyOneCompletion) {
         }
     }
     EXPECT_EQ(kinds.size(), 26);
+    // Out of memory wherever a program is started: still one ending each, and nothing thrown.
+    fake = std::make_shared<FakeProcessRunner>();
+    fake->answerBy(
+        [](const QString&, const QStringList&) -> std::optional<FakeProcessRunner::Answer> {
+            throw std::bad_alloc();
+        });
+    for (const auto& fix : fixes) {
+        SCOPED_TRACE(fix.id().toStdString());
+        const auto events = run(fix);
+        EXPECT_EQ(std::count_if(events.begin(), events.end(), isEnding), 1);
+        EXPECT_TRUE(!events.isEmpty() && isEnding(events.last()));
+    }
     ASSERT_TRUE(waitForIdleThreads());
 }
 

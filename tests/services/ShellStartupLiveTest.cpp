@@ -312,6 +312,8 @@ TEST(ToolFoldersLiveTest, WritersAndProbesFollowTheFoldersTheLoginShellExports) 
     for (const QString& tool : {u"aider"_s, u"mise"_s, u"claude"_s, u"codex"_s})
         tools.write(tool, u"exit 0"_s);
     qputenv("PATH", "/usr/bin:/bin:/usr/sbin:/sbin");
+    for (const char* locale : {"LANG", "LC_ALL", "LC_CTYPE"}) // none, as launchd gives
+        qunsetenv(locale);
     home.put(u".zprofile"_s, "export PATH=" + QFile::encodeName(tools.dir()) + ":$PATH\n");
     home.put(u".zshrc"_s,
              "export CODEX_HOME=\"$HOME/codex home\" CLAUDE_CONFIG_DIR=$HOME/claude\n");
@@ -326,6 +328,8 @@ TEST(ToolFoldersLiveTest, WritersAndProbesFollowTheFoldersTheLoginShellExports) 
         std::make_shared<LoginEnvironmentRunner>(std::make_shared<LiveProcessRunner>(), source);
     const ToolLocations locations = source->get();
     const auto fs = home.fs();
+    // The tools' locale is the one a Terminal window would give them.
+    EXPECT_TRUE(locations.environment.value(u"LANG"_s).endsWith(u".UTF-8"_s));
 
     const SystemProfile profile = SystemProfiler{ShellRunner{engine, source}, fs}.profile();
     EXPECT_TRUE(profile.aiTooling.aider);

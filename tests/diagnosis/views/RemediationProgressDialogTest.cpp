@@ -179,6 +179,14 @@ TEST_F(RemediationProgressDialogTest, TheZshrcFollowUpAppliesOnReturnBeforeConti
               "Continue to verify");
     clickButton(dialog, "remediation-continue");
     EXPECT_THAT(outcomes, ElementsAre(RemediationOutcome::success("Installed Temurin via Mise.")));
+
+    // A sheet whose subtitle names ~/.zshrc says it again once the window learns where it is.
+    ToolLocationsState later;
+    screen.context.locations = &later;
+    auto viaMise = present(Remediation::setJavaHomeViaMise("21"));
+    EXPECT_TRUE(shown(viaMise, "remediation-subtitle").contains("~/.zshrc"));
+    later.set(workers->locations->get());
+    EXPECT_TRUE(shown(viaMise, "remediation-subtitle").contains("~/zsh/.zshrc"));
 }
 
 TEST_F(RemediationProgressDialogTest, TheZprofileReviewShowsItsDiffAndAppliesIt) {

@@ -1,9 +1,11 @@
 // Loaded into the built application by a test (LD_PRELOAD), never linked into it: presses
 // what a person would on a new demo Mac, from consent to the first stage's install, and
-// says on stdout, once, when the install sheet is up with its run going.
+// says on stdout, once, when the install sheet is up with its run going, and how its text is
+// laid out.
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFont>
 #include <QTest>
 #include <QTimer>
 
@@ -43,6 +45,10 @@ bool installIsRunning() {
 void step(QTimer* timer) {
     if (installIsRunning()) {
         timer->stop();
+        std::fputs(QApplication::font().hintingPreference() == QFont::PreferNoHinting
+                       ? "text-unhinted\n"
+                       : "text-hinted\n",
+                   stdout);
         std::fputs("install-sheet-running\n", stdout);
         std::fflush(stdout);
         return;

@@ -38,10 +38,13 @@ public:
             ++onGuiThread;
         if (path.contains("/Applications/"))
             ++applicationLooks;
+        if (path.endsWith("/Documents/AI-Coding-Project"))
+            ++exampleReads;
         return ForwardingFileSystem::fileExists(path);
     }
     mutable std::atomic<int> onGuiThread{0};
     mutable std::atomic<int> applicationLooks{0};
+    mutable std::atomic<int> exampleReads{0};
 };
 
 class EndBodies : public ::testing::Test {
@@ -203,10 +206,12 @@ TEST_F(EndBodies, AppsOpenFromTheFirstApplicationsFolderThatHoldsThem) {
     clickButton(body.get(), "show-example-projects");
     EXPECT_EQ(screens_.fileRevealer->reveals,
               QList<QStringList>{{"/Users/dev/Documents/AI-Coding-Project"}});
-    // Both folders: one reveal that selects them together.
+    // Both folders: one reveal that selects them together. Telling of them reads no more.
     fs->createFolder("/Users/dev/Documents/AI-Simple-Project");
+    const int reads = looks->exampleReads;
     Q_EMIT model.changed();
     ASSERT_TRUE(spinUntil([&] { return model.exampleFolders().size() == 2; }));
+    EXPECT_FALSE(spinUntil([&] { return looks->exampleReads > reads + 1; }, 300));
     clickButton(body.get(), "show-example-projects");
     EXPECT_EQ(screens_.fileRevealer->reveals.last(),
               (QStringList{"/Users/dev/Documents/AI-Simple-Project",

@@ -5,10 +5,13 @@
 #include "support/ui/WidgetDriver.h"
 
 #include "demo/DemoMac.h"
+#include "model/BasicSetupStage.h"
 #include "products/cli/CliProductConfig.h"
+#include "ui/ToolLocationsState.h"
 #include "workflow/views/SetupWorkflowView.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -148,4 +151,53 @@ TEST_F(WorkflowScreen, ACheckThatFailsOffersToTryAgain) {
     EXPECT_EQ(findVisible<QProgressBar>(&view, "setup-loading"), nullptr);
     EXPECT_TRUE(clickButton(&view, "setup-check-again"));
     EXPECT_TRUE(spinUntil([&] { return view.model()->step().kind == Kind::diagnosisSummary; }));
+}
+
+// A blocked stage's page says what blocks it in the names of the user's own files, and says
+// it again once the window learns where the login shell keeps them.
+TEST_F(WorkflowScreen, ABlockedStagePageFollowsItsDetail) {
+    struct Blocked final : SpineProvider {
+        // Long enough that the page's Continue lies below the fold.
+        static QString tail() { return QString(" Read on.").repeated(300); }
+        std::optional<QList<WorkflowStep>> spine(const std::optional<QString>&,
+                                                 const SystemProfile&,
+                                                 const SetupProbeBundle&) const override {
+            const SetupDiagnosis stuck{"Stuck", "Your ~/.zshrc stops the install." + tail(),
+                                       SetupDiagnosisClassification::blocked};
+            return QList<WorkflowStep>{
+                {std::make_shared<BasicSetupStage>("stuck", stuck), DomainPlacement::primary}};
+        }
+        QList<SetupRemediation> remediations(const QString&, const SystemProfile&,
+                                             const SetupProbeBundle&) const override {
+            return {};
+        }
+    };
+    ProductConfig config = cliProduct();
+    config.spineProvider = std::make_shared<Blocked>();
+    ScopedProductConfig blocked{config};
+    ToolLocationsState windowKnows;
+    screens_.context.locations = &windowKnows;
+    auto view = open();
+    view->model()->setStep(SetupFlowModel::Step::stage("stuck"));
+    const auto showing = [&](const QString& words) {
+        int labels = 0;
+        for (auto* label : view->findChildren<QLabel*>())
+            labels += label->isVisible() && label->text() == words ? 1 : 0;
+        return labels;
+    };
+    const QString before = "Your ~/.zshrc stops the install." + Blocked::tail();
+    const QString after = "Your ~/zsh/.zshrc stops the install." + Blocked::tail();
+    EXPECT_TRUE(spinUntil([&] { return showing(before) > 0; }));
+    // The first focus is scrolled into view.
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            QWidget* focus = view->focusWidget();
+            return focus && focus->objectName() == "stage-blocked-continue" &&
+                   !focus->visibleRegion().isEmpty();
+        },
+        3000));
+    const QString home = demo_.services().fs->homeDirectory();
+    windowKnows.set(ToolLocations{{{"ZDOTDIR", home + "/zsh"}}});
+    EXPECT_TRUE(spinUntil([&] { return showing(before) == 0 && showing(after) > 0; }, 5000))
+        << showing(before) << " still name ~/.zshrc";
 }

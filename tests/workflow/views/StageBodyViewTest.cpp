@@ -136,7 +136,8 @@ TEST(StageBodyView, FixButtonsInstallTheirFixAndSkipLeaves) {
         around.adjusted(2, 2, -2, -2).contains(QRect(skip->mapTo(&page, QPoint()), skip->size())));
 
     // A caption names the file the login shell reads, once the window has learnt which.
-    const auto zdotdir = ToolLocationsSource::fixed({{{"ZDOTDIR", "/Users/dev/zsh"}}});
+    const auto zdotdir = ToolLocationsSource::fixed(
+        {{{"ZDOTDIR", "/Users/dev/zsh"}, {"CLAUDE_CONFIG_DIR", "/Users/dev/cl"}}});
     ToolLocationsState windowKnows;
     SetupStageFixture moved(Kind::newAppleSilicon, cliProduct(), zdotdir, &windowKnows);
     Body shell(moved, "shell-config");
@@ -146,6 +147,10 @@ TEST(StageBodyView, FixButtonsInstallTheirFixAndSkipLeaves) {
     windowKnows.set(zdotdir->get());
     EXPECT_TRUE(spinUntil([&] { return caption->text().contains("~/zsh/.zprofile"); }))
         << caption->text().toStdString();
+    // The skills page finds Claude Code's folder where the login shell says it is.
+    moved.mac.fs()->createFolder("/Users/dev/cl");
+    Body skills(moved, "skills");
+    EXPECT_EQ(findVisible(&skills.view, "skills-no-agent"), nullptr);
 }
 
 // After an install the stage is checked again; its busy indicator shows for exactly as long.
