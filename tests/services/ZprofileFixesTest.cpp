@@ -273,6 +273,13 @@ public:
     bool exchangeDraft(const QString&, const QString&) override { ::_exit(9); }
 };
 
+// What the writers that report lines would say of a preview that kept another's change.
+QString kept(const FileAppendWriter::DiffPreview& preview) {
+    return preview.keptAnotherChange ? u"~/.zprofile while it was being updated; its change was "
+                                       u"kept."_s
+                                     : QString();
+}
+
 } // namespace
 
 // Whatever another program writes between our read and our rename stays: the writer starts
@@ -290,9 +297,9 @@ TEST(WritersMeetingAnotherWriter, KeepItsChangeAndNeverClaimALostOne) {
         {kZprofile, "export A=1\n", "export B=2",
          [](auto fs) {
              try {
-                 FileAppendWriter(kZprofile, fs, ProductConfig::current().shellMarker())
-                     .append(u"export B=2"_s, u"B"_s, u"B=2"_s, true);
-                 return Written{true, {}};
+                 return Written{true, kept(FileAppendWriter(kZprofile, fs,
+                                                            ProductConfig::current().shellMarker())
+                                               .append(u"export B=2"_s, u"B"_s, u"B=2"_s, true))};
              } catch (const Error& e) {
                  return Written{false, e.description()};
              }
@@ -302,13 +309,21 @@ TEST(WritersMeetingAnotherWriter, KeepItsChangeAndNeverClaimALostOne) {
          "export JAVA_HOME",
          [](auto fs) {
              try {
-                 ZprofileWriter{
-                     FileAppendWriter(kZprofile, fs, ProductConfig::current().shellMarker())}
-                     .writeJavaHome(true);
-                 return Written{true, {}};
+                 return Written{true, kept(ZprofileWriter{
+                                          FileAppendWriter(kZprofile, fs,
+                                                           ProductConfig::current().shellMarker())}
+                                               .writeJavaHome(true))};
              } catch (const Error& e) {
                  return Written{false, e.description()};
              }
+         }},
+        {kZprofile, "export A=1\n", "shell environment",
+         [](auto fs) {
+             FakeProcessRunner shell;
+             shell.setDefault(FakeProcessRunner::Answer{});
+             const auto report = ShellConfigurator(fs, usualPlaces()).configure(shell);
+             return Written{report.lines.value(0).startsWith(u"Configured"_s),
+                            report.lines.join(u'\n')};
          }},
         {claudeNote, "# Mine\n", "## Development environment",
          [](auto fs) {
@@ -353,6 +368,11 @@ TEST(WritersMeetingAnotherWriter, KeepItsChangeAndNeverClaimALostOne) {
                       std::min(times, kWriteAttempts * (when == When::everyRename ? 2 : 1)));
             EXPECT_EQ(written.ok, times == 1) << written.said.toStdString();
             EXPECT_EQ(after.contains(writer.ours), written.ok) << after.toStdString();
+            // Where it started again and succeeded, it says whose change it kept.
+            EXPECT_EQ(written.said.contains(QFileInfo(writer.file).fileName() +
+                                            u" while it was being updated; its change was kept."_s),
+                      written.ok)
+                << written.said.toStdString();
             if (!written.ok) {
                 EXPECT_TRUE(written.said.contains(
                     QFileInfo(writer.file).fileName() +
