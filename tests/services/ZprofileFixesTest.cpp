@@ -273,13 +273,6 @@ public:
     bool exchangeDraft(const QString&, const QString&) override { ::_exit(9); }
 };
 
-// What the writers that report lines would say of a preview that kept another's change.
-QString kept(const FileAppendWriter::DiffPreview& preview) {
-    return preview.keptAnotherChange ? u"~/.zprofile while it was being updated; its change was "
-                                       u"kept."_s
-                                     : QString();
-}
-
 } // namespace
 
 // Whatever another program writes between our read and our rename stays: the writer starts
@@ -294,28 +287,17 @@ TEST(WritersMeetingAnotherWriter, KeepItsChangeAndNeverClaimALostOne) {
         QByteArray ours;   // what the writer adds
         std::function<Written(std::shared_ptr<FileSystemOperating>)> run;
     } writers[] = {
-        {kZprofile, "export A=1\n", "export B=2",
+        {kZprofile, "export A=1\n", ".local/bin",
          [](auto fs) {
-             try {
-                 return Written{true, kept(FileAppendWriter(kZprofile, fs,
-                                                            ProductConfig::current().shellMarker())
-                                               .append(u"export B=2"_s, u"B"_s, u"B=2"_s, true))};
-             } catch (const Error& e) {
-                 return Written{false, e.description()};
-             }
+             const QString said = ShellConfigurator(fs, usualPlaces()).configureUvPath().value(0);
+             return Written{said.startsWith(u"Configured"_s), said};
          }},
         {kZprofile,
          {},
          "export JAVA_HOME",
          [](auto fs) {
-             try {
-                 return Written{true, kept(ZprofileWriter{
-                                          FileAppendWriter(kZprofile, fs,
-                                                           ProductConfig::current().shellMarker())}
-                                               .writeJavaHome(true))};
-             } catch (const Error& e) {
-                 return Written{false, e.description()};
-             }
+             const QString said = InstallFollowUps(fs, usualPlaces()).setJavaHome();
+             return Written{said.startsWith(u"Set JAVA_HOME"_s), said};
          }},
         {kZprofile, "export A=1\n", "shell environment",
          [](auto fs) {
