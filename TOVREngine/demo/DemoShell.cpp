@@ -276,6 +276,18 @@ DemoReply DemoShell::script(const QString& text, const Context& context) const {
         if (pipeline.size() > 1 && QFileInfo(first).fileName() == u"curl" &&
             (last == u"sh" || last == u"bash" || last == u"zsh")) {
             reply = tools_.curlPipedToShell(pipeline.first().argv);
+        } else if (pipeline.size() == 2 && last == u"grep" &&
+                   pipeline.last().argv.value(1) == u"-q") {
+            // Whether a line the first command prints to the pipe matches.
+            const DemoReply source = command(pipeline.first().argv, context);
+            const QRegularExpression pattern(pipeline.last().argv.value(2));
+            reply.effects = source.effects;
+            reply.exitCode = std::any_of(source.lines.cbegin(), source.lines.cend(),
+                                         [&](const DemoLine& l) {
+                                             return !l.toStderr && pattern.match(l.text).hasMatch();
+                                         })
+                                 ? 0
+                                 : 1;
         } else {
             reply = command(pipeline.last().argv, context);
         }

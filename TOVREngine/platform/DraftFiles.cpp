@@ -113,7 +113,11 @@ void removeStaleDrafts(const QString& dir, const QString& name) {
         const QString found = QFile::decodeName(entry->d_name);
         if (!found.startsWith(prefix))
             continue;
-        const auto tag = draftingProcess(QStringView(found).mid(prefix.size()));
+        // A draft may be written by a tool (git) that locks it as "<draft>.lock".
+        QStringView rest = QStringView(found).mid(prefix.size());
+        if (rest.endsWith(u".lock"))
+            rest.chop(5);
+        const auto tag = draftingProcess(rest);
         if (tag && *tag != ownerTag() && ownerHasEnded(*tag))
             stale << found;
     }

@@ -111,6 +111,7 @@ FileAppendWriter::write(const QStringList& lines, const QString& label,
                         const std::function<bool(const QString&)>& isPresent) const {
     for (int attempt = 1;; ++attempt) {
         DiffPreview result = preview(lines, label, isPresent);
+        result.keptAnotherChange = attempt > 1;
         try {
             apply(result);
             return result;

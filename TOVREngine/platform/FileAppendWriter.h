@@ -39,8 +39,16 @@ public:
         QStringList linesAdded; // marker line first; empty when nothing is appended
         bool alreadySet = false;
         bool wasCreated = false;
+        // The write started again from another program's change to the file, which it kept.
+        // What happened to a preview, not what it proposes: equality leaves it out.
+        bool keptAnotherChange = false;
 
-        bool operator==(const DiffPreview&) const = default;
+        bool operator==(const DiffPreview& other) const {
+            return path == other.path && backupPath == other.backupPath &&
+                   originalContents == other.originalContents &&
+                   proposedContents == other.proposedContents && linesAdded == other.linesAdded &&
+                   alreadySet == other.alreadySet && wasCreated == other.wasCreated;
+        }
         // " (backup at <backupPath>)" for a sentence; nothing when there is no backup.
         QString backupClause() const;
     };

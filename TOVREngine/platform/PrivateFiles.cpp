@@ -24,6 +24,12 @@ bool ChangedMeanwhile::is(const SystemError& error) {
     return error.code() == ESTALE;
 }
 
+QString keptAnotherChange(const FileSystemOperating& fs, const QString& path) {
+    return QStringLiteral("Another program changed %1 while it was being updated; its change "
+                          "was kept.")
+        .arg(shownFromHome(fs, path));
+}
+
 namespace {
 
 // The file holds `expected` (is missing, when that is absent): no one wrote it since we read

@@ -34,6 +34,10 @@ public:
     static bool is(const SystemError& error);
 };
 
+// What a writer says once it started again from another program's change to `path` and
+// wrote over it: that change is kept.
+QString keptAnotherChange(const FileSystemOperating& fs, const QString& path);
+
 // How often a writer that met another writer starts again from what is there now.
 inline constexpr int kWriteAttempts = 3;
 

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 
@@ -83,6 +84,75 @@ QString ownerLine(const QString& language, const AgentEnvDoc::LanguageOwner& own
         .arg(language, owner.manager, owner.command);
 }
 
+const QString kIntro = QStringLiteral("This Mac's developer toolchain was configured by");
+const QString kClosing = QStringLiteral("PATH and tool activation live in");
+
+// A line the note writes about what this Mac has (edited or not): what was found restates it.
+bool saysWhatWasFound(const QString& line) {
+    static const QStringList starts{
+        QStringLiteral("- Homebrew is the base package manager"),
+        QStringLiteral("- Python: "),
+        QStringLiteral("- Node: "),
+        QStringLiteral("- Node / Ruby: "),
+        QStringLiteral("- Ruby: "),
+        QStringLiteral("- Rust: rustup"),
+        QStringLiteral("- Java: Temurin"),
+    };
+    return line.startsWith(kIntro) || line.startsWith(kClosing) ||
+           std::any_of(starts.cbegin(), starts.cend(),
+                       [&](const QString& start) { return line.startsWith(start); });
+}
+
+// `text` with the lines our note (from its marker to its closing paragraph) states about the
+// Mac put as `section` states them now, in their places; every other line stays where it is.
+// `text` itself where it holds no note of ours.
+QString withNoteRestated(const QString& text, const QString& section) {
+    QStringList lines = text.split(u'\n');
+    const QString marker = QStringLiteral("<!-- ") + QString::fromUtf8(AgentEnvDoc::kMarkerPhrase);
+    qsizetype start = 0;
+    while (start < lines.size() && !lines[start].startsWith(marker))
+        ++start;
+    qsizetype end = start;
+    while (end < lines.size() && !lines[end].startsWith(kClosing))
+        ++end;
+    if (end >= lines.size())
+        return text;
+    QString intro, closing;
+    QStringList list;
+    for (const QString& line : section.split(u'\n')) {
+        if (line.startsWith(kIntro))
+            intro = line;
+        else if (line.startsWith(kClosing))
+            closing = line;
+        else if (saysWhatWasFound(line))
+            list << line;
+    }
+    QStringList block;
+    qsizetype introAt = -1, listAt = -1;
+    for (qsizetype i = start; i <= end; ++i) {
+        const QString& line = lines[i];
+        if (line.startsWith(kIntro)) {
+            introAt = block.size();
+            block << intro;
+        } else if (i == end) {
+            block << closing;
+        } else if (!saysWhatWasFound(line)) {
+            block << line;
+        } else if (listAt < 0) {
+            listAt = block.size();
+        }
+    }
+    // A note that listed nothing gets its list after the intro and its blank line.
+    if (listAt < 0)
+        listAt = introAt < 0 ? block.size() - 1 : std::min(introAt + 2, block.size() - 1);
+    for (qsizetype i = 0; i < list.size(); ++i)
+        block.insert(listAt + i, list[i]);
+    lines.remove(start, end - start + 1);
+    for (qsizetype i = 0; i < block.size(); ++i)
+        lines.insert(start + i, block[i]);
+    return lines.join(u'\n');
+}
+
 } // namespace
 
 AgentEnvDoc::Owners AgentEnvDoc::findOwners() const {
@@ -135,16 +205,24 @@ AgentEnvDoc::DetectedTools AgentEnvDoc::detectTools() const {
     return t;
 }
 
+QString AgentEnvDoc::sectionFor(const DetectedTools& tools) const {
+    return render(tools, findOwners(),
+                  StartupFile::of(*fs, locations, QStringLiteral(".zprofile")).shown,
+                  StartupFile::of(*fs, locations, QStringLiteral(".zshrc")).shown);
+}
+
 bool AgentEnvDoc::isNeeded() const {
     const DetectedTools tools = detectTools();
     const QString home = fs->homeDirectory();
-    const QString marker = QString::fromUtf8(kMarkerPhrase);
-    if (tools.claudeFound &&
-        !readOrEmpty(locations.claudeConfigDir(home) + "/CLAUDE.md").contains(marker))
-        return true;
-    if (tools.codexFound && !readOrEmpty(locations.codexHome(home) + "/AGENTS.md").contains(marker))
-        return true;
-    return false;
+    const QString section = sectionFor(tools);
+    // The note is missing, or says of the Mac what is no longer so.
+    const auto lacks = [&](const QString& path) {
+        const QString text = readOrEmpty(path);
+        return !text.contains(QString::fromUtf8(kMarkerPhrase)) ||
+               withNoteRestated(text, section) != text;
+    };
+    return (tools.claudeFound && lacks(locations.claudeConfigDir(home) + "/CLAUDE.md")) ||
+           (tools.codexFound && lacks(locations.codexHome(home) + "/AGENTS.md"));
 }
 
 QString AgentEnvDoc::render(const DetectedTools& tools, const Owners& owners,
@@ -229,7 +307,10 @@ void AgentEnvDoc::writeSection(const QString& path, const QString& section, cons
         if (utf8.hasError())
             return failed(SystemError(EILSEQ, shownFromHome(*fs, path) +
                                                   QStringLiteral(" is not UTF-8 text")));
-        if (old.contains(QString::fromUtf8(kMarkerPhrase))) {
+        // A note of ours written before says what was found then: that is restated.
+        const bool noted = old.contains(QString::fromUtf8(kMarkerPhrase));
+        const QString restated = noted ? withNoteRestated(old, section) : QString();
+        if (noted && restated == old) {
             report.lines << label + QStringLiteral(" already documents the setup — nothing to do.");
             return;
         }
@@ -245,7 +326,9 @@ void AgentEnvDoc::writeSection(const QString& path, const QString& section, cons
             } else {
                 const QString separator =
                     old.endsWith(u'\n') ? QStringLiteral("\n") : QStringLiteral("\n\n");
-                writeWithBackup(*fs, path, *original + (separator + section + u'\n').toUtf8(),
+                writeWithBackup(*fs, path,
+                                noted ? restated.toUtf8()
+                                      : *original + (separator + section + u'\n').toUtf8(),
                                 std::nullopt, backupPathFor(*fs, path, *original), *original,
                                 backupModeOf(*fs, path));
             }
@@ -256,7 +339,12 @@ void AgentEnvDoc::writeSection(const QString& path, const QString& section, cons
         } catch (const Error& e) {
             return failed(e);
         }
-        report.lines << QStringLiteral("Documented your setup for ") + label + u'.';
+        report.lines << (noted ? QStringLiteral("Brought the setup note for %1 up to date with "
+                                                "what this Mac has.")
+                                     .arg(label)
+                               : QStringLiteral("Documented your setup for ") + label + u'.');
+        if (attempt > 1)
+            report.lines << keptAnotherChange(*fs, path);
         return;
     }
 }
@@ -270,9 +358,7 @@ WriterReport AgentEnvDoc::document() const {
                                 "setup note.")},
                 true};
     const QString home = fs->homeDirectory();
-    const QString section = render(
-        tools, findOwners(), StartupFile::of(*fs, locations, QStringLiteral(".zprofile")).shown,
-        StartupFile::of(*fs, locations, QStringLiteral(".zshrc")).shown);
+    const QString section = sectionFor(tools);
     WriterReport report;
     if (tools.claudeFound)
         documentIn(QStringLiteral("Claude"), locations.claudeConfigDir(home),

@@ -50,11 +50,13 @@ struct AgentEnvDoc {
 
     DetectedTools detectTools() const;
     Owners findOwners() const;
-    // An agent is present whose instruction file lacks the note. Never fails.
+    // An agent is present whose instruction file lacks the note, or holds one that says of
+    // the Mac what was not found now. Never fails.
     bool isNeeded() const;
 
-    // Appends the note to the file of each agent found, after a backup; a file that already
-    // has it, or that cannot be read, is left alone. Never throws.
+    // Appends the note to the file of each agent found, after a backup, or restates in it what
+    // was found where the note is there; a file that cannot be read is left alone. Never
+    // throws.
     WriterReport document() const;
     // The note for what is installed; it ends with a line feed. `zprofile` and `zshrc` name
     // the start-up files zsh reads, as the user reads them.
@@ -72,6 +74,8 @@ struct AgentEnvDoc {
 private:
     bool hasBrewBinary(const QString& name) const;
     bool zprofileContains(const QString& text) const;
+    // The note for `tools` on this Mac as it is now.
+    QString sectionFor(const DetectedTools& tools) const;
     // The note's file in `folder`, and its label in messages.
     void documentIn(const QString& agent, const QString& folder, const QString& file,
                     const QString& section, WriterReport& report) const;

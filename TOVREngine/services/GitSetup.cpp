@@ -22,8 +22,26 @@ namespace {
 struct IdentityLayout {
     qsizetype firstIncludeIf = -1; // line index
     qsizetype lastUser = -1;
-    QSet<QByteArray> keys; // "name", "email"
+    QSet<QByteArray> keys;         // "name", "email"
+    QList<qsizetype> blankEntries; // line indexes of an identity entry with no value
 };
+
+// An entry's value is nothing git could commit with: empty, blank or quoted blanks.
+bool isBlankValue(const QByteArray& rest) {
+    const QByteArray afterKey = rest.trimmed();
+    if (!afterKey.startsWith('=') || afterKey.endsWith('\\'))
+        return false;
+    bool quoted = false;
+    for (const char c : afterKey.mid(1)) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && (c == '#' || c == ';'))
+            break;
+        else if (!std::isspace(static_cast<unsigned char>(c)))
+            return false;
+    }
+    return true;
+}
 
 // A section header's name, lower-cased, with "" for a subsection ([user "x"] is not [user]).
 QByteArray sectionName(const QByteArray& header) {
@@ -48,7 +66,8 @@ IdentityLayout identityLayout(const QList<QByteArray>& lines) {
             continued = wasContinued && line.endsWith('\\');
             continue;
         }
-        if (line.startsWith('[')) {
+        const bool header = line.startsWith('[');
+        if (header) {
             section = sectionName(line);
             if (layout.firstIncludeIf < 0 && section == "includeif")
                 layout.firstIncludeIf = i;
@@ -61,8 +80,12 @@ IdentityLayout identityLayout(const QList<QByteArray>& lines) {
                (std::isalnum(static_cast<unsigned char>(line[end])) || line[end] == '-'))
             ++end;
         const QByteArray key = line.left(end).toLower();
-        if (section == "user" && (key == "name" || key == "email"))
-            layout.keys.insert(key);
+        if (section == "user" && (key == "name" || key == "email")) {
+            if (!header && isBlankValue(line.mid(end)))
+                layout.blankEntries << i;
+            else
+                layout.keys.insert(key);
+        }
         qsizetype backslashes = 0;
         while (backslashes < line.size() && line[line.size() - 1 - backslashes] == '\\')
             ++backslashes;
@@ -71,16 +94,24 @@ IdentityLayout identityLayout(const QList<QByteArray>& lines) {
     return layout;
 }
 
-// The file with an identity git will set before its conditional includes, or absent when git
-// would already: git sets a key where the file has it, else at the end of the last [user]
-// section, else in a new one at the end, after an [includeIf] whose identity (at work, say)
-// it would then override. Empty entries before the first one give git the place to set.
+// The file without empty identity entries and with an identity git will set before its
+// conditional includes, or absent when git would already: git sets a key where the file has
+// it, else at the end of the last [user] section, else in a new one at the end, after an
+// [includeIf] whose identity (at work, say) it would then override. Empty entries before the
+// first one give git the place to set.
 std::optional<QByteArray> identityBeforeIncludes(const QByteArray& text) {
     QList<QByteArray> lines = text.split('\n');
-    const IdentityLayout layout = identityLayout(lines);
+    IdentityLayout layout = identityLayout(lines);
+    // git uses an identity's last entry, and will not set one that has several: an empty one
+    // (a kill's leftover) goes, so the entry before it, or the one git sets, counts.
+    const bool hadBlank = !layout.blankEntries.isEmpty();
+    for (auto it = layout.blankEntries.crbegin(); it != layout.blankEntries.crend(); ++it)
+        lines.removeAt(*it);
+    if (hadBlank)
+        layout = identityLayout(lines);
     if (layout.firstIncludeIf < 0 || layout.keys.size() == 2 ||
         (layout.lastUser >= 0 && layout.lastUser < layout.firstIncludeIf))
-        return std::nullopt;
+        return hadBlank ? std::optional(lines.join('\n')) : std::nullopt;
     QList<QByteArray> section{"[user]"};
     for (const char* key : {"name", "email"})
         if (!layout.keys.contains(key))
@@ -159,12 +190,12 @@ bool GitSetup::isGhCredentialHelper(const QString& value) {
 }
 
 QString GitSetup::identityCheckCommand() {
-    // Without --includes, `--global` reads the one file and misses an [include]d identity. The
-    // pattern leaves out an empty or blank entry, which is no identity: git refuses to commit
-    // with it.
+    // Without --includes, `--global` reads the one file and misses an [include]d identity.
+    // The value judged is the last, the one git uses: empty or blank is no identity, as git
+    // refuses to commit with it, whatever an earlier entry held.
     return QStringLiteral(
-        "git config --global --includes --get user.name '[^[:space:]]' >/dev/null && "
-        "git config --global --includes --get user.email '[^[:space:]]' >/dev/null");
+        "git config --global --includes --get user.name | grep -q '[^[:space:]]' && "
+        "git config --global --includes --get user.email | grep -q '[^[:space:]]'");
 }
 
 bool GitSetup::identitySet() const {
@@ -207,7 +238,9 @@ void GitSetup::configureGit(FileSystemOperating& fs, const ToolLocations& locati
     const auto emit = [&sink](const QString& line) { sink(StreamEvent::output(line)); };
     emit(QStringLiteral("Saving your Git name and email\u2026"));
     const QString file = globalConfigFile(fs, locations); // before git creates ~/.gitconfig
+    bool kept = false;
     for (int attempt = 1;; ++attempt) {
+        kept = attempt > 1;
         try {
             const qint32 code = configureCopy(fs, file, name, email, emit, task);
             if (code != 0) {
@@ -227,6 +260,8 @@ void GitSetup::configureGit(FileSystemOperating& fs, const ToolLocations& locati
         sink(StreamEvent::completed(1));
         return;
     }
+    if (kept)
+        emit(keptAnotherChange(fs, file));
     emit(QStringLiteral("Saved to ") + shownFromHome(fs, file) + u'.');
     sink(StreamEvent::completed(0));
 }
@@ -247,17 +282,22 @@ qint32 GitSetup::configureCopy(FileSystemOperating& fs, const QString& file, con
     if (auto placed = identityBeforeIncludes(staged))
         staged = std::move(*placed);
     const QString draft = fs.writeDraft(staged, file, std::nullopt);
+    // A git killed while it wrote our copy leaves its lock beside it; no one else uses that.
+    const auto removeCopy = [&] {
+        removeQuietly(fs, draft);
+        removeQuietly(fs, draft + QStringLiteral(".lock"));
+    };
     QByteArray written;
     try {
         const qint32 code = runStreamedLoginShell(*process, gitConfigCommands(name, email, draft),
                                                   emit, task.latch().get());
         if (code == 0)
             written = fs.readData(draft);
-        removeQuietly(fs, draft);
+        removeCopy();
         if (code != 0)
             return code;
     } catch (const Error&) {
-        removeQuietly(fs, draft);
+        removeCopy();
         throw;
     }
     // git itself holds this while it changes the file.

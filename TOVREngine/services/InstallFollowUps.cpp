@@ -3,6 +3,7 @@
 #include "model/ProductConfig.h"
 #include "platform/Error.h"
 #include "platform/FileChecks.h"
+#include "platform/PrivateFiles.h"
 #include "platform/StartupFile.h"
 #include "services/ShellConfigurator.h"
 #include "services/ZprofileWriter.h"
@@ -50,7 +51,9 @@ QString InstallFollowUps::setJavaHome() const {
                (preview.backupPath.isEmpty()
                     ? QString()
                     : QStringLiteral("; backup at ") + preview.backupPath) +
-               QStringLiteral(").");
+               QStringLiteral(").") +
+               (preview.keptAnotherChange ? u' ' + keptAnotherChange(*fs, *zprofile.path)
+                                          : QString());
     } catch (const Error& error) {
         return QStringLiteral("Couldn't set JAVA_HOME: ") + error.description();
     }

@@ -205,8 +205,11 @@ MCPConfigWriter::CodexResult MCPConfigWriter::addToCodex(const QString& slug,
         return {{}, true, false};
     const QString dir = locations.codexHome(fs->homeDirectory());
     for (int attempt = 1;; ++attempt)
-        if (auto result = codexAttempt(*fs, dir, slug, address, attempt < kWriteAttempts))
+        if (auto result = codexAttempt(*fs, dir, slug, address, attempt < kWriteAttempts)) {
+            if (attempt > 1 && result->succeeded)
+                result->lines << keptAnotherChange(*fs, codexConfigPath(dir));
             return *result;
+        }
 }
 
 bool MCPConfigWriter::isConfigured(const QString& slug) const {

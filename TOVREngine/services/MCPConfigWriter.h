@@ -24,7 +24,7 @@ struct MCPConfigWriter {
     ToolLocations locations; // where Codex's and Claude Code's files are
 
     struct CodexResult {
-        QStringList lines; // none or one
+        QStringList lines; // what happened, for the log (often none)
         bool succeeded = true;
         bool codexPresent = false;
         bool operator==(const CodexResult&) const = default;

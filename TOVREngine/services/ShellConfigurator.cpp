@@ -170,6 +170,8 @@ void ShellConfigurator::configureBlock(const QString& fileName, const QString& h
             outcome.lines << shown + QStringLiteral(" is already configured \u2014 nothing to do.");
         else
             outcome.lines << QStringLiteral("Configured ") + shown + preview->backupClause() + u'.';
+        if (preview->keptAnotherChange)
+            outcome.lines << keptAnotherChange(*fs, path);
     } catch (const Error& error) {
         outcome.lines << QStringLiteral("Couldn't update ") + shown + QStringLiteral(": ") +
                              error.description();
@@ -249,7 +251,9 @@ QString ShellConfigurator::toolLine(const ToolLine& row) const {
                 .append(row.line, row.label, row.needle, /*activeLineOnly=*/true);
         return preview.alreadySet
                    ? shortName + QStringLiteral(" is already set \u2014 nothing to do.")
-                   : QStringLiteral("Configured ") + shortName + u'.';
+                   : QStringLiteral("Configured ") + shortName + u'.' +
+                         (preview.keptAnotherChange ? u' ' + keptAnotherChange(*fs, *file.path)
+                                                    : QString());
     } catch (const Error& error) {
         return QStringLiteral("Couldn't configure ") + shortName + QStringLiteral(": ") +
                error.description();

@@ -3,8 +3,10 @@
 #include "platform/Error.h"
 #include "platform/FileChecks.h"
 #include "platform/LoginShellRead.h"
+#include "platform/ProcessSweep.h"
 #include "platform/ShellQuote.h"
 #include "platform/TimeLimitedRun.h"
+#include "services/ChildEnvironment.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -20,6 +22,8 @@ namespace {
 constexpr std::chrono::milliseconds kLimit{3000};
 // A new terminal runs all the user's start-up files (oh-my-zsh and its plugins among them).
 constexpr std::chrono::milliseconds kTerminalLimit{10000};
+// Carried by every process the ~/.env check starts, and by theirs.
+constexpr char kRunMark[] = "TOVR_ENV_CHECK";
 
 } // namespace
 
@@ -35,7 +39,9 @@ QString ZshrcPreflight::envFileProblem(ProcessRunning& shell, const FileSystemOp
     // would source it, in a zsh that reads no start-up file of its own. Its errors go to a
     // private file that only tells whether there were any (they may hold a key), so what it
     // starts in the background never holds our pipe open; that is ended afterwards, by its
-    // process id (setsid ones too) and with the check's group.
+    // process id (setsid ones too) and with the check's group, and what left both (setsid in a
+    // subshell) by the mark this run alone gives its children.
+    const QString mark = QString::number(QRandomGenerator::system()->generate64(), 36);
     const TimeLimitedRun run = TimeLimitedRun::run(
         shell, QStringLiteral("/bin/zsh"),
         {QStringLiteral("-f"), QStringLiteral("-c"),
@@ -49,7 +55,8 @@ QString ZshrcPreflight::envFileProblem(ProcessRunning& shell, const FileSystemOp
                         "done 2>/dev/null\n"
                         "kill -KILL -- -$$ 2>/dev/null\n"),
          QStringLiteral("zsh"), path},
-        std::nullopt, kLimit);
+        childEnvironment(shell, {{QString::fromLatin1(kRunMark), mark}}), kLimit);
+    endProcessesCarrying(QString::fromLatin1(kRunMark), mark);
     if (run.tookTooLong)
         return QStringLiteral("reading ~/.env took longer than 3 seconds, and every new terminal "
                               "would wait for it. Make it quicker to read, then run this step "

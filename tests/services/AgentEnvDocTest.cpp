@@ -188,5 +188,24 @@ TEST(AgentEnvDocWriter, TheNoteSaysWhoGivesEachLanguageInANewTerminal) {
         if (!conflict) {
             EXPECT_EQ(lines.mid(5, setup.lines.size()), setup.lines);
         }
+
+        // A note written before, with the fixed lines of old, says now what was found; the
+        // user's own lines, in it and around it, stay.
+        const auto withMine = [](const QString& note) {
+            return ("# Mine\n\n" + QString(note).replace("\n\nPATH", "\n- Go: mine\n\nPATH") +
+                    "\n- my own line\n")
+                .toUtf8();
+        };
+        const QByteArray old =
+            withMine(AgentEnvDoc::render(doc.detectTools(), {true, {}, {}, {}, false}));
+        const QByteArray now = withMine(lines.join('\n'));
+        fs->createFile(kClaudeMd, old);
+        EXPECT_EQ(doc.isNeeded(), now != old);
+        const WriterReport report = doc.document();
+        EXPECT_EQ(fs->contents(kClaudeMd), now);
+        EXPECT_EQ(fs->fileExists(kClaudeMd + ".bak"), now != old);
+        EXPECT_EQ(report.lines.value(0).startsWith("Brought the setup note for " + kClaudeLabel),
+                  now != old);
+        EXPECT_FALSE(doc.isNeeded());
     }
 }

@@ -103,6 +103,8 @@ TEST(GitConfigLive, FailureKeepsGitsWordsAndCode) {
         {{}, {}, {}},
         {work, "printf '" + other + "' >> ~/.gitconfig; : > ~/.gitconfig.lock\n", work + other},
         {work, "print 'Agent pid 6237'; exit 0\n", work}, // git never ran: no success
+        // git killed while it writes our copy: its lock there goes with the copy.
+        {work, "git() { : > \"$3.lock\"; print -u2 killed; kill -KILL $$; }\n", work},
     };
     for (const auto& setup : homes) {
         SCOPED_TRACE(setup.config.toStdString());
@@ -126,6 +128,10 @@ TEST(GitConfigLive, FailureKeepsGitsWordsAndCode) {
         if (!setup.config.isNull()) {
             EXPECT_EQ(home.read(u".gitconfig"_s), setup.after);
         }
+        // Another git's lock is its own to remove.
+        const QStringList mine{u".gitconfig"_s}, theirs{u".gitconfig"_s, u".gitconfig.lock"_s};
+        EXPECT_EQ(QDir(home.path()).entryList({u"*gitconfig*"_s}, QDir::AllEntries | QDir::Hidden),
+                  setup.zprofile.contains(".gitconfig.lock") ? theirs : mine);
     }
 }
 
@@ -154,8 +160,17 @@ TEST(GitConfigLive, SavedToNamesTheFileGitWrote) {
           Home{{xdg}, {}, {}, xdg, "[core]\n\teditor = vi\n" + work},
           Home{
               {user}, {}, {}, user, "[user]\n\tname = Old\n" + work + "[user]\n\tsigningkey = K\n"},
-          // An empty or blank entry is no identity, and a run sets it.
-          Home{{user}, {}, {}, user, "[user]\n\tname =\n\temail = \"  \"\n" + work}}) {
+          // An empty or blank entry is no identity, even after a full one (git takes the
+          // last), and a run sets it.
+          Home{{user}, {}, {}, user, "[user]\n\tname =\n\temail = \"  \"\n" + work},
+          Home{{user}, {}, {}, user, "[user]\n\tname = Old\n\temail = o@x\n[user]\n\tname =\n"},
+          // Another program adds to the file once, while git writes our copy: its change is
+          // kept, and said so.
+          Home{{user},
+               {},
+               "[[ -n $(print ~/..gitconfig.tovr-*(N)) && ! -e ~/n ]] && : > ~/n && "
+               "print '[x]\\n\\ty = 1' >> ~/.gitconfig\n",
+               user}}) {
         SCOPED_TRACE(
             (setup.present.join(u", "_s) + u" / "_s + setup.zshenv + setup.zprofile + setup.config)
                 .toStdString());
@@ -178,6 +193,12 @@ TEST(GitConfigLive, SavedToNamesTheFileGitWrote) {
         ASSERT_GE(events.size(), 2);
         EXPECT_EQ(events[events.size() - 2],
                   StreamEvent::output(u"Saved to ~/"_s + setup.written + u'.'));
+        const bool other = setup.zprofile.contains("[x]");
+        EXPECT_EQ(home.read(setup.written).contains("[x]"), other);
+        EXPECT_EQ(events.contains(
+                      StreamEvent::output(u"Another program changed ~/"_s + setup.written +
+                                          u" while it was being updated; its change was kept."_s)),
+                  other);
         EXPECT_TRUE(home.read(setup.written).contains("name = Ann"));
         EXPECT_TRUE(git.identitySet());
         if (!setup.config.contains("includeIf"))
@@ -202,6 +223,10 @@ TEST(GitConfigLive, AKillAtAnyMomentLeavesTheOldFileOrTheNew) {
     LiveHome home;
     const QByteArray old = "[core]\n\tpager = less\n[includeIf \"gitdir:~/work/\"]\n\tpath = x\n";
     home.put(u".gitconfig"_s, old);
+    // What a run killed while git wrote its copy left: the copy and git's lock on it.
+    const QString left = u"..gitconfig.tovr-999999999.1-0000000000000"_s;
+    home.put(left, old);
+    home.put(left + u".lock"_s, old);
     QDir(home.path()).mkpath(u"bin"_s);
     QDir(home.path()).mkpath(u"seen"_s);
     home.put(u"bin/git"_s, "#!/bin/sh\ncp ~/.gitconfig ~/seen/$$\nexec /usr/bin/git \"$@\"\n");
@@ -242,6 +267,8 @@ TEST(GitConfigLive, AKillAtAnyMomentLeavesTheOldFileOrTheNew) {
     EXPECT_GE(fs.seen.size(), 7); // four runs of git, three changes of files
     for (const QByteArray& state : fs.seen)
         EXPECT_TRUE(state == old || state == now) << state.toStdString();
+    EXPECT_EQ(QDir(home.path()).entryList({u"..gitconfig.*"_s}, QDir::Files | QDir::Hidden),
+              QStringList{});
 }
 
 TEST(DeviceFlowScanner, FindsCodeAndPageInTheCliOutput) {

@@ -378,7 +378,7 @@ TEST(EnvFileCheckLiveTest, WhatEnvStartsIsEndedAndAPipeIsNamed) {
         QByteArray env;
         QString problem; // how the sentence starts; empty: none
     } cases[] = {
-        {"export A=1\nsleep 97 &\nsetsid sleep 97 &\n(sleep 97 &)\n", {}},
+        {"export A=1\nsleep 97 &\nsetsid sleep 97 &\n(sleep 97 &)\n(setsid sleep 97 &)\n", {}},
         {"export A=1\nsleep 97 >/dev/null 2>&1 &!\n", {}},
         {"NAME=Ana Lima\n", u"zsh reports errors"_s},
         {"sleep 5\n", u"reading ~/.env took longer than 3 seconds"_s},

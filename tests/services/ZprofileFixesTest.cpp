@@ -287,28 +287,25 @@ TEST(WritersMeetingAnotherWriter, KeepItsChangeAndNeverClaimALostOne) {
         QByteArray ours;   // what the writer adds
         std::function<Written(std::shared_ptr<FileSystemOperating>)> run;
     } writers[] = {
-        {kZprofile, "export A=1\n", "export B=2",
+        {kZprofile, "export A=1\n", ".local/bin",
          [](auto fs) {
-             try {
-                 FileAppendWriter(kZprofile, fs, ProductConfig::current().shellMarker())
-                     .append(u"export B=2"_s, u"B"_s, u"B=2"_s, true);
-                 return Written{true, {}};
-             } catch (const Error& e) {
-                 return Written{false, e.description()};
-             }
+             const QString said = ShellConfigurator(fs, usualPlaces()).configureUvPath().value(0);
+             return Written{said.startsWith(u"Configured"_s), said};
          }},
         {kZprofile,
          {},
          "export JAVA_HOME",
          [](auto fs) {
-             try {
-                 ZprofileWriter{
-                     FileAppendWriter(kZprofile, fs, ProductConfig::current().shellMarker())}
-                     .writeJavaHome(true);
-                 return Written{true, {}};
-             } catch (const Error& e) {
-                 return Written{false, e.description()};
-             }
+             const QString said = InstallFollowUps(fs, usualPlaces()).setJavaHome();
+             return Written{said.startsWith(u"Set JAVA_HOME"_s), said};
+         }},
+        {kZprofile, "export A=1\n", "shell environment",
+         [](auto fs) {
+             FakeProcessRunner shell;
+             shell.setDefault(FakeProcessRunner::Answer{});
+             const auto report = ShellConfigurator(fs, usualPlaces()).configure(shell);
+             return Written{report.lines.value(0).startsWith(u"Configured"_s),
+                            report.lines.join(u'\n')};
          }},
         {claudeNote, "# Mine\n", "## Development environment",
          [](auto fs) {
@@ -353,6 +350,11 @@ TEST(WritersMeetingAnotherWriter, KeepItsChangeAndNeverClaimALostOne) {
                       std::min(times, kWriteAttempts * (when == When::everyRename ? 2 : 1)));
             EXPECT_EQ(written.ok, times == 1) << written.said.toStdString();
             EXPECT_EQ(after.contains(writer.ours), written.ok) << after.toStdString();
+            // Where it started again and succeeded, it says whose change it kept.
+            EXPECT_EQ(written.said.contains(QFileInfo(writer.file).fileName() +
+                                            u" while it was being updated; its change was kept."_s),
+                      written.ok)
+                << written.said.toStdString();
             if (!written.ok) {
                 EXPECT_TRUE(written.said.contains(
                     QFileInfo(writer.file).fileName() +
