@@ -5,7 +5,7 @@
 #include "products/brew/BrewSpineCopy.h"
 #include "products/brew/BrewSpineProvider.h"
 #include "products/brew/BrewVerifier.h"
-#include "products/brew/HomebrewInstallState.h"
+#include "model/stages/HomebrewInstallState.h"
 #include "products/cli/CliProductConfig.h"
 #include "support/FixtureMac.h"
 #include "support/QtPrinting.h"

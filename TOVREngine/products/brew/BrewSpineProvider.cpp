@@ -3,7 +3,7 @@
 #include "model/BasicSetupStage.h"
 #include "model/ProductConfig.h"
 #include "model/stages/SharedStage.h"
-#include "products/brew/HomebrewInstallState.h"
+#include "model/stages/HomebrewInstallState.h"
 
 namespace tovr {
 
