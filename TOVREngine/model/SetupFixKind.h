@@ -5,7 +5,6 @@
 
 #include <QString>
 
-#include <cstddef>
 #include <optional>
 
 namespace tovr {
@@ -35,8 +34,6 @@ struct SetupFixKind {
         miseTool,           // `mise use -g <package>`
         signIn,             // the GitHub CLI's web sign-in
     };
-    // How many ways there are: the last way's index and one.
-    static constexpr std::size_t runsCount = static_cast<std::size_t>(Runs::signIn) + 1;
 
     // What a cask or formula install writes into the shell's start-up files once it
     // succeeded.

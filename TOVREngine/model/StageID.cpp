@@ -2,17 +2,8 @@
 
 namespace tovr {
 
-namespace {
-
-constexpr std::array<const char*, stageCount> rawNames{
-    "clt",       "homebrew",     "claude-cli", "warp",       "claude-desktop",
-    "ai-claude", "codex",        "project",    "skills",     "mcp",
-    "editor",    "shell-config", "languages",  "agent-docs", "git"};
-
-} // namespace
-
 QString toRaw(StageID id) {
-    return QString::fromLatin1(rawNames[indexOf(id)]);
+    return QString::fromLatin1(rawName(id));
 }
 
 template <> std::optional<StageID> fromRaw<StageID>(QStringView raw) {

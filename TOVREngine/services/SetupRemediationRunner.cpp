@@ -151,13 +151,44 @@ using Runs = SetupFixKind::Runs;
 using Fix = SetupRemediation;
 using Prompt = QString;
 
+// Whether `runs` is a way of running; the compiler names a way missing here.
+constexpr bool isWay(Runs runs) {
+    switch (runs) {
+    case Runs::shellConfig:
+    case Runs::environmentNote:
+    case Runs::pathRepair:
+    case Runs::homebrewPathRepair:
+    case Runs::project:
+    case Runs::skill:
+    case Runs::mcpServer:
+    case Runs::gitConfig:
+    case Runs::commandLineTools:
+    case Runs::homebrew:
+    case Runs::cask:
+    case Runs::formula:
+    case Runs::uvScript:
+    case Runs::rustupScript:
+    case Runs::miseTool:
+    case Runs::signIn:
+        return true;
+    }
+    return false;
+}
+
+constexpr std::size_t countWays() {
+    std::size_t ways = 0;
+    while (isWay(Runs(ways)))
+        ++ways;
+    return ways;
+}
+
 // The worker of each way a fix runs, in the order of `Runs`.
 struct RunRow {
     Runs runs;
     void (*run)(const Runner&, const Fix&, const Prompt&, const Sink&, WorkerTask&);
 };
 
-constexpr std::array<RunRow, SetupFixKind::runsCount> runTable{{
+constexpr std::array<RunRow, countWays()> runTable{{
     {Runs::shellConfig,
      [](const Runner& r, const Fix&, const Prompt&, const Sink& sink, WorkerTask&) {
          report(ShellConfigurator{r.fs, locations(r)}.configure(*r.process), sink);

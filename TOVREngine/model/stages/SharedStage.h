@@ -90,8 +90,7 @@ inline constexpr std::array<StageRow, stageCount> stageTable{{
 
 constexpr bool everyStageHasOneRow() {
     for (std::size_t i = 0; i < stageCount; ++i)
-        if (allStageIDs[i] != StageID(i) || stageTable[i].id != allStageIDs[i] ||
-            !stageTable[i].describe)
+        if (stageTable[i].id != allStageIDs[i] || !stageTable[i].describe)
             return false;
     return true;
 }
