@@ -35,23 +35,6 @@ CurrentProduct& currentProduct() {
 
 } // namespace
 
-ProductConfig::ProductConfig(QString appID, QString displayName, QString appSupportDirName,
-                             QString userDefaultsPrefix, QString shellConfigMarker,
-                             bool datedShellMarker, QString cacheDirName, ProductCopy copy,
-                             ProductURLs urls, ConsentCopy consent,
-                             std::shared_ptr<const DiagnosisProfile> diagnosisProfile,
-                             std::optional<GoalPrompt> goalPrompt,
-                             std::optional<NextStepPrompt> nextStepPrompt,
-                             QMap<QString, OfferSpec> offerCatalog, SetupFlow flow)
-    : appID(std::move(appID)), displayName(std::move(displayName)),
-      appSupportDirName(std::move(appSupportDirName)),
-      userDefaultsPrefix(std::move(userDefaultsPrefix)),
-      shellConfigMarker(std::move(shellConfigMarker)), datedShellMarker(datedShellMarker),
-      cacheDirName(std::move(cacheDirName)), copy(std::move(copy)), urls(std::move(urls)),
-      consent(std::move(consent)), diagnosisProfile(std::move(diagnosisProfile)),
-      goalPrompt(std::move(goalPrompt)), nextStepPrompt(std::move(nextStepPrompt)),
-      offerCatalog(std::move(offerCatalog)), flow(flow) {}
-
 QUrl articleSiteURL(QStringView path) {
     return appendPath(QUrl(articleSiteRoot.toString()), path);
 }
@@ -84,33 +67,42 @@ QStringList ConsentCopy::setupPrivacyBullets() {
 
 const ProductConfig& ProductConfig::javaDiagnosis() {
     static const ProductConfig config{
-        QStringLiteral("qlm-java"),
-        QStringLiteral("Quellmend for Java"),
-        QStringLiteral("Quellmend"),
-        publisherDefaultsPrefix.toString() + QStringLiteral(".quellmend.java"),
-        QStringLiteral("Quellmend"),
-        true,
-        QStringLiteral("Quellmend"),
-        ProductCopy{QStringLiteral("Diagnose and fix common Mac setup errors."),
-                    QStringLiteral("Diagnose Java"), std::nullopt},
-        ProductURLs{
-            articleSiteURL(u""),
-            articleSiteURL(u"/quellmend/privacy"),
-            articleSiteURL(u"/java/download"),
-            articleSiteURL(u"/java/unable-to-locate"),
-            articleSiteURL(u"/java/java-home"),
-            articleSiteURL(u"/commandlinetools"),
-            articleSiteURL(u"/macos/upgrade"),
-            QUrl(warpSiteRoot.toString() +
-                 QStringLiteral("/mac-terminal?utm_source=lumbrook&utm_medium=app"
-                                "&utm_campaign=lumbrook_20260516&utm_content=quellmend_audit")),
-        },
-        ConsentCopy::standard(),
-        std::make_shared<JavaProfile>(),
-        std::nullopt,
-        std::nullopt,
-        {},
-        SetupFlow::diagnose,
+        .appID = QStringLiteral("qlm-java"),
+        .displayName = QStringLiteral("Quellmend for Java"),
+        .appSupportDirName = QStringLiteral("Quellmend"),
+        .userDefaultsPrefix =
+            publisherDefaultsPrefix.toString() + QStringLiteral(".quellmend.java"),
+        .shellConfigMarker = QStringLiteral("Quellmend"),
+        .datedShellMarker = true,
+        .cacheDirName = QStringLiteral("Quellmend"),
+        .copy = ProductCopy{QStringLiteral("Diagnose and fix common Mac setup errors."),
+                            QStringLiteral("Diagnose Java"), std::nullopt},
+        .urls =
+            ProductURLs{
+                articleSiteURL(u""),
+                articleSiteURL(u"/quellmend/privacy"),
+                articleSiteURL(u"/java/download"),
+                articleSiteURL(u"/java/unable-to-locate"),
+                articleSiteURL(u"/java/java-home"),
+                articleSiteURL(u"/commandlinetools"),
+                articleSiteURL(u"/macos/upgrade"),
+                QUrl(warpSiteRoot.toString() +
+                     QStringLiteral("/mac-terminal?utm_source=lumbrook&utm_medium=app"
+                                    "&utm_campaign=lumbrook_20260516&utm_content=quellmend_audit")),
+            },
+        .consent = ConsentCopy::standard(),
+        .diagnosisProfile = std::make_shared<JavaProfile>(),
+        .goalPrompt = std::nullopt,
+        .nextStepPrompt = std::nullopt,
+        .offerCatalog = {},
+        .flow = SetupFlow::diagnose,
+        .spineProvider = nullptr,
+        .verifier = nullptr,
+        .sharedDomainCopy = SharedDomainCopy::standard(),
+        .spinePolicy = {},
+        .prober = nullptr,
+        .spineCopy = nullptr,
+        .stageCatalog = nullptr,
     };
     return config;
 }

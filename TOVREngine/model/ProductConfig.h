@@ -81,18 +81,10 @@ struct ConsentCopy {
     bool operator==(const ConsentCopy&) const = default;
 };
 
-// One product the engine carries. Built with its first fifteen fields; a product with
-// plug-ins sets them before the value is shared, and nothing changes it afterwards.
+// One product the engine carries, built from named fields; a product with plug-ins sets them
+// before the value is shared, and nothing changes it afterwards.
 // Plug-ins are immutable, so copies share them; an absent plug-in is null.
 struct ProductConfig {
-    ProductConfig(QString appID, QString displayName, QString appSupportDirName,
-                  QString userDefaultsPrefix, QString shellConfigMarker, bool datedShellMarker,
-                  QString cacheDirName, ProductCopy copy, ProductURLs urls, ConsentCopy consent,
-                  std::shared_ptr<const DiagnosisProfile> diagnosisProfile,
-                  std::optional<GoalPrompt> goalPrompt,
-                  std::optional<NextStepPrompt> nextStepPrompt,
-                  QMap<QString, OfferSpec> offerCatalog, SetupFlow flow);
-
     QString appID;
     QString displayName;
     QString appSupportDirName;

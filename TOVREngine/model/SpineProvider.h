@@ -1,18 +1,29 @@
 #pragma once
 
+#include "model/DomainPlacement.h"
 #include "model/SetupProbeBundle.h"
 #include "model/SetupRemediation.h"
 #include "model/SetupWorkflow.h"
+#include "model/StageID.h"
 #include "platform/SystemProfile.h"
 
 #include <QList>
 #include <QString>
 
+#include <initializer_list>
 #include <optional>
 
 namespace tovr {
 
-// Builds a product's step list and says which fixes each of its stages offers.
+// One stage of a product's list and where it sits in the flow.
+struct StageSlot {
+    StageID id;
+    DomainPlacement placement;
+    bool skippedOnIntel = false; // the stage has nothing to offer an Intel Mac
+};
+
+// Builds a product's step list and says which fixes each of its stages offers. A stage is
+// judged and fixed by its row of the stage table unless the product overrides it.
 class SpineProvider {
 public:
     virtual ~SpineProvider() = default;
@@ -21,10 +32,20 @@ public:
     virtual std::optional<QList<WorkflowStep>> spine(const std::optional<QString>& selector,
                                                      const SystemProfile& profile,
                                                      const SetupProbeBundle& probes) const = 0;
-    // The fixes offered for a domain, in display order.
+    virtual SetupDiagnosis diagnosis(StageID id, const SystemProfile& profile,
+                                     const SetupProbeBundle& probes) const;
+    // The fixes offered for a stage, in display order.
+    virtual QList<SetupRemediation> remediations(StageID id, const SystemProfile& profile,
+                                                 const SetupProbeBundle& probes) const;
+    // The same for a spelled stage id; none for a text no stage has.
     virtual QList<SetupRemediation> remediations(const QString& domainID,
                                                  const SystemProfile& profile,
-                                                 const SetupProbeBundle& probes) const = 0;
+                                                 const SetupProbeBundle& probes) const;
+
+protected:
+    // The steps of `slots` on this Mac, in order, each with its verdict and its fixes as rows.
+    QList<WorkflowStep> steps(std::initializer_list<StageSlot> slots, const SystemProfile& profile,
+                              const SetupProbeBundle& probes) const;
 };
 
 } // namespace tovr

@@ -17,6 +17,8 @@
 #include "services/SkillFolderInstaller.h"
 #include "services/TemplateTreeCopier.h"
 
+#include <array>
+
 namespace tovr {
 
 namespace {
@@ -92,8 +94,9 @@ QStringList followUp(const Runner& runner, SetupFixKind::FollowUp followUp) {
 }
 
 // `brew install` of a formula or a cask, then the kind's follow-up once it installed.
-void installPackage(const Runner& runner, const SetupFixKind& kind, const QString& prompt,
+void installPackage(const Runner& runner, const SetupRemediation& fix, const QString& prompt,
                     const Sink& sink, WorkerTask& task) {
+    const SetupFixKind& kind = SetupFixKind::of(fix.kind());
     if (!homebrewGuard(runner, sink))
         return;
     // The install's lines as they come; its ending waits for the follow-up's sentences.
@@ -144,70 +147,112 @@ void installMiseLanguage(const Runner& runner, SetupFixKind::Kind kind, const Si
     toolInstaller(runner).installWithMise(ToolInstaller::MiseLanguage::of(*language), sink, task);
 }
 
-// Picks the worker by how the fix's kind runs.
-void dispatch(const Runner& runner, const SetupRemediation& remediation,
-              const QString& privilegedPrompt, const Sink& sink, WorkerTask& task) {
-    using Runs = SetupFixKind::Runs;
-    const auto& fs = runner.fs;
-    const auto& process = runner.process;
-    const SetupFixKind& kind = SetupFixKind::of(remediation.kind());
-    switch (kind.runs) {
+using Runs = SetupFixKind::Runs;
+using Fix = SetupRemediation;
+using Prompt = QString;
+
+// Whether `runs` is a way of running; the compiler names a way missing here.
+constexpr bool isWay(Runs runs) {
+    switch (runs) {
     case Runs::shellConfig:
-        report(ShellConfigurator{fs, locations(runner)}.configure(*process), sink);
-        break;
     case Runs::environmentNote:
-        report(AgentEnvDoc{fs, locations(runner)}.document(), sink);
-        break;
     case Runs::pathRepair:
-        report(PathRepairer{fs, locations(runner)}.repairPath(
-                   remediation.as<SetupRemediation::RepairPath>()->directory),
-               sink);
-        break;
     case Runs::homebrewPathRepair:
-        report(PathRepairer{fs, locations(runner)}.repairHomebrewPath(), sink);
-        break;
-    case Runs::project: {
-        const auto* project = remediation.as<SetupRemediation::CreateProject>();
-        report(TemplateTreeCopier{fs}.createExample(project->template_, project->destinationPath,
-                                                    runner.resourcesDir),
-               sink);
-        break;
-    }
+    case Runs::project:
     case Runs::skill:
-        installSkill(runner, *remediation.as<AgentSkill>(), sink, task);
-        break;
     case Runs::mcpServer:
-        addMCPServer(runner, *remediation.as<SetupRemediation::AddMCPServer>(), sink, task);
-        break;
-    case Runs::gitConfig: {
-        const auto* git = remediation.as<SetupRemediation::ConfigureGit>();
-        GitSetup{process}.configureGit(*fs, locations(runner), git->name, git->email, sink, task);
-        break;
-    }
+    case Runs::gitConfig:
     case Runs::commandLineTools:
-        CommandLineToolsInstaller{process, fs, PrivilegedExecutor{fs, nullptr}}.install(sink, task);
-        break;
     case Runs::homebrew:
-        workersOf(runner).homebrewInstaller().install(sink, task);
-        break;
     case Runs::cask:
     case Runs::formula:
-        installPackage(runner, kind, privilegedPrompt, sink, task);
-        break;
     case Runs::uvScript:
-        toolInstaller(runner).installUv(sink, task);
-        break;
     case Runs::rustupScript:
-        toolInstaller(runner).installRustup(sink, task);
-        break;
     case Runs::miseTool:
-        installMiseLanguage(runner, kind.kind, sink, task);
-        break;
     case Runs::signIn:
-        GitSetup{process}.githubAuth(sink, task);
-        break;
+        return true;
     }
+    return false;
 }
+
+constexpr std::size_t countWays() {
+    std::size_t ways = 0;
+    while (isWay(Runs(ways)))
+        ++ways;
+    return ways;
+}
+
+// The worker of each way a fix runs, in the order of `Runs`.
+struct RunRow {
+    Runs runs;
+    void (*run)(const Runner&, const Fix&, const Prompt&, const Sink&, WorkerTask&);
+};
+
+constexpr std::array<RunRow, countWays()> runTable{{
+    {Runs::shellConfig,
+     [](const Runner& r, const Fix&, const Prompt&, const Sink& sink, WorkerTask&) {
+         report(ShellConfigurator{r.fs, locations(r)}.configure(*r.process), sink);
+     }},
+    {Runs::environmentNote,
+     [](const Runner& r, const Fix&, const Prompt&, const Sink& sink, WorkerTask&) {
+         report(AgentEnvDoc{r.fs, locations(r)}.document(), sink);
+     }},
+    {Runs::pathRepair,
+     [](const Runner& r, const Fix& fix, const Prompt&, const Sink& sink, WorkerTask&) {
+         report(PathRepairer{r.fs, locations(r)}.repairPath(
+                    fix.as<SetupRemediation::RepairPath>()->directory),
+                sink);
+     }},
+    {Runs::homebrewPathRepair,
+     [](const Runner& r, const Fix&, const Prompt&, const Sink& sink, WorkerTask&) {
+         report(PathRepairer{r.fs, locations(r)}.repairHomebrewPath(), sink);
+     }},
+    {Runs::project,
+     [](const Runner& r, const Fix& fix, const Prompt&, const Sink& sink, WorkerTask&) {
+         const auto* project = fix.as<SetupRemediation::CreateProject>();
+         report(TemplateTreeCopier{r.fs}.createExample(project->template_, project->destinationPath,
+                                                       r.resourcesDir),
+                sink);
+     }},
+    {Runs::skill, [](const Runner& r, const Fix& fix, const Prompt&, const Sink& sink,
+                     WorkerTask& task) { installSkill(r, *fix.as<AgentSkill>(), sink, task); }},
+    {Runs::mcpServer,
+     [](const Runner& r, const Fix& fix, const Prompt&, const Sink& sink, WorkerTask& task) {
+         addMCPServer(r, *fix.as<SetupRemediation::AddMCPServer>(), sink, task);
+     }},
+    {Runs::gitConfig,
+     [](const Runner& r, const Fix& fix, const Prompt&, const Sink& sink, WorkerTask& task) {
+         const auto* git = fix.as<SetupRemediation::ConfigureGit>();
+         GitSetup{r.process}.configureGit(*r.fs, locations(r), git->name, git->email, sink, task);
+     }},
+    {Runs::commandLineTools,
+     [](const Runner& r, const Fix&, const Prompt&, const Sink& sink, WorkerTask& task) {
+         CommandLineToolsInstaller{r.process, r.fs, PrivilegedExecutor{r.fs, nullptr}}.install(
+             sink, task);
+     }},
+    {Runs::homebrew,
+     [](const Runner& r, const Fix&, const Prompt&, const Sink& sink, WorkerTask& task) {
+         workersOf(r).homebrewInstaller().install(sink, task);
+     }},
+    {Runs::cask, installPackage},
+    {Runs::formula, installPackage},
+    {Runs::uvScript, [](const Runner& r, const Fix&, const Prompt&, const Sink& sink,
+                        WorkerTask& task) { toolInstaller(r).installUv(sink, task); }},
+    {Runs::rustupScript, [](const Runner& r, const Fix&, const Prompt&, const Sink& sink,
+                            WorkerTask& task) { toolInstaller(r).installRustup(sink, task); }},
+    {Runs::miseTool, [](const Runner& r, const Fix& fix, const Prompt&, const Sink& sink,
+                        WorkerTask& task) { installMiseLanguage(r, fix.kind(), sink, task); }},
+    {Runs::signIn, [](const Runner& r, const Fix&, const Prompt&, const Sink& sink,
+                      WorkerTask& task) { GitSetup{r.process}.githubAuth(sink, task); }},
+}};
+
+constexpr bool everyWayHasItsWorker() {
+    for (std::size_t i = 0; i < runTable.size(); ++i)
+        if (runTable[i].runs != Runs(i) || !runTable[i].run)
+            return false;
+    return true;
+}
+static_assert(everyWayHasItsWorker(), "every SetupFixKind::Runs has one worker row, in order");
 
 } // namespace
 
@@ -223,7 +268,9 @@ void SetupRemediationRunner::run(const SetupRemediation& remediation,
         sink(std::move(event));
     };
     try {
-        dispatch(*this, remediation, privilegedPrompt, once, task);
+        const auto& row =
+            runTable[static_cast<std::size_t>(SetupFixKind::of(remediation.kind()).runs)];
+        row.run(*this, remediation, privilegedPrompt, once, task);
     } catch (const Error& e) {
         // Workers report their own failures; this is the net under a thrown one.
         once(output(e.description()));

@@ -40,26 +40,6 @@ SetupRemediationRunner runnerOn(const AppServices& services) {
     return runner;
 }
 
-// The lines a fix's run prints and the exit code it completes with.
-struct FixRun {
-    QStringList lines;
-    std::optional<qint32> code;
-};
-FixRun runFix(const SetupRemediationRunner& runner, const SetupRemediation& fix) {
-    FixRun run;
-    WorkerTask task;
-    runner.run(
-        fix, QStringLiteral("Install"),
-        [&run](const StreamEvent& event) {
-            if (auto* line = event.as<StreamEvent::Output>())
-                run.lines << line->text;
-            else if (auto* done = event.as<StreamEvent::Completed>())
-                run.code = done->exitCode;
-        },
-        task);
-    return run;
-}
-
 SystemProfile profileOf(const DemoMac& mac) {
     const AppServices services = mac.services();
     return SystemProfiler{ShellRunner{services.processRunner}, services.fs, mac.environment()}

@@ -108,12 +108,11 @@ TEST(SharedStage, EachDomainJudgesAndOffersFixes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE((c.domain + u' ' + c.headline).toStdString());
-        const auto diagnosis = stageDiagnosis(c.domain, c.profile, c.probes);
-        ASSERT_TRUE(diagnosis.has_value());
-        EXPECT_EQ(diagnosis->headline, c.headline);
-        EXPECT_EQ(diagnosis->classification, c.classification);
-        EXPECT_FALSE(diagnosis->detail.isEmpty());
-        EXPECT_EQ(stageRemediations(c.domain, c.profile, c.probes), c.fixes);
+        const auto diagnosis = stageDiagnosis(*fromRaw<StageID>(c.domain), c.profile, c.probes);
+        EXPECT_EQ(diagnosis.headline, c.headline);
+        EXPECT_EQ(diagnosis.classification, c.classification);
+        EXPECT_FALSE(diagnosis.detail.isEmpty());
+        EXPECT_EQ(stageRemediations(*fromRaw<StageID>(c.domain), c.profile, c.probes), c.fixes);
     }
 }
 
@@ -192,8 +191,8 @@ TEST(SharedStage, EveryVerdictReadsAsWritten) {
         const auto& row = verdictTexts()[i];
         SCOPED_TRACE(row.domain.toStdString());
         EXPECT_EQ(row.domain, catalogDomains[i]);
-        const auto best = stageDiagnosis(row.domain, everything, allDone);
-        const auto worst = stageDiagnosis(row.domain, newMac(), nothingDone);
+        const auto best = stageDiagnosis(*fromRaw<StageID>(row.domain), everything, allDone);
+        const auto worst = stageDiagnosis(*fromRaw<StageID>(row.domain), newMac(), nothingDone);
         if (!row.ready.first.isEmpty())
             EXPECT_EQ(best, (SetupDiagnosis{row.ready.first, row.ready.second, C::ready}));
         else
@@ -202,15 +201,12 @@ TEST(SharedStage, EveryVerdictReadsAsWritten) {
     }
 }
 
-TEST(SharedStage, OnlyTheTenSharedDomainsBelong) {
-    for (const auto& domain : catalogDomains) {
-        EXPECT_TRUE(isCatalogDomain(domain)) << domain.toStdString();
-        EXPECT_TRUE(stageDiagnosis(domain, newMac(), {}).has_value());
+TEST(SharedStage, AStageIsNamedByItsExactSpelling) {
+    for (const StageID id : allStageIDs) {
+        EXPECT_EQ(fromRaw<StageID>(toRaw(id)), id);
+        EXPECT_EQ(SharedStage::of(id).id, id);
     }
-    for (const auto& domain :
-         {u"Git"_s, u"clt"_s, u"homebrew"_s, u"warp"_s, u"claude-cli"_s, u"git "_s, QString()}) {
-        EXPECT_FALSE(isCatalogDomain(domain)) << domain.toStdString();
-        EXPECT_EQ(stageDiagnosis(domain, newMac(), {}), std::nullopt);
-        EXPECT_TRUE(stageRemediations(domain, newMac(), {}).isEmpty());
-    }
+    EXPECT_EQ(toRaw(StageID::shellConfig), u"shell-config"_s);
+    for (const auto& domain : {u"Git"_s, u"git "_s, u"nonsense"_s, QString()})
+        EXPECT_EQ(SharedStage::find(domain), nullptr) << domain.toStdString();
 }

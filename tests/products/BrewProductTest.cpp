@@ -1,11 +1,11 @@
 #include "model/ProductConfig.h"
+#include "model/stages/HomebrewInstallState.h"
 #include "products/StepListExpectations.h"
 #include "products/brew/BrewProber.h"
 #include "products/brew/BrewProductConfig.h"
 #include "products/brew/BrewSpineCopy.h"
 #include "products/brew/BrewSpineProvider.h"
 #include "products/brew/BrewVerifier.h"
-#include "products/brew/HomebrewInstallState.h"
 #include "products/cli/CliProductConfig.h"
 #include "support/FixtureMac.h"
 #include "support/QtPrinting.h"
@@ -20,14 +20,6 @@ namespace {
 
 using C = SetupDiagnosisClassification;
 
-QList<WorkflowStep> brewWorkflow(const FixtureMac& mac) {
-    const ScopedProductConfig product(brewProduct());
-    const auto& config = brewProduct();
-    const auto profile = mac.profiler().profile();
-    const auto probes = config.prober->probe(ShellRunner{mac.runner()}, mac.fs());
-    return *config.spineProvider->spine(std::nullopt, profile, probes);
-}
-
 SetupDiagnosis fromHomebrewStatus(const HomebrewStatusCopy& status) {
     return {status.headline, status.detail, status.needsAction ? C::fixable : C::ready};
 }
@@ -41,12 +33,13 @@ SetupVerificationResult verifyBrew(const std::shared_ptr<FakeProcessRunner>& run
 TEST(BrewWorkflow, StepListOnEachFixtureMac) {
     for (const auto kind : FixtureMac::allKinds()) {
         SCOPED_TRACE(FixtureMac::name(kind));
-        expectWorkflow(brewWorkflow(FixtureMac(kind)), brewSteps(kind));
+        expectWorkflow(workflowOn(brewProduct(), FixtureMac(kind)), brewSteps(kind));
     }
 }
 
 TEST(BrewWorkflow, IntelHomebrewOnAppleSiliconIsReplacedNotRepaired) {
-    const auto homebrew = brewWorkflow(FixtureMac(FixtureMac::Kind::broken))[1].stage->diagnosis();
+    const auto homebrew =
+        workflowOn(brewProduct(), FixtureMac(FixtureMac::Kind::broken))[1].stage->diagnosis();
     const BrewSpineCopy copy;
     EXPECT_EQ(copy.screenCopy("homebrew", homebrew)->headline,
               "Homebrew is installed for the wrong chip");
@@ -64,10 +57,6 @@ TEST(BrewWorkflow, ASelectorOrAnUnknownArchitectureChangesTheList) {
     EXPECT_EQ(steps[4].stage->domainID(), "codex");
     for (const auto& step : steps)
         EXPECT_NE(step.placement, DomainPlacement::offer);
-    // An id no table knows keeps its name and stays unjudged.
-    EXPECT_EQ(BrewSpineProvider::domainDiagnosis("claude-cli", unknown, {}),
-              (SetupDiagnosis{"claude-cli", "", C::unknown}));
-    EXPECT_TRUE(provider.remediations("claude-cli", unknown, {}).isEmpty());
 }
 
 TEST(BrewSpineCopy, ScreensAndStatusLines) {

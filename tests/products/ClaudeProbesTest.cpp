@@ -1,4 +1,5 @@
 #include "products/claude/ClaudeProbes.h"
+#include "model/stages/SharedStage.h"
 #include "products/claude/ClaudeSetupProber.h"
 #include "products/claude/ClaudeSpineProvider.h"
 #include "products/claude/ClaudeVerifier.h"
@@ -85,7 +86,8 @@ TEST(ClaudeProbes, ClaudeOnPathAndItsVersion) {
         const auto found = ClaudeSetupProber().probe(
             ShellRunner{std::make_shared<LiveProcessRunner>()}, live.fs());
         EXPECT_EQ(found.pathVisiblePrimaryTools, QStringList{live.file(".local/bin/claude")});
-        EXPECT_EQ(ClaudeSpineProvider::cliStatus({}, found).headline, "Claude Code CLI is ready");
+        EXPECT_EQ(stageDiagnosis(StageID::claudeCli, {}, found).headline,
+                  "Claude Code CLI is ready");
     }
 
     // A shell that cannot start: every check falls back, the version's exit code is -1.

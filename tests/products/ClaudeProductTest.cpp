@@ -1,4 +1,6 @@
 #include "model/ProductConfig.h"
+#include "model/stages/ClaudeCliStage.h"
+#include "model/stages/SharedStage.h"
 #include "products/StepListExpectations.h"
 #include "products/claude/ClaudeProbes.h"
 #include "products/claude/ClaudeProductConfig.h"
@@ -28,13 +30,6 @@ constexpr auto P = DomainPlacement::primary;
 constexpr auto F = DomainPlacement::offer;
 constexpr auto O = DomainPlacement::optional;
 
-QList<WorkflowStep> claudeWorkflow(const FixtureMac& mac) {
-    const ScopedProductConfig product(claudeProduct());
-    const auto profile = mac.profiler().profile();
-    const auto probes = ClaudeSetupProber().probe(ShellRunner{mac.runner()}, mac.fs());
-    return ClaudeSpineProvider::spine(profile, probes);
-}
-
 SetupProbeBundle claudeAt(QStringList onPath, QStringList installed,
                           std::optional<QString> version = {},
                           std::optional<qint32> exitCode = {}) {
@@ -50,7 +45,7 @@ SetupProbeBundle claudeAt(QStringList onPath, QStringList installed,
 
 // The Claude Code product's whole step list on each fixture Mac.
 TEST(ClaudeWorkflow, NewAppleSiliconMacNeedsEverything) {
-    expectWorkflow(claudeWorkflow(FixtureMac(FixtureMac::Kind::newAppleSilicon)),
+    expectWorkflow(workflowOn(claudeProduct(), FixtureMac(FixtureMac::Kind::newAppleSilicon)),
                    {{"clt", P, C::fixable, {"clt"}},
                     {"homebrew", P, C::fixable, {"homebrew"}},
                     {"claude-cli", P, C::fixable, {"brew:claude-code@latest"}},
@@ -70,7 +65,7 @@ TEST(ClaudeWorkflow, NewAppleSiliconMacNeedsEverything) {
 TEST(ClaudeWorkflow, IntelMacWithClaudeOffPathGetsAPathRepair) {
     const FixtureMac mac(FixtureMac::Kind::intelWithThreeJDKs);
     const QString folder = mac.fs()->homeDirectory() + "/.local/bin";
-    const auto steps = claudeWorkflow(mac);
+    const auto steps = workflowOn(claudeProduct(), mac);
     expectWorkflow(steps, {{"clt", P, C::ready, {}},
                            {"homebrew", P, C::ready, {}},
                            {"claude-cli", P, C::fixable, {"path-repair:" + folder}},
@@ -100,13 +95,14 @@ TEST(ClaudeWorkflow, IntelMacWithClaudeOffPathGetsAPathRepair) {
     local.fs()->createFile(zshrc, "alias claude=\"~/.claude/local/claude\"\n");
     local.runner()->answerShell("'" + cliPath + "' --version 2>&1", "2.1.0 (Claude Code)\n");
     EXPECT_TRUE(local.profiler().profile().aiTooling.claudeCodeCLI);
-    const auto localCli = claudeWorkflow(local)[2].stage;
+    const auto localCli = workflowOn(claudeProduct(), local)[2].stage;
     EXPECT_EQ(localCli->diagnosis().detail, "`claude` runs: 2.1.0 (Claude Code)");
     EXPECT_TRUE(localCli->actions().isEmpty());
 }
 
 TEST(ClaudeWorkflow, DeveloperMacIsReadyButForTheOpenStages) {
-    const auto steps = claudeWorkflow(FixtureMac(FixtureMac::Kind::developerAppleSilicon));
+    const auto steps =
+        workflowOn(claudeProduct(), FixtureMac(FixtureMac::Kind::developerAppleSilicon));
     expectWorkflow(steps, {{"clt", P, C::ready, {}},
                            {"homebrew", P, C::ready, {}},
                            {"claude-cli", P, C::ready, {}},
@@ -127,7 +123,7 @@ TEST(ClaudeWorkflow, DeveloperMacIsReadyButForTheOpenStages) {
 TEST(ClaudeWorkflow, TwoClaudeInstallsBlockTheStage) {
     const FixtureMac mac(FixtureMac::Kind::broken);
     const QString home = mac.fs()->homeDirectory();
-    const auto steps = claudeWorkflow(mac);
+    const auto steps = workflowOn(claudeProduct(), mac);
     expectWorkflow(steps, {{"clt", P, C::fixable, {"clt"}},
                            {"homebrew", P, C::ready, {}},
                            {"claude-cli", P, C::blocked, {}},
@@ -210,17 +206,18 @@ TEST(ClaudeSpine, CliStatusFromWhereClaudeWasFound) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto status = ClaudeSpineProvider::cliStatus(profile, c.probes);
+        const auto status = stageDiagnosis(StageID::claudeCli, profile, c.probes);
         EXPECT_EQ(status.headline, c.headline);
         EXPECT_EQ(status.classification, c.classification);
         EXPECT_EQ(fixIDs(c.probes), c.fixes);
     }
-    EXPECT_EQ(ClaudeSpineProvider::cliStatus(profile, cases[6].probes).detail,
+    EXPECT_EQ(stageDiagnosis(StageID::claudeCli, profile, cases[6].probes).detail,
               "We found multiple `claude` installs (" + localClaude + ", " + brewClaude +
                   "). To avoid breaking a setup you rely on, we won't remove anything "
                   "automatically. Recommended: keep the Homebrew-managed one and remove the "
                   "others, then make sure Homebrew's bin directory comes first on your PATH.");
-    EXPECT_TRUE(provider.cliStatus(profile, cases[7].probes).detail.contains("|| exec tmux"));
+    EXPECT_TRUE(stageDiagnosis(StageID::claudeCli, profile, cases[7].probes)
+                    .detail.contains("|| exec tmux"));
 }
 
 TEST(ClaudeSpine, DiagnosesOfTheOtherDomains) {
@@ -228,26 +225,26 @@ TEST(ClaudeSpine, DiagnosesOfTheOtherDomains) {
     SystemProfile profile;
     SetupProbeBundle probes;
     probes.companionToolPresent = true;
-    EXPECT_EQ(ClaudeSpineProvider::diagnosis("codex", profile, probes)->classification, C::ready);
-    EXPECT_EQ(ClaudeSpineProvider::diagnosis("warp", profile, probes)->headline,
+    const ClaudeSpineProvider provider;
+    EXPECT_EQ(provider.diagnosis(StageID::codex, profile, probes).classification, C::ready);
+    EXPECT_EQ(provider.diagnosis(StageID::warp, profile, probes).headline,
               QString::fromUtf8("Try Warp — the AI-assisted terminal"));
     // Worded by the running product, here Claude Code's own copy.
-    EXPECT_TRUE(ClaudeSpineProvider::diagnosis("homebrew", profile, probes)
-                    ->detail.contains("Claude Code CLI and Desktop"));
+    EXPECT_TRUE(provider.diagnosis(StageID::homebrew, profile, probes)
+                    .detail.contains("Claude Code CLI and Desktop"));
     profile.aiTooling.warpApp = true;
     profile.aiTooling.claudeCodeDesktop = true;
-    EXPECT_EQ(ClaudeSpineProvider::diagnosis("warp", profile, probes)->classification, C::ready);
+    EXPECT_EQ(provider.diagnosis(StageID::warp, profile, probes).classification, C::ready);
     EXPECT_TRUE(ClaudeSpineProvider().remediations("warp", profile, probes).isEmpty());
-    EXPECT_EQ(ClaudeSpineProvider::desktopStatus(profile).headline, "Claude Desktop is installed");
-    EXPECT_FALSE(ClaudeSpineProvider::diagnosis("ai-claude", profile, probes));
-    EXPECT_FALSE(ClaudeSpineProvider::diagnosis("nonsense", profile, probes));
+    EXPECT_EQ(provider.diagnosis(StageID::claudeDesktop, profile, probes).headline,
+              "Claude Desktop is installed");
     EXPECT_TRUE(ClaudeSpineProvider().remediations("nonsense", profile, probes).isEmpty());
 }
 
 TEST(ClaudeSpine, ConflictCountsEachPlaceOnce) {
     const auto probes = claudeAt({"/opt/homebrew/bin/claude", "/Users/dev/.local/bin/claude"},
                                  {"/opt/homebrew/bin/claude"});
-    EXPECT_EQ(ClaudeSpineProvider::knownClaudeLocations(probes),
+    EXPECT_EQ(knownClaudeLocations(probes),
               (QStringList{"/Users/dev/.local/bin/claude", "/opt/homebrew/bin/claude"}));
     EXPECT_EQ(claudeConflictSurfacedEvent(2),
               (UsageEvent{"claude_conflict_surfaced", {{"install_count", 2}}}));

@@ -1,9 +1,11 @@
 #include "model/ProductConfig.h"
+#include "model/stages/HomebrewInstallState.h"
 #include "platform/DiskReadinessConfig.h"
 #include "platform/NetworkReadinessConfig.h"
 #include "products/StepListExpectations.h"
 #include "products/brew/BrewProber.h"
-#include "products/brew/HomebrewInstallState.h"
+#include "products/brew/BrewProductConfig.h"
+#include "products/claude/ClaudeProductConfig.h"
 #include "products/cli/CliProductConfig.h"
 #include "products/cli/CliSpineCopy.h"
 #include "products/cli/CliSpineProvider.h"
@@ -11,8 +13,12 @@
 #include "support/FixtureMac.h"
 #include "support/QtPrinting.h"
 #include "support/ScopedProductConfig.h"
+#include "support/TestDemoMac.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <set>
 
 using namespace tovr;
 using namespace tovr::test;
@@ -21,19 +27,12 @@ namespace {
 
 using C = SetupDiagnosisClassification;
 
-QList<WorkflowStep> cliWorkflow(const FixtureMac& mac) {
-    const ScopedProductConfig product(cliProduct());
-    const auto profile = mac.profiler().profile();
-    const auto probes = BrewProber().probe(ShellRunner{mac.runner()}, mac.fs());
-    return *CliSpineProvider().spine(std::nullopt, profile, probes);
-}
-
 } // namespace
 
 TEST(CliWorkflow, StepListOnEachFixtureMac) {
     for (const auto kind : FixtureMac::allKinds()) {
         SCOPED_TRACE(FixtureMac::name(kind));
-        expectWorkflow(cliWorkflow(FixtureMac(kind)), cliSteps(kind));
+        expectWorkflow(workflowOn(cliProduct(), FixtureMac(kind)), cliSteps(kind));
     }
 
     // A Mac lived in for years: git's identity, gh signed in as git's helper, Claude Code
@@ -41,7 +40,7 @@ TEST(CliWorkflow, StepListOnEachFixtureMac) {
     const FixtureMac lived(FixtureMac::Kind::developerAppleSilicon);
     lived.fs()->createFolder(lived.fs()->homeDirectory() + "/Documents/AI-Simple-Project");
     QMap<QString, std::pair<QString, QStringList>> said;
-    for (const auto& step : cliWorkflow(lived)) {
+    for (const auto& step : workflowOn(cliProduct(), lived)) {
         QStringList fixes;
         for (const auto& action : step.stage->actions())
             fixes << action.id;
@@ -55,7 +54,8 @@ TEST(CliWorkflow, StepListOnEachFixtureMac) {
 }
 
 TEST(CliWorkflow, BrokenMacGetsANativeHomebrew) {
-    const auto homebrew = cliWorkflow(FixtureMac(FixtureMac::Kind::broken))[2].stage->diagnosis();
+    const auto homebrew =
+        workflowOn(cliProduct(), FixtureMac(FixtureMac::Kind::broken))[2].stage->diagnosis();
     EXPECT_EQ(homebrew.headline, "Homebrew is installed for the wrong chip");
     const CliSpineCopy copy;
     EXPECT_EQ(copy.screenCopy("homebrew", homebrew)->headline, homebrew.headline);
@@ -218,4 +218,42 @@ TEST(CliProductConfig, ValuesAReaderChecks) {
         labels << app.label;
     EXPECT_EQ(labels, (QStringList{"Open Zed", "Open VS Code"}));
     EXPECT_TRUE(policy.outcomeOpenableApps(std::nullopt, std::nullopt).isEmpty());
+}
+
+// Every stage of every product, on each fixture Mac and the demo Mac: probed and judged; on the
+// demo Mac each fix its row offers installs, and probed again the stage is ready.
+TEST(StageTable, EveryRowOfEveryProductProbesJudgesInstallsAndIsReady) {
+    for (const auto& product : {cliProduct(), brewProduct(), claudeProduct()}) {
+        SCOPED_TRACE(product.displayName.toStdString());
+        const ScopedProductConfig running(product);
+        std::map<StageID, std::set<C>> reached;
+        const auto judge = [&](const Look& look, const std::set<StageID>& fixed = {}) {
+            for (const auto& step : look.steps) {
+                const StageID id = *fromRaw<StageID>(step.stage->domainID());
+                reached[id].insert(step.stage->diagnosis().classification);
+                EXPECT_TRUE(!fixed.count(id) || step.stage->diagnosis().classification == C::ready)
+                    << toRaw(id).toStdString() << " is not ready after its fixes ran: "
+                    << testing::PrintToString(step.stage->diagnosis());
+            }
+        };
+        for (const auto kind : FixtureMac::allKinds()) {
+            const FixtureMac mac(kind);
+            judge(lookAt(product, mac.services(), mac.environment()));
+        }
+        const DemoMac demo(testDemoOptions());
+        const Look before = lookAt(product, demo.services(), demo.environment());
+        std::set<StageID> fixed;
+        for (const auto& step : before.steps)
+            for (const auto& fix : product.spineProvider->remediations(
+                     step.stage->domainID(), before.profile, before.probes)) {
+                EXPECT_EQ(runFix(SetupRemediationRunner::live(demo.services()), fix).code, 0)
+                    << step.stage->domainID().toStdString() << "'s fix " << fix.id().toStdString();
+                fixed.insert(*fromRaw<StageID>(step.stage->domainID()));
+            }
+        judge(lookAt(product, demo.services(), demo.environment()), fixed);
+        for (const auto& [id, verdicts] : reached)
+            EXPECT_TRUE(verdicts.count(C::fixable) &&
+                        (verdicts.count(C::ready) || !fixed.count(id)))
+                << "the " << toRaw(id).toStdString() << " row never reached both verdicts";
+    }
 }

@@ -1,13 +1,39 @@
 #pragma once
 
+#include "model/ProductConfig.h"
+#include "model/SetupProber.h"
 #include "model/SetupWorkflow.h"
+#include "model/SpineProvider.h"
 #include "support/FixtureMac.h"
+#include "support/ScopedProductConfig.h"
 
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
 namespace tovr::test {
+
+// A product's look at one Mac: what its prober finds and its step list.
+struct Look {
+    SystemProfile profile;
+    SetupProbeBundle probes;
+    QList<WorkflowStep> steps;
+};
+inline Look lookAt(const ProductConfig& product, const AppServices& services,
+                   const std::shared_ptr<const SystemEnvironment>& environment) {
+    const ShellRunner shell{services.processRunner};
+    Look look{SystemProfiler{shell, services.fs, environment}.profile(),
+              product.prober->probe(shell, services.fs),
+              {}};
+    look.steps = *product.spineProvider->spine(std::nullopt, look.profile, look.probes);
+    return look;
+}
+
+// The product's step list on a fixture Mac, the product running.
+inline QList<WorkflowStep> workflowOn(const ProductConfig& product, const FixtureMac& mac) {
+    const ScopedProductConfig running(product);
+    return lookAt(product, mac.services(), mac.environment()).steps;
+}
 
 // One row of an expected step list: the domain, where it sits, its verdict and the ids of
 // the fixes it offers.

@@ -4,7 +4,7 @@ namespace tovr {
 
 // Claude Desktop and the Claude Code CLI; the section ticks the apps still missing.
 SharedStage aiClaudeStage() {
-    return {QStringLiteral("ai-claude"),
+    return {StageID::aiClaude,
             [](const SystemProfile& profile, const SetupProbeBundle&) {
                 const auto& ai = profile.aiTooling;
                 return SharedStage::verdict(

@@ -4,7 +4,7 @@ namespace tovr {
 
 // The managed note in the agents' instructions (CLAUDE.md, AGENTS.md).
 SharedStage agentDocsStage() {
-    return {QStringLiteral("agent-docs"),
+    return {StageID::agentDocs,
             [](const SystemProfile&, const SetupProbeBundle& probes) {
                 return SharedStage::verdict(
                     !probes.agentDocNeeded, "Your AI agent is set up",

@@ -13,7 +13,7 @@ bool hasOpenAITools(const SystemProfile& profile, const SetupProbeBundle& probes
 
 // OpenAI's coding tools: ChatGPT with Codex built in, and the Codex CLI.
 SharedStage codexStage() {
-    return {QStringLiteral("codex"),
+    return {StageID::codex,
             [](const SystemProfile& profile, const SetupProbeBundle& probes) {
                 return SharedStage::verdict(
                     hasOpenAITools(profile, probes), "You have OpenAI's coding tools",

@@ -17,7 +17,7 @@ bool hasEditor(const SystemProfile& profile) {
 
 // An editor for code: Zed, or VS Code.
 SharedStage editorStage() {
-    return {QStringLiteral("editor"),
+    return {StageID::editor,
             [](const SystemProfile& profile, const SetupProbeBundle&) {
                 return SharedStage::verdict(hasEditor(profile), "You have an editor",
                                             "A recommended editor is already installed.", kHeadline,

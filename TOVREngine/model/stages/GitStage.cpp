@@ -6,7 +6,7 @@ namespace tovr {
 // workflow/stages/GitSection (its widget workflow/views/stages/GitSectionView); the fixes'
 // titles are SetupRemediation's.
 SharedStage gitStage() {
-    return {QStringLiteral("git"),
+    return {StageID::git,
             [](const SystemProfile&, const SetupProbeBundle& probes) {
                 return SharedStage::verdict(
                     probes.gitIdentitySet && probes.gitPushesToGitHub(),

@@ -5,7 +5,7 @@ namespace tovr {
 // The languages the user ticks; the languages catalogue (model/catalogues/LanguageRow) says
 // how each is found and installed, and its section builds the fixes.
 SharedStage languagesStage() {
-    return {QStringLiteral("languages"),
+    return {StageID::languages,
             [](const SystemProfile&, const SetupProbeBundle&) {
                 return SharedStage::fixable(
                     "Install programming languages",

@@ -9,7 +9,7 @@ SharedStage mcpStage() {
         "MCP servers connect AI agents to services they can't reach on their own, such as web "
         "searches and macOS apps (some services need a sign-in). We set up the configuration so "
         "you don't get annoying errors.";
-    return {QStringLiteral("mcp"),
+    return {StageID::mcp,
             [](const SystemProfile&, const SetupProbeBundle&) {
                 return SharedStage::fixable("Add MCP servers", kBody);
             },

@@ -5,7 +5,7 @@ namespace tovr {
 // An example project in ~/Documents; its section offers the templates or a folder of the
 // user's own.
 SharedStage projectStage() {
-    return {QStringLiteral("project"),
+    return {StageID::project,
             [](const SystemProfile&, const SetupProbeBundle& probes) {
                 // A refusal tells nothing about the folder: it is no "not set up".
                 if (probes.projectLookRefused)

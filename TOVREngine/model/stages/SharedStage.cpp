@@ -2,18 +2,6 @@
 
 namespace tovr {
 
-namespace {
-
-// In the order the stages' verdicts are looked up.
-const QList<SharedStage>& sharedStages() {
-    static const QList<SharedStage> stages{
-        aiClaudeStage(),  codexStage(),   editorStage(), shellConfigStage(), languagesStage(),
-        agentDocsStage(), projectStage(), skillsStage(), mcpStage(),         gitStage()};
-    return stages;
-}
-
-} // namespace
-
 SetupDiagnosis SharedStage::verdict(bool ready, const char* readyHeadline, const char* readyDetail,
                                     const char* fixableHeadline, const char* fixableDetail) {
     if (ready)
@@ -37,29 +25,29 @@ SpineScreenCopy SharedStage::screenOf(const char* windowTitle, const char* headl
             footer ? std::optional(QString::fromUtf8(footer)) : std::nullopt};
 }
 
+const SharedStage& SharedStage::of(StageID id) {
+    static const auto stages = [] {
+        std::array<std::optional<SharedStage>, stageCount> described;
+        for (std::size_t i = 0; i < stageCount; ++i)
+            described[i] = stageTable[i].describe();
+        return described;
+    }();
+    return *stages[indexOf(id)];
+}
+
 const SharedStage* SharedStage::find(const QString& domainID) {
-    for (const auto& stage : sharedStages())
-        if (stage.domainID == domainID)
-            return &stage;
-    return nullptr;
+    const auto id = fromRaw<StageID>(domainID);
+    return id ? &of(*id) : nullptr;
 }
 
-std::optional<SetupDiagnosis> stageDiagnosis(const QString& domainID, const SystemProfile& profile,
-                                             const SetupProbeBundle& probes) {
-    if (const auto* stage = SharedStage::find(domainID))
-        return stage->diagnosis(profile, probes);
-    return std::nullopt;
+SetupDiagnosis stageDiagnosis(StageID id, const SystemProfile& profile,
+                              const SetupProbeBundle& probes) {
+    return SharedStage::of(id).diagnosis(profile, probes);
 }
 
-QList<SetupRemediation> stageRemediations(const QString& domainID, const SystemProfile& profile,
+QList<SetupRemediation> stageRemediations(StageID id, const SystemProfile& profile,
                                           const SetupProbeBundle& probes) {
-    if (const auto* stage = SharedStage::find(domainID))
-        return stage->remediations(profile, probes);
-    return {};
-}
-
-bool isCatalogDomain(const QString& domainID) {
-    return SharedStage::find(domainID) != nullptr;
+    return SharedStage::of(id).remediations(profile, probes);
 }
 
 } // namespace tovr

@@ -4,23 +4,25 @@
 #include "model/SetupProbeBundle.h"
 #include "model/SetupRemediation.h"
 #include "model/SpineScreenCopy.h"
+#include "model/StageID.h"
 #include "platform/SystemProfile.h"
 
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 namespace tovr {
 
-// A stage every setup product shares: its verdict, its fixes and its words, the same in every
-// product. Each has a file of its own beside this one (GitStage.cpp for "git"); a stage with a
+// One stage as every product judges it: its verdict, its fixes and its words. Each has a file of
+// its own beside this one (GitStage.cpp for "git") and a row in `stageTable` below; a stage with a
 // section of its own has it in workflow/stages/ and its widget in workflow/views/stages/.
 struct SharedStage {
     using Judge = SetupDiagnosis (*)(const SystemProfile&, const SetupProbeBundle&);
     using Fixes = QList<SetupRemediation> (*)(const SystemProfile&, const SetupProbeBundle&);
 
-    QString domainID;
+    StageID id;
     Judge diagnosis;
     // In display order. A stage whose section builds its fixes from what the user picks
     // lists none.
@@ -39,10 +41,17 @@ struct SharedStage {
     static SpineScreenCopy screenOf(const char* windowTitle, const char* headline, const char* body,
                                     const char* footer = nullptr);
 
-    // The stage of `domainID`, an exact match; null for any other id.
+    // The row of `id`, described once.
+    static const SharedStage& of(StageID id);
+    // The stage a spelled id names, an exact match; null for any other text.
     static const SharedStage* find(const QString& domainID);
 };
 
+SharedStage cltStage();
+SharedStage homebrewStage();
+SharedStage claudeCliStage();
+SharedStage warpStage();
+SharedStage claudeDesktopStage();
 SharedStage aiClaudeStage();
 SharedStage codexStage();
 SharedStage editorStage();
@@ -54,14 +63,43 @@ SharedStage skillsStage();
 SharedStage mcpStage();
 SharedStage gitStage();
 
-// The stage's verdict; absent for any other domain.
-std::optional<SetupDiagnosis> stageDiagnosis(const QString& domainID, const SystemProfile& profile,
-                                             const SetupProbeBundle& probes);
+// The stage table: one row per stage, in the order of `StageID`, each naming the function that
+// describes it. A stage added to `StageID` without its row does not compile.
+struct StageRow {
+    StageID id;
+    SharedStage (*describe)();
+};
 
-// The fixes the stage offers, in display order; empty for any other domain.
-QList<SetupRemediation> stageRemediations(const QString& domainID, const SystemProfile& profile,
+inline constexpr std::array<StageRow, stageCount> stageTable{{
+    {StageID::clt, cltStage},
+    {StageID::homebrew, homebrewStage},
+    {StageID::claudeCli, claudeCliStage},
+    {StageID::warp, warpStage},
+    {StageID::claudeDesktop, claudeDesktopStage},
+    {StageID::aiClaude, aiClaudeStage},
+    {StageID::codex, codexStage},
+    {StageID::project, projectStage},
+    {StageID::skills, skillsStage},
+    {StageID::mcp, mcpStage},
+    {StageID::editor, editorStage},
+    {StageID::shellConfig, shellConfigStage},
+    {StageID::languages, languagesStage},
+    {StageID::agentDocs, agentDocsStage},
+    {StageID::git, gitStage},
+}};
+
+constexpr bool everyStageHasOneRow() {
+    for (std::size_t i = 0; i < stageCount; ++i)
+        if (stageTable[i].id != allStageIDs[i] || !stageTable[i].describe)
+            return false;
+    return true;
+}
+static_assert(everyStageHasOneRow(), "every StageID has exactly one row of stageTable, in order");
+
+// The stage's verdict and the fixes it offers, in display order, as its row judges them.
+SetupDiagnosis stageDiagnosis(StageID id, const SystemProfile& profile,
+                              const SetupProbeBundle& probes);
+QList<SetupRemediation> stageRemediations(StageID id, const SystemProfile& profile,
                                           const SetupProbeBundle& probes);
-
-bool isCatalogDomain(const QString& domainID);
 
 } // namespace tovr

@@ -36,7 +36,7 @@ SetupDiagnosis diagnosis(const SystemProfile& profile, const SetupProbeBundle& p
 
 // The PATH, mise and ~/.env lines in zsh's start-up files.
 SharedStage shellConfigStage() {
-    return {QStringLiteral("shell-config"), diagnosis,
+    return {StageID::shellConfig, diagnosis,
             [](const SystemProfile&, const SetupProbeBundle& probes) {
                 if (probes.shellConfigured)
                     return QList<SetupRemediation>{};

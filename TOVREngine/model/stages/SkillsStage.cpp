@@ -8,7 +8,7 @@ SharedStage skillsStage() {
     static constexpr const char* kBody =
         "Skills add new capabilities to AI agents. Some skills are just instructions; some run "
         "code. Type '/' (slash) in AI chat to see available skills.";
-    return {QStringLiteral("skills"),
+    return {StageID::skills,
             [](const SystemProfile&, const SetupProbeBundle&) {
                 return SharedStage::fixable("Add SKILLS", kBody);
             },

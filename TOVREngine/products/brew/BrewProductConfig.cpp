@@ -86,51 +86,56 @@ const SpineRenderPolicy& brewSpinePolicy() {
 
 const ProductConfig& brewProduct() {
     static const ProductConfig config = [] {
-        ProductConfig c{
-            QStringLiteral("tovr-brew"),
-            QStringLiteral("Tovrin with Homebrew"),
-            QStringLiteral("Tovrin with Homebrew"),
-            publisherDefaultsPrefix.toString() + QStringLiteral(".tovr.brew"),
-            QStringLiteral("Tovrin"),
-            false,
-            QStringLiteral("TovrinBrew"),
-            ProductCopy{QStringLiteral("Homebrew is the package manager developers use to install "
-                                       "tools on a Mac. The app will run a check to see what's "
-                                       "needed. Nothing changes without your okay."),
-                        QStringLiteral("Check my setup"),
-                        QStringLiteral("Set up Homebrew on your Mac")},
-            ProductURLs{
-                articleSiteURL(u""),
-                articleSiteURL(u"/tovrin/privacy"),
-                articleSiteURL(u"/homebrew"),
-                articleSiteURL(u"/homebrew"),
-                articleSiteURL(u"/homebrew"),
-                articleSiteURL(u"/commandlinetools"),
-                articleSiteURL(u"/macos/upgrade"),
-                QUrl(warpSiteRoot.toString() +
-                     QStringLiteral("/mac-terminal?utm_source=lumbrook&utm_medium=app"
-                                    "&utm_campaign=lumbrook_20260516&utm_content=tovr_brew")),
-            },
-            ConsentCopy{
-                QStringLiteral("What this app does"),
-                {QStringLiteral("Checks whether Homebrew and the tools it needs are set up."),
-                 QStringLiteral("Installs Homebrew and Apple's Command Line Tools, if you wish."),
-                 QStringLiteral("Asks for your permission before installing or changing "
-                                "anything.")},
-                QStringLiteral("Your privacy and Mac integrity are respected"),
-                ConsentCopy::setupPrivacyBullets()},
-            std::make_shared<InertDiagnosisProfile>(),
-            std::nullopt,
-            std::nullopt,
-            {},
-            SetupFlow::setupWorkflow};
-        c.spineProvider = std::make_shared<BrewSpineProvider>();
-        c.verifier = std::make_shared<BrewVerifier>();
-        c.spinePolicy = brewSpinePolicy();
-        c.prober = std::make_shared<BrewProber>();
-        c.spineCopy = std::make_shared<BrewSpineCopy>();
-        c.stageCatalog = std::make_shared<ClaudeStageCatalog>();
-        return c;
+        return ProductConfig{
+            .appID = QStringLiteral("tovr-brew"),
+            .displayName = QStringLiteral("Tovrin with Homebrew"),
+            .appSupportDirName = QStringLiteral("Tovrin with Homebrew"),
+            .userDefaultsPrefix = publisherDefaultsPrefix.toString() + QStringLiteral(".tovr.brew"),
+            .shellConfigMarker = QStringLiteral("Tovrin"),
+            .datedShellMarker = false,
+            .cacheDirName = QStringLiteral("TovrinBrew"),
+            .copy = ProductCopy{QStringLiteral(
+                                    "Homebrew is the package manager developers use to install "
+                                    "tools on a Mac. The app will run a check to see what's "
+                                    "needed. Nothing changes without your okay."),
+                                QStringLiteral("Check my setup"),
+                                QStringLiteral("Set up Homebrew on your Mac")},
+            .urls =
+                ProductURLs{
+                    articleSiteURL(u""),
+                    articleSiteURL(u"/tovrin/privacy"),
+                    articleSiteURL(u"/homebrew"),
+                    articleSiteURL(u"/homebrew"),
+                    articleSiteURL(u"/homebrew"),
+                    articleSiteURL(u"/commandlinetools"),
+                    articleSiteURL(u"/macos/upgrade"),
+                    QUrl(warpSiteRoot.toString() +
+                         QStringLiteral("/mac-terminal?utm_source=lumbrook&utm_medium=app"
+                                        "&utm_campaign=lumbrook_20260516&utm_content=tovr_brew")),
+                },
+            .consent =
+                ConsentCopy{
+                    QStringLiteral("What this app does"),
+                    {QStringLiteral("Checks whether Homebrew and the tools it needs are set up."),
+                     QStringLiteral(
+                         "Installs Homebrew and Apple's Command Line Tools, if you wish."),
+                     QStringLiteral("Asks for your permission before installing or changing "
+                                    "anything.")},
+                    QStringLiteral("Your privacy and Mac integrity are respected"),
+                    ConsentCopy::setupPrivacyBullets()},
+            .diagnosisProfile = std::make_shared<InertDiagnosisProfile>(),
+            .goalPrompt = std::nullopt,
+            .nextStepPrompt = std::nullopt,
+            .offerCatalog = {},
+            .flow = SetupFlow::setupWorkflow,
+            .spineProvider = std::make_shared<BrewSpineProvider>(),
+            .verifier = std::make_shared<BrewVerifier>(),
+            .sharedDomainCopy = SharedDomainCopy::standard(),
+            .spinePolicy = brewSpinePolicy(),
+            .prober = std::make_shared<BrewProber>(),
+            .spineCopy = std::make_shared<BrewSpineCopy>(),
+            .stageCatalog = std::make_shared<ClaudeStageCatalog>(),
+        };
     }();
     return config;
 }

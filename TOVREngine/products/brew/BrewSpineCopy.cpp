@@ -1,6 +1,6 @@
 #include "products/brew/BrewSpineCopy.h"
 
-#include "products/brew/HomebrewInstallState.h"
+#include "model/stages/HomebrewInstallState.h"
 
 namespace tovr {
 

@@ -114,53 +114,58 @@ const SpineRenderPolicy& claudeSpinePolicy() {
 
 const ProductConfig& claudeProduct() {
     static const ProductConfig config = [] {
-        ProductConfig c{
-            QStringLiteral("tovr-claude"),
-            QStringLiteral("Tovrin for Claude Code"),
-            QStringLiteral("Tovrin for Claude Code"),
-            publisherDefaultsPrefix.toString() + QStringLiteral(".tovr.claude"),
-            QStringLiteral("Tovrin"),
-            false,
-            QStringLiteral("TovrinClaude"),
-            ProductCopy{QStringLiteral("Run a check to find if anything is missing. Nothing "
-                                       "changes on your Mac without your okay."),
-                        QStringLiteral("Check my setup"),
-                        QStringLiteral("Is your Mac ready for Claude Code?")},
-            ProductURLs{
-                articleSiteURL(u""),
-                articleSiteURL(u"/tovrin/privacy"),
-                articleSiteURL(u"/claude-code/install"),
-                articleSiteURL(u"/claude-code"),
-                articleSiteURL(u"/claude-code"),
-                articleSiteURL(u"/commandlinetools"),
-                articleSiteURL(u"/macos/upgrade"),
-                QUrl(warpSiteRoot.toString() +
-                     QStringLiteral("/mac-terminal?utm_source=lumbrook&utm_medium=app"
-                                    "&utm_campaign=lumbrook_20260516&utm_content=tovr_claude")),
-            },
-            ConsentCopy{
-                QStringLiteral("What this app does"),
-                {QStringLiteral("Checks what is needed to run Claude Code."),
-                 QStringLiteral("Installs the Claude Code CLI and Claude Desktop with Homebrew, "
-                                "if you wish."),
-                 QStringLiteral("Asks for your permission before installing or changing "
-                                "anything.")},
-                QStringLiteral("Your privacy and Mac integrity are respected"),
-                ConsentCopy::setupPrivacyBullets()
-                    << QStringLiteral("Not affiliated with Anthropic.")},
-            std::make_shared<InertDiagnosisProfile>(),
-            std::nullopt,
-            std::nullopt,
-            {},
-            SetupFlow::setupWorkflow};
-        c.spineProvider = std::make_shared<ClaudeSpineProvider>();
-        c.verifier = std::make_shared<ClaudeSetupVerifier>();
-        c.sharedDomainCopy = claudeSharedDomainCopy();
-        c.spinePolicy = claudeSpinePolicy();
-        c.prober = std::make_shared<ClaudeSetupProber>();
-        c.spineCopy = std::make_shared<ClaudeSpineCopyProvider>();
-        c.stageCatalog = std::make_shared<ClaudeStageCatalog>();
-        return c;
+        return ProductConfig{
+            .appID = QStringLiteral("tovr-claude"),
+            .displayName = QStringLiteral("Tovrin for Claude Code"),
+            .appSupportDirName = QStringLiteral("Tovrin for Claude Code"),
+            .userDefaultsPrefix =
+                publisherDefaultsPrefix.toString() + QStringLiteral(".tovr.claude"),
+            .shellConfigMarker = QStringLiteral("Tovrin"),
+            .datedShellMarker = false,
+            .cacheDirName = QStringLiteral("TovrinClaude"),
+            .copy =
+                ProductCopy{QStringLiteral("Run a check to find if anything is missing. Nothing "
+                                           "changes on your Mac without your okay."),
+                            QStringLiteral("Check my setup"),
+                            QStringLiteral("Is your Mac ready for Claude Code?")},
+            .urls =
+                ProductURLs{
+                    articleSiteURL(u""),
+                    articleSiteURL(u"/tovrin/privacy"),
+                    articleSiteURL(u"/claude-code/install"),
+                    articleSiteURL(u"/claude-code"),
+                    articleSiteURL(u"/claude-code"),
+                    articleSiteURL(u"/commandlinetools"),
+                    articleSiteURL(u"/macos/upgrade"),
+                    QUrl(warpSiteRoot.toString() +
+                         QStringLiteral("/mac-terminal?utm_source=lumbrook&utm_medium=app"
+                                        "&utm_campaign=lumbrook_20260516&utm_content=tovr_claude")),
+                },
+            .consent =
+                ConsentCopy{
+                    QStringLiteral("What this app does"),
+                    {QStringLiteral("Checks what is needed to run Claude Code."),
+                     QStringLiteral(
+                         "Installs the Claude Code CLI and Claude Desktop with Homebrew, "
+                         "if you wish."),
+                     QStringLiteral("Asks for your permission before installing or changing "
+                                    "anything.")},
+                    QStringLiteral("Your privacy and Mac integrity are respected"),
+                    ConsentCopy::setupPrivacyBullets()
+                        << QStringLiteral("Not affiliated with Anthropic.")},
+            .diagnosisProfile = std::make_shared<InertDiagnosisProfile>(),
+            .goalPrompt = std::nullopt,
+            .nextStepPrompt = std::nullopt,
+            .offerCatalog = {},
+            .flow = SetupFlow::setupWorkflow,
+            .spineProvider = std::make_shared<ClaudeSpineProvider>(),
+            .verifier = std::make_shared<ClaudeSetupVerifier>(),
+            .sharedDomainCopy = claudeSharedDomainCopy(),
+            .spinePolicy = claudeSpinePolicy(),
+            .prober = std::make_shared<ClaudeSetupProber>(),
+            .spineCopy = std::make_shared<ClaudeSpineCopyProvider>(),
+            .stageCatalog = std::make_shared<ClaudeStageCatalog>(),
+        };
     }();
     return config;
 }

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "model/SetupDiagnosis.h"
 #include "model/SpineProvider.h"
-
-#include <QStringList>
 
 namespace tovr {
 
@@ -14,8 +11,12 @@ public:
     std::optional<QList<WorkflowStep>> spine(const std::optional<QString>& selector,
                                              const SystemProfile& profile,
                                              const SetupProbeBundle& probes) const override;
-    QList<SetupRemediation> remediations(const QString& domainID, const SystemProfile& profile,
+    // Homebrew is judged by whether `brew` was found at all; every other stage by its row.
+    SetupDiagnosis diagnosis(StageID id, const SystemProfile& profile,
+                             const SetupProbeBundle& probes) const override;
+    QList<SetupRemediation> remediations(StageID id, const SystemProfile& profile,
                                          const SetupProbeBundle& probes) const override;
+    using SpineProvider::remediations;
 
     // Five primary tools, ChatGPT (not on Intel Macs), three offers and five optional
     // stages: 14 steps, 13 on an Intel Mac.
@@ -23,15 +24,6 @@ public:
     // "clt", "homebrew", "claude-cli", "warp" and "claude-desktop".
     static QList<WorkflowStep> primarySteps(const SystemProfile& profile,
                                             const SetupProbeBundle& probes);
-    // Absent for a domain the product does not have.
-    static std::optional<SetupDiagnosis> diagnosis(const QString& domainID,
-                                                   const SystemProfile& profile,
-                                                   const SetupProbeBundle& probes);
-    static SetupDiagnosis cliStatus(const SystemProfile& profile, const SetupProbeBundle& probes);
-    static SetupDiagnosis desktopStatus(const SystemProfile& profile);
-
-    // Every place a `claude` was found, on PATH or installed, each once, sorted.
-    static QStringList knownClaudeLocations(const SetupProbeBundle& probes);
 };
 
 // The render policy's hook for a stage shown as blocked: reports how many `claude`

@@ -10,8 +10,6 @@ public:
     std::optional<QList<WorkflowStep>> spine(const std::optional<QString>& selector,
                                              const SystemProfile& profile,
                                              const SetupProbeBundle& probes) const override;
-    QList<SetupRemediation> remediations(const QString& domainID, const SystemProfile& profile,
-                                         const SetupProbeBundle& probes) const override;
 };
 
 } // namespace tovr

@@ -1,4 +1,4 @@
-#include "products/brew/HomebrewInstallState.h"
+#include "model/stages/HomebrewInstallState.h"
 
 namespace tovr {
 
