@@ -22,6 +22,7 @@ NavigationHost::NavigationHost(const ScreenContext& context, QWidget* rootPage,
     layout->setContentsMargins(0, 0, 0, 0);
     stack_ = new QStackedWidget(this);
     stack_->addWidget(root_);
+    markAsPage(root_, QString());
     layout->addWidget(stack_);
     if (context_.navigation)
         connect(context_.navigation, &AppNavigation::changed, this, &NavigationHost::sync);

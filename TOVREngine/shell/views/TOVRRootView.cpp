@@ -73,7 +73,8 @@ void TOVRRootView::showGate() {
                                [this](const Screen& screen) { return destination(screen); });
     host_->resize(size());
     gate_->addWidget(host_);
-    gate_->setCurrentWidget(host_);
+    // From consent to welcome in one move, not through the controls consent leaves behind.
+    showPageFocusingOnce(gate_, host_);
     guardAgainstSecondClick(host_);
     focusFirstControl(host_->currentScreen());
     if (consent_) {

@@ -1,5 +1,7 @@
 #include "ui/views/AccessibilityEvents.h"
 
+#include "ui/views/AccessibleText.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QTimer>
@@ -56,14 +58,6 @@ QString describe(QAccessibleEvent* event) {
             return QStringLiteral("title ") + quoted(said(QAccessible::Name));
         return QStringLiteral("name ") + source + QStringLiteral(" ") +
                quoted(said(QAccessible::Name));
-    case QAccessible::Alert:
-        return QStringLiteral("page ") + quoted(said(QAccessible::Name) + QStringLiteral(" | ") +
-                                                said(QAccessible::Description));
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    case QAccessible::Announcement:
-        return QStringLiteral("page ") +
-               quoted(static_cast<QAccessibleAnnouncementEvent*>(event)->message());
-#endif
     case QAccessible::TextInserted:
         return QStringLiteral("inserted ") +
                quoted(static_cast<QAccessibleTextInsertEvent*>(event)->textInserted()) +
@@ -112,6 +106,29 @@ void AccessibilityEvents::witness(QAccessibleEvent* event) {
     listening->lines_.append(line);
     if (listening->heard_)
         listening->heard_(line);
+}
+
+void AccessibilityEvents::announce(QWidget* source, const QString& words) {
+    if (listening) {
+        // A page says its title and first lines, anything else a sentence.
+        const bool page = source->property(kPageProperty).toBool();
+        const QString line = (page ? QStringLiteral("page ") : QStringLiteral("said ")) +
+                             quoted(QString(words).replace(u'\n', QStringLiteral(" | ")));
+        listening->lines_.append(line);
+        if (listening->heard_)
+            listening->heard_(line);
+        return;
+    }
+    if (!QAccessible::isActive())
+        return;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QAccessibleAnnouncementEvent said(source, words);
+#else
+    // No announcement before Qt 6.8: an alert, read from the source's name and description.
+    Q_UNUSED(words);
+    QAccessibleEvent said(source, QAccessible::Alert);
+#endif
+    QAccessible::updateAccessibility(&said);
 }
 
 AccessibilityEvents::~AccessibilityEvents() {

@@ -7,11 +7,13 @@
 #include <functional>
 
 class QAccessibleEvent;
+class QWidget;
 
 namespace tovr {
 
 // What assistive technology is told while one of these lives: each event a line ("focus
-// <control>", "page “…”", "title “…”", "inserted “…” in <control>"), handed to `heard`. It
+// <control>", "page “…”", "said “…”", "title “…”", "inserted “…” in <control>"), handed to
+// `heard`. It
 // stands between the widgets and the platform, so nothing reaches a screen reader meanwhile;
 // it is for tests and for a by-hand check (TOVR_ACCESSIBILITY_LOG), never for a user.
 class AccessibilityEvents {
@@ -28,6 +30,9 @@ public:
     // Records `event` when one of these listens. The window's own events go here too where no
     // platform bridge is active to take them.
     static void witness(QAccessibleEvent* event);
+    // Tells assistive technology `words`, spoken for `source` (a page, or a sentence shown away
+    // from the focus): the one way anything is announced, recorded while one of these listens.
+    static void announce(QWidget* source, const QString& words);
 
 private:
     QStringList lines_;

@@ -200,16 +200,10 @@ void announcePage(QWidget* page, const QString& lines) {
     installFactory();
     if (page->accessibleName().isEmpty())
         page->setAccessibleName(page->window()->windowTitle());
+    // Also its description: what a screen reader reads of an alert where it has no
+    // announcement.
     page->setAccessibleDescription(lines);
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    QAccessibleAnnouncementEvent said(page, page->accessibleName() + u'\n' + lines);
-#else
-    QAccessibleEvent said(page, QAccessible::Alert);
-#endif
-    if (QAccessible::isActive())
-        QAccessible::updateAccessibility(&said);
-    else
-        AccessibilityEvents::witness(&said);
+    AccessibilityEvents::announce(page, page->accessibleName() + u'\n' + lines);
 }
 
 bool isMarkedAsLink(const QWidget* widget) {
@@ -217,26 +211,6 @@ bool isMarkedAsLink(const QWidget* widget) {
 }
 
 namespace {
-
-std::function<void(QWidget*, const QString&)>& announcementListener() {
-    static std::function<void(QWidget*, const QString&)> listener;
-    return listener;
-}
-
-void tell(QWidget* widget, const QString& text) {
-    if (const auto& listener = announcementListener()) {
-        listener(widget, text);
-        return;
-    }
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    QAccessibleAnnouncementEvent announcement(widget, text);
-    QAccessible::updateAccessibility(&announcement);
-#else
-    Q_UNUSED(text);
-    QAccessibleEvent alert(widget, QAccessible::Alert);
-    QAccessible::updateAccessibility(&alert);
-#endif
-}
 
 // Tells the sentence once its widget is shown, and then goes.
 class TellWhenShown final : public QObject {
@@ -249,7 +223,7 @@ public:
             // After the show: a screen reader asks about what it is told of.
             QTimer::singleShot(0, watched, [widget = static_cast<QWidget*>(watched), text = text_] {
                 if (widget->isVisible())
-                    tell(widget, text);
+                    AccessibilityEvents::announce(widget, text);
             });
             watched->removeEventFilter(this);
             deleteLater();
@@ -263,17 +237,13 @@ private:
 
 } // namespace
 
-void setAnnouncementListener(std::function<void(QWidget*, const QString&)> listener) {
-    announcementListener() = std::move(listener);
-}
-
 void announceText(QWidget* widget, const QString& text) {
     // A widget made or changed with its page is often not on screen yet.
     if (!widget->isVisible()) {
         new TellWhenShown(widget, text);
         return;
     }
-    QTimer::singleShot(0, widget, [widget, text] { tell(widget, text); });
+    QTimer::singleShot(0, widget, [widget, text] { AccessibilityEvents::announce(widget, text); });
 }
 
 void markAsLink(QAbstractButton* button) {

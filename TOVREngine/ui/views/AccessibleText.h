@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <functional>
-
 class QAbstractButton;
 class QLabel;
 class QWidget;
@@ -34,9 +32,6 @@ void showWindowTitle(QWidget* window, const QString& title);
 // A screen reader speaks `text`, which `widget` shows, once the widget is on screen: for a
 // sentence that appears or changes away from the focus.
 void announceText(QWidget* widget, const QString& text);
-// Where announced sentences go while it is set (a test's record), instead of to the screen
-// reader; an empty function puts the screen reader back.
-void setAnnouncementListener(std::function<void(QWidget*, const QString&)> listener);
 // A screen reader hears `window` as a frame (not a bare pane) and any box drawn round a
 // group of things as a panel. Call it before the window is shown.
 void markAsWindow(QWidget* window);

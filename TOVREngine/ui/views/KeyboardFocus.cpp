@@ -10,8 +10,10 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedLayout>
 #include <QStackedWidget>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
@@ -19,6 +21,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 
 namespace tovr {
 
@@ -91,6 +94,8 @@ bool focusPending(const QWidget* page) {
 }
 
 constexpr const char* kPageToldProperty = "tovrPageTold";
+constexpr const char* kParkingName = "focus-parking";
+bool parkingNow = false; // the GUI thread's, while the focus is being parked
 constexpr qsizetype kMostLinesTold = 8;
 
 QString plainText(const QLabel* label) {
@@ -164,7 +169,8 @@ bool moveFocusInReadingOrder(QWidget* scope, bool next) {
     // A control disabled while work runs (a sheet over the window, the page checked again)
     // keeps the focus, so it is where it was when the work ends, or moves once to the page that
     // follows: never on to a link further down, or to "‹ Back", in between.
-    if (focus && focus->isVisible() && !focus->isEnabled())
+    if (focus && focus->isVisible() && !focus->isEnabled() &&
+        (parkingNow || focus->objectName() != QLatin1String(kParkingName)))
         return true;
     QWidget* from = nullptr;
     for (QWidget* inside = focus; inside && !from; inside = inside->parentWidget())
@@ -216,21 +222,56 @@ void focusFirstControl(QWidget* page, QWidget* fallback) {
     });
 }
 
-void showPageFocusingOnce(QStackedWidget* stack, QWidget* next) {
-    QWidget* old = stack->currentWidget();
+void parkFocus(QWidget* window) {
+    auto* spot =
+        window->findChild<QWidget*>(QLatin1String(kParkingName), Qt::FindDirectChildrenOnly);
+    if (!spot) {
+        spot = new QWidget(window);
+        spot->setObjectName(QLatin1String(kParkingName));
+        spot->setFocusPolicy(Qt::NoFocus);
+        spot->setAttribute(Qt::WA_TransparentForMouseEvents);
+        spot->setGeometry(0, 0, 0, 0);
+    }
+    spot->show();
+    spot->setEnabled(true);
+    spot->setFocus(Qt::OtherFocusReason);
+    const QScopedValueRollback<bool> parking(parkingNow, true);
+    spot->setEnabled(false); // keeps the focus: see moveFocusInReadingOrder
+}
+
+namespace {
+
+void showFocusingOnce(QWidget* host, QWidget* old, QWidget* next,
+                      const std::function<void()>& makeCurrent) {
     // The window's focus, in front or not: a window behind a sheet that has just gone has it
     // given back on coming to the front, and with none it falls on the first control made.
-    QWidget* focus = stack->window()->focusWidget();
-    if (old && old != next && (!focus || old->isAncestorOf(focus)) && stack->isVisible()) {
+    QWidget* window = host->window();
+    QWidget* focus = window->focusWidget();
+    if (old && old != next && (!focus || !focus->isVisible() || old->isAncestorOf(focus)) &&
+        host->isVisible()) {
         // Laid out beside the old page for a moment, before anything is painted.
         next->setGeometry(old->geometry());
         next->show();
         if (QWidget* first = focusPending(next) ? nullptr : firstFocus(next))
             giveFirstFocus(first);
+        else if (!window->isActiveWindow())
+            parkFocus(window);
         else if (focus)
             focus->clearFocus();
     }
-    stack->setCurrentWidget(next);
+    makeCurrent();
+}
+
+} // namespace
+
+void showPageFocusingOnce(QStackedWidget* stack, QWidget* next) {
+    showFocusingOnce(stack, stack->currentWidget(), next,
+                     [stack, next] { stack->setCurrentWidget(next); });
+}
+
+void showPageFocusingOnce(QStackedLayout* stack, QWidget* next) {
+    showFocusingOnce(stack->parentWidget(), stack->currentWidget(), next,
+                     [stack, next] { stack->setCurrentWidget(next); });
 }
 
 } // namespace tovr

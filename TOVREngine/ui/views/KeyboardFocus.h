@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+class QStackedLayout;
 class QStackedWidget;
 class QWidget;
 
@@ -41,5 +42,10 @@ inline constexpr const char* kFocusPendingProperty = "tovrFocusPending";
 // not every control the focus would pass on its way off the old page. A page whose first
 // focus is not there yet gets it later; until then no control has it.
 void showPageFocusingOnce(QStackedWidget* stack, QWidget* next);
+// Where the focus of `window`, not in front, waits for the control that is to have it next: a
+// disabled spot that takes no Tab, so that the window coming to the front gives the focus to
+// nothing, where Qt would give it to its first control. Tab goes on from the top.
+void parkFocus(QWidget* window);
+void showPageFocusingOnce(QStackedLayout* stack, QWidget* next);
 
 } // namespace tovr

@@ -130,19 +130,20 @@ void SetupActionProgressDialog::render() {
     const bool running = model_->isRunning();
     if (navigation_)
         navigation_->holdWhileRunning(model_, running);
-    spinner_->setVisible(running);
-    status_->setVisible(running);
-    cancel_->setVisible(running);
-    continue_->setVisible(!running);
-    continue_->setDefault(!running);
     // Heard as the sheet's status, and with the button the focus lands on.
     const QString outcome = model_->outcomeText();
     outcome_->setText(outcome);
     outcome_->setVisible(!running);
     setAccessibleDescription(outcome);
     continue_->setAccessibleDescription(outcome);
+    spinner_->setVisible(running);
+    status_->setVisible(running);
+    continue_->setVisible(!running);
+    continue_->setDefault(!running);
+    // Onto Continue before Cancel goes: a hidden focus would pass through the log on its way.
     if (!running)
         continue_->setFocus();
+    cancel_->setVisible(running);
 }
 
 } // namespace tovr

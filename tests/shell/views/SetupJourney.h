@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStackedWidget>
 
 #include <gtest/gtest.h>
 
@@ -65,9 +66,11 @@ public:
         }));
         EXPECT_TRUE(focusComesTo(window_.get(), "consent-continue")) << focused();
         EXPECT_TRUE(waitOutClickGuard(findVisible(window_.get(), "consent-continue")));
+        beforePress({"consent-continue"});
         QTest::keyClick(window_.get(), Qt::Key_Return); // consent
         EXPECT_TRUE(
             spinUntil([&] { return findVisible(window_.get(), "welcome-diagnose-button"); }));
+        checkChangeHeard("welcome", false);
     }
 
     // Welcome's button, then the diagnosis summary.
@@ -136,13 +139,11 @@ public:
             QPushButton* fix = nullptr;
             ASSERT_TRUE(spinUntil([&] { return (fix = findDefaultButton(window_.get())); }));
             EXPECT_TRUE(waitOutClickGuard(fix));
-            beforePress({"setup-action"});
+            beforePress({fix->objectName()});
             QTest::keyClick(window_.get(), Qt::Key_Return);
         } else {
             press(button);
         }
-        pressed_ << "setup-action";
-        afterSheet_ = !cancel;
         QWidget* sheet = nullptr;
         ASSERT_TRUE(spinUntil([&] {
             return (sheet = window_->findChild<QDialog*>("setup-action-sheet")) != nullptr;
@@ -152,6 +153,15 @@ public:
             auto* b = findVisible<QPushButton>(sheet, end);
             return b && b->isEnabled();
         })) << end.toStdString();
+        if (!cancel) {
+            // The run's end moves the focus once, onto Continue, not through what it hides.
+            auto* done = findVisible<QPushButton>(sheet, end);
+            EXPECT_TRUE(spinUntil([&] { return done->hasFocus(); }));
+            const QStringList moves = AccessibilityEvents::focuses(heard.take());
+            EXPECT_TRUE(!moves.isEmpty() && moves.last().startsWith("focus " + end) &&
+                        moves.filter("setup-action-log").isEmpty())
+                << moves.join(" / ").toStdString();
+        }
         if (!cancel && sheets_++ == 0) {
             // The log shows new lines a frame later.
             EXPECT_TRUE(spinUntil([&] {
@@ -159,7 +169,11 @@ public:
                 return log && !log->toPlainText().isEmpty();
             }));
             saveScreenshot(sheet, name_ + "-install-sheet");
+            heard.take(); // the keyboard check's Tabs
         }
+        // What follows is the sheet's end, not the press that opened it.
+        heard.take();
+        pressed_ = {pressed_.value(0), "setup-action"};
         clickButton(sheet, end);
     }
     // The stage's button for one fix.
@@ -233,10 +247,13 @@ public:
     void shoot(const QString& screen) {
         settle();
         saveScreenshot(window_.get(), name_ + "-" + screen);
+        heard.take(); // the keyboard check's Tabs
     }
 
-    // What a screen reader is told, from before the window opens.
-    AccessibilityEvents heard;
+    // What a screen reader is told, from before the window opens: all of it, and since the
+    // last take.
+    QStringList told;
+    AccessibilityEvents heard{[this](const QString& line) { told << line; }};
     QStringList stages;
     qreal summaryTitleSize = 0;
     std::shared_ptr<FakeURLOpener> urlOpener = std::make_shared<FakeURLOpener>();
@@ -253,13 +270,13 @@ private:
         heard.take();
         pressed_ = pressed;
     }
-    // A new page is heard as the page, then one focus in it.
+    // A new page is heard as the page, then one focus in it; the same page, at most one focus.
     void checkPageHeard() {
         const QString step = model().step().domainID + QString::number(int(model().step().kind));
-        // Not yet mended: coming to the front after a sheet whose page then moves on, the
-        // window may put the focus on a control before the next page takes it.
-        if (std::exchange(restedOn_, step) == step || std::exchange(afterSheet_, false))
-            return;
+        QWidget* page = workflow_->findChild<QStackedWidget*>()->currentWidget();
+        checkChangeHeard(step, std::exchange(restedOn_, page) == page);
+    }
+    void checkChangeHeard(const QString& step, bool samePage) {
         window_->activateWindow(); // as the window system does once a sheet has gone
         QStringList lines;
         const auto focused = [&] {
@@ -267,16 +284,16 @@ private:
             const qsizetype page = lines.lastIndexOf(QRegularExpression("^page "));
             return page >= 0 && !AccessibilityEvents::focuses(lines.mid(page)).isEmpty();
         };
-        (void)spinUntil(focused, 3000);
+        (void)spinUntil(focused, samePage ? 300 : 3000);
         (void)spinUntil([] { return false; }, 100); // a focus that would follow
         lines += heard.take();
-        for (const QString& finding :
-             pageChangeFindings(lines, pressed_, shownHeading(window_.get())))
+        for (const QString& finding : pageChangeFindings(
+                 lines, pressed_,
+                 samePage ? std::nullopt : std::optional(shownHeading(window_.get()))))
             ADD_FAILURE() << step.toStdString() << ": " << finding.toStdString();
     }
 
-    QString restedOn_;
-    bool afterSheet_ = false;
+    QPointer<QWidget> restedOn_; // the page
     QStringList pressed_;
     ScopedProductConfig product_{cliProduct()};
     DemoMac demo_;

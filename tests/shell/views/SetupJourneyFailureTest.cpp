@@ -2,26 +2,11 @@
 
 #include "support/RecordedTelemetry.h"
 
-#include "ui/views/AccessibleText.h"
-
 #include <QAccessible>
 
 using namespace tovr;
 using namespace tovr::test;
 using Kind = SetupFlowModel::Step::Kind;
-
-namespace {
-
-// The widgets whose sentences a screen reader was given to speak, while it lives.
-struct Announcements {
-    Announcements() {
-        setAnnouncementListener([this](QWidget* widget, const QString&) { told << widget; });
-    }
-    ~Announcements() { setAnnouncementListener({}); }
-    QList<QObject*> told;
-};
-
-} // namespace
 
 // The same Mac where the user cancels the Command Line Tools install and the shell files
 // cannot be written: each stage stays until skipped, Back steps back through them,
@@ -67,7 +52,6 @@ TEST(SetupJourney, ACancelledAndAFailedInstallLeadToAFailedVerification) {
     journey.skip();
     ASSERT_TRUE(journey.restsOn(Kind::stage));
     ASSERT_EQ(journey.stage(), "shell-config");
-    Announcements announcements;
     journey.installFix("shell-config");
     ASSERT_TRUE(journey.restsOn(Kind::stage));
     EXPECT_EQ(journey.stage(), "shell-config"); // failed: the stage stays
@@ -80,7 +64,10 @@ TEST(SetupJourney, ACancelledAndAFailedInstallLeadToAFailedVerification) {
         << failure->text().toStdString();
     EXPECT_TRUE(failure->text().contains(". Already done before it stopped: Configured "
                                          "~/.zprofile"));
-    EXPECT_TRUE(spinUntil([&] { return announcements.told.contains(failure); }));
+    const auto said = [&](const QLabel* label) {
+        return spinUntil([&] { return journey.told.contains("said “" + label->text() + "”"); });
+    };
+    EXPECT_TRUE(said(failure));
     journey.shoot("failed-stage");
     while (journey.restsOn(Kind::stage))
         journey.skip();
@@ -111,7 +98,7 @@ TEST(SetupJourney, ACancelledAndAFailedInstallLeadToAFailedVerification) {
     // It shows and says that it did.
     auto* again = findVisible<QLabel>(journey.window(), "outcome-checked-again");
     ASSERT_NE(again, nullptr);
-    EXPECT_TRUE(spinUntil([&] { return announcements.told.contains(again); }));
+    EXPECT_TRUE(said(again));
     EXPECT_EQ(findVisible(journey.window(), "outcome-try-again")->accessibleDescription(),
               again->text());
     journey.shoot("outcome-after-try-again");

@@ -325,7 +325,7 @@ QStringList accessibilityFindings(QWidget* root) {
 }
 
 QStringList pageChangeFindings(const QStringList& lines, const QStringList& pressed,
-                               const QString& heading) {
+                               const std::optional<QString>& heading) {
     QStringList findings;
     const auto onPressed = [&](const QString& line) {
         const QString control = line.section(u' ', 1, 1);
@@ -340,20 +340,24 @@ QStringList pageChangeFindings(const QStringList& lines, const QStringList& pres
             ++pages;
             focuses = 0;
             lastPage = line;
-        } else if (line.startsWith(QStringLiteral("focus ")) && !onPressed(line)) {
-            if (pages == 0)
+        } else if (line.startsWith(QStringLiteral("focus ")) && !(pages == 0 && onPressed(line))) {
+            if (pages == 0 && heading)
                 findings << QStringLiteral("a focus before the page was told: ") + line;
             else if (++focuses > 1)
                 findings << QStringLiteral("another focus on the same page: ") + line;
         }
     }
-    if (pages == 0)
+    if (!heading) {
+        if (pages > 0)
+            findings << QStringLiteral("a page told where none came: ") + lastPage;
+    } else if (pages == 0) {
         findings << QStringLiteral("no page told");
-    else if (focuses == 0)
+    } else if (focuses == 0) {
         findings << QStringLiteral("no focus after the page was told");
-    if (pages > 0 && !heading.isEmpty() && !lastPage.contains(heading.simplified()))
+    }
+    if (pages > 0 && heading && !heading->isEmpty() && !lastPage.contains(heading->simplified()))
         findings
-            << QStringLiteral("the page told without its title “%1”: %2").arg(heading, lastPage);
+            << QStringLiteral("the page told without its title “%1”: %2").arg(*heading, lastPage);
     if (!findings.isEmpty())
         findings << QStringLiteral("heard: ") + lines.join(QStringLiteral(" / "));
     return findings;

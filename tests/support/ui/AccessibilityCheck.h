@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+#include <optional>
+
 class QWidget;
 
 namespace tovr::test {
@@ -20,10 +24,11 @@ QStringList accessibilityFindings(QWidget* root);
 
 // Faults in what a screen reader was told over page changes (`lines` from AccessibilityEvents):
 // a focus before the page it lands on was told, a page told without `heading` among its words,
-// more than one focus for a page, none after the last. Focus lines on a control named in
-// `pressed` (the one that changed the page, a sheet's) are the press's, not the change's.
+// more than one focus for a page, none after the last; with no heading (the page stayed), a
+// page told or more than one focus. Focus lines on a control named in `pressed` (the one that
+// changed the page, a sheet's) before a page is told are the press's, not the change's.
 QStringList pageChangeFindings(const QStringList& lines, const QStringList& pressed,
-                               const QString& heading);
+                               const std::optional<QString>& heading);
 
 // Fails the current test for every finding on `screen`, in the light palette and in a dark one.
 void checkAccessibility(QWidget* root, const QString& screen);
