@@ -71,8 +71,6 @@ public:
     // How a verification result reads for the fix that ran.
     enum class VerifyOutcome { passed, passedNeedsJavaHome, failed };
 
-    // A model without services or navigation: the rules and the state only.
-    explicit DiagnoseViewModel(QObject* parent = nullptr);
     // The screen's model. It belongs to the navigation entry that is last on the path now;
     // once that entry leaves the path it drops every late result. `workers` are what the fix
     // sheet's run calls; null: the live ones over the context's services.

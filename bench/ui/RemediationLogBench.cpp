@@ -60,7 +60,7 @@ double secondsForSheet() {
     QWidget window;
     window.resize(760, 720);
     window.show();
-    ScreenContext context;
+    ScreenContext context{AppServices{ToolLocationsSource::fixed({})}};
     context.services.fs = std::make_shared<LiveFileSystem>();
     QElapsedTimer timer;
     timer.start();
@@ -99,7 +99,7 @@ void measureCost() {
     printLogCost(
         {"remediation", lines, lineAt,
          [&] {
-             ScreenContext context;
+             ScreenContext context{AppServices{ToolLocationsSource::fixed({})}};
              context.services.fs = std::make_shared<LiveFileSystem>();
              dialog = RemediationProgressDialog::present(
                  &window, context,

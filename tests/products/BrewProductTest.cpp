@@ -24,7 +24,8 @@ QList<WorkflowStep> brewWorkflow(const FixtureMac& mac) {
     const ScopedProductConfig product(brewProduct());
     const auto& config = brewProduct();
     const auto profile = mac.profiler().profile();
-    const auto probes = config.prober->probe(ShellRunner{mac.runner()}, mac.fs());
+    const auto probes =
+        config.prober->probe(ShellRunner{mac.runner(), ToolLocationsSource::fixed({})}, mac.fs());
     return *config.spineProvider->spine(std::nullopt, profile, probes);
 }
 
@@ -33,7 +34,8 @@ SetupDiagnosis fromHomebrewStatus(const HomebrewStatusCopy& status) {
 }
 
 SetupVerificationResult verifyBrew(const std::shared_ptr<FakeProcessRunner>& runner) {
-    return BrewVerifier().verify(std::nullopt, ShellRunner{runner}, nullptr);
+    return BrewVerifier().verify(std::nullopt, ShellRunner{runner, ToolLocationsSource::fixed({})},
+                                 nullptr);
 }
 
 } // namespace

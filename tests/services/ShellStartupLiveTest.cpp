@@ -324,7 +324,7 @@ TEST(ToolFoldersLiveTest, WritersAndProbesFollowTheFoldersTheLoginShellExports) 
         FakeSystemEnvironment({{u"SHELL"_s, u"/bin/zsh"_s}}, OperatingSystemVersion{14, 5, 0}));
     const auto engine =
         std::make_shared<LoginEnvironmentRunner>(std::make_shared<LiveProcessRunner>(), source);
-    const ToolLocations locations = source->get();
+    const ToolLocations locations = source.get();
     const auto fs = home.fs();
 
     const SystemProfile profile = SystemProfiler{ShellRunner{engine, source}, fs}.profile();

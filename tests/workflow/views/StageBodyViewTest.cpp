@@ -143,7 +143,7 @@ TEST(StageBodyView, FixButtonsInstallTheirFixAndSkipLeaves) {
     auto* caption = findVisible<QLabel>(&shell.view, "stage-fix-caption");
     ASSERT_NE(caption, nullptr);
     EXPECT_TRUE(caption->text().contains("~/.zprofile")) << caption->text().toStdString();
-    windowKnows.set(zdotdir->get());
+    windowKnows.set(zdotdir.get());
     EXPECT_TRUE(spinUntil([&] { return caption->text().contains("~/zsh/.zprofile"); }))
         << caption->text().toStdString();
 }
