@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <type_traits>
+
 #include <gmock/gmock.h>
 
 namespace tovr::test {
