@@ -50,6 +50,7 @@ public:
     void installPKG(qint64, const QString&, const Sink&, WorkerTask&) const override {}
     QStringList missingMiseActivation() const override { return {}; }
     QStringList missingJEnvInit() const override { return {}; }
+    ToolLocationsSource toolLocations() const override { return ToolLocationsSource::fixed({}); }
     QList<JDKInfo> installedJDKs(WorkerTask&) const override { return {}; }
 
 private:

@@ -29,7 +29,7 @@ public:
         bool operator==(const Row&) const = default;
     };
 
-    // `locations`: where the agents keep their files; null: the usual places.
+    // `locations`: where the agents keep their files.
     SkillsSection(StageScope scope, std::shared_ptr<FileSystemOperating> fs,
                   ToolLocationsSource locations);
 
