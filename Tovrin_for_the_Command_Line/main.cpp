@@ -54,8 +54,7 @@ bool runsOverDemoMac() {
 }
 
 ScreenContext liveContext(const std::shared_ptr<LiveFolderPicker>& picker) {
-    ScreenContext context;
-    context.services = AppServices::live();
+    ScreenContext context{AppServices::live()};
     context.userDefaults = std::make_shared<LiveKeyValueStore>();
     context.environment = SystemEnvironment::live();
     context.urlOpener = std::make_shared<LiveURLOpener>();

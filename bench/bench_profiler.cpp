@@ -36,7 +36,8 @@ public:
 };
 
 SystemProfiler makeProfiler(const std::shared_ptr<SlowRunner>& runner) {
-    return SystemProfiler{ShellRunner{runner}, std::make_shared<LiveFileSystem>()};
+    return SystemProfiler{ShellRunner{runner, ToolLocationsSource::fixed({})},
+                          std::make_shared<LiveFileSystem>()};
 }
 
 void BM_ProfileWithSlowCommands(benchmark::State& state) {

@@ -118,14 +118,12 @@ int DemoMac::removeLeftovers() {
 }
 
 AppServices DemoMac::services() const {
-    AppServices services;
+    // The Mac answers from its own environment, never the machine's.
+    AppServices services{ToolLocationsSource::fixed(ToolLocations::fromEnvironment(*environment_))};
     services.processRunner = runner_;
     services.http = http_;
     services.fs = fs_;
     services.store = defaults_;
-    // The Mac answers from its own environment, never the machine's.
-    services.toolLocations =
-        ToolLocationsSource::fixed(ToolLocations::fromEnvironment(*environment_));
     services.isFixtureMode = false;
     return services;
 }

@@ -27,8 +27,6 @@ QList<Screen> anchorOf(const QList<Screen>& path) {
 
 } // namespace
 
-DiagnoseViewModel::DiagnoseViewModel(QObject* parent) : QObject(parent) {}
-
 DiagnoseViewModel::DiagnoseViewModel(ScreenContext context, QObject* parent,
                                      std::shared_ptr<RemediationWorkers> workers)
     : QObject(parent), context_(std::move(context)), sheetWorkers_(std::move(workers)) {
@@ -161,7 +159,8 @@ void DiagnoseViewModel::handleRemediationFinished(const RemediationOutcome& outc
 
 void DiagnoseViewModel::startVerification(const Remediation& remediation) {
     setState(Verifying{remediation});
-    const Verifier verifier{ShellRunner{context_.services.processRunner}};
+    const Verifier verifier{
+        ShellRunner{context_.services.processRunner, context_.services.toolLocations}};
     verifying_ = verifier.verifyInBackground(this, [this, remediation](Verifier::Result result) {
         verifying_.reset();
         if (left_)

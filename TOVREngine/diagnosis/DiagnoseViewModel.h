@@ -39,8 +39,6 @@ public:
     using Error = DiagnoseFlow::Error;
     using State = DiagnoseFlow::State;
 
-    // A model without services or navigation: the state only.
-    explicit DiagnoseViewModel(QObject* parent = nullptr);
     // The screen's model. It belongs to the navigation entry that is last on the path now;
     // once that entry leaves the path it drops every late result. `workers` are what the fix
     // sheet's run calls; null: the live ones over the context's services.

@@ -12,8 +12,9 @@ RemediationSheetModel::RemediationSheetModel(const ScreenContext& context,
     : QObject(parent) {
     const auto report = [this](const RemediationOutcome& outcome) { this->report(outcome); };
     if (remediation.row().reviewedInZprofile) { // the two cases the review carries out
-        zprofile_ = new ZprofileDiffSheetModel(remediation, context.services.fs, report, this,
-                                               context.services.toolLocations, context.locations);
+        zprofile_ = new ZprofileDiffSheetModel(remediation, context.services.fs,
+                                               context.services.toolLocations, report, this,
+                                               context.locations);
         return;
     }
     streaming_ = new StreamingRemediationModel(remediation, context.services, std::move(workers),

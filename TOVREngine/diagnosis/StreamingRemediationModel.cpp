@@ -201,9 +201,7 @@ QString StreamingRemediationModel::namingFiles(const QString& text) const {
         return text;
     if (known_)
         return namingStartupFiles(*fs_, known_->value(), text);
-    const auto source = workers_->toolLocations();
-    return namingStartupFiles(*fs_, source ? source->ifRead() : std::optional(ToolLocations{}),
-                              text);
+    return namingStartupFiles(*fs_, workers_->toolLocations().ifRead(), text);
 }
 
 void StreamingRemediationModel::finishSuccess() {

@@ -185,7 +185,7 @@ ZshrcPreparation prepareZshrc(const RemediationWorkers& workers,
     if (lines.isEmpty())
         return {};
     const StartupFile file =
-        StartupFile::of(*fs, toolLocationsOf(workers.toolLocations()), QStringLiteral(".zshrc"));
+        StartupFile::of(*fs, workers.toolLocations().get(), QStringLiteral(".zshrc"));
     if (!file.path)
         return {{}, file.untold};
     const QString& zshrc = *file.path;

@@ -17,9 +17,9 @@
 namespace tovr {
 
 ZprofileDiffSheetModel::ZprofileDiffSheetModel(
-    Remediation remediation, std::shared_ptr<FileSystemOperating> fs,
+    Remediation remediation, std::shared_ptr<FileSystemOperating> fs, ToolLocationsSource locations,
     std::function<void(const RemediationOutcome&)> onFinish, QObject* parent,
-    std::shared_ptr<ToolLocationsSource> locations, QPointer<ToolLocationsState> known)
+    QPointer<ToolLocationsState> known)
     : QObject(parent), remediation_(std::move(remediation)), fs_(std::move(fs)),
       locations_(std::move(locations)), known_(std::move(known)), onFinish_(std::move(onFinish)) {
     if (known_)
@@ -51,7 +51,7 @@ QString ZprofileDiffSheetModel::shownFile() const {
 std::optional<ToolLocations> ZprofileDiffSheetModel::knownLocations() const {
     if (known_)
         return known_->value();
-    return locations_ ? locations_->ifRead() : std::optional(ToolLocations{});
+    return locations_.ifRead();
 }
 
 void ZprofileDiffSheetModel::loadPreview() {
@@ -65,7 +65,7 @@ void ZprofileDiffSheetModel::loadPreview() {
         this,
         [fs = fs_, locations = locations_,
          marker = ProductConfig::current().shellMarker()](WorkerTask&) {
-            const StartupFile file = zprofileIn(toolLocationsOf(locations), *fs);
+            const StartupFile file = zprofileIn(locations.get(), *fs);
             if (!file.path)
                 return Loaded{{}, file.untold};
             const QString& path = *file.path;

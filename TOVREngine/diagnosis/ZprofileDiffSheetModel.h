@@ -31,13 +31,12 @@ public:
         bool operator==(const ListingRow&) const = default;
     };
 
-    // `locations` says where zsh's start-up files are (null: the home folder); the texts
-    // follow `known`, the window's knowledge of them, with this model's change signal.
+    // `locations` says where zsh's start-up files are; the texts follow `known`, the
+    // window's knowledge of them, with this model's change signal.
     ZprofileDiffSheetModel(Remediation remediation, std::shared_ptr<FileSystemOperating> fs,
+                           ToolLocationsSource locations,
                            std::function<void(const RemediationOutcome&)> onFinish,
-                           QObject* parent = nullptr,
-                           std::shared_ptr<ToolLocationsSource> locations = nullptr,
-                           QPointer<ToolLocationsState> known = nullptr);
+                           QObject* parent = nullptr, QPointer<ToolLocationsState> known = nullptr);
     ~ZprofileDiffSheetModel() override;
 
     // Loads the preview, unless one is already shown.
@@ -85,7 +84,7 @@ private:
 
     Remediation remediation_;
     std::shared_ptr<FileSystemOperating> fs_;
-    std::shared_ptr<ToolLocationsSource> locations_;
+    ToolLocationsSource locations_;
     QPointer<ToolLocationsState> known_;
     std::function<void(const RemediationOutcome&)> onFinish_;
 

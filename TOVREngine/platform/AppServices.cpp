@@ -13,11 +13,10 @@ namespace tovr {
 AppServices AppServices::live() {
     // A function-local static: built once, and safely, however many threads ask first.
     static const AppServices bundle = [] {
-        AppServices services;
         // Read once through the user's login shell, on a runner of its own; every child
         // of the application then starts from what that shell exports.
-        services.toolLocations =
-            LoginShellRead::source(LoginShellRead::runner(), *SystemEnvironment::live());
+        AppServices services{
+            LoginShellRead::source(LoginShellRead::runner(), *SystemEnvironment::live())};
         services.processRunner = std::make_shared<LoginEnvironmentRunner>(
             std::make_shared<LiveProcessRunner>(), services.toolLocations);
         services.http = std::make_shared<LiveHTTPFetcher>();

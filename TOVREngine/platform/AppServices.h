@@ -15,14 +15,15 @@ struct SystemProfiler;
 
 // The injected services every screen and worker uses. Copies share the service objects.
 struct AppServices {
+    explicit AppServices(ToolLocationsSource locations) : toolLocations(std::move(locations)) {}
+
     std::shared_ptr<ProcessRunning> processRunner;
     std::shared_ptr<HTTPFetching> http;
     std::shared_ptr<FileSystemOperating> fs;
     std::shared_ptr<KeyValueStoring> store;
     bool isFixtureMode = false;
-    // Where the tools keep their files, read once through the login shell; null: the usual
-    // places.
-    std::shared_ptr<ToolLocationsSource> toolLocations = nullptr;
+    // Where the tools keep their files, read once through the login shell.
+    ToolLocationsSource toolLocations;
 
     // The one live bundle, built on first use (safe under concurrent first use).
     static AppServices live();

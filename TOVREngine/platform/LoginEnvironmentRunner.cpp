@@ -6,7 +6,7 @@ std::optional<ProcessEnvironment>
 LoginEnvironmentRunner::environmentFor(const std::optional<ProcessEnvironment>& given) const {
     if (given)
         return given;
-    ProcessEnvironment login = toolLocationsOf(locations_).environment;
+    ProcessEnvironment login = locations_.get().environment;
     return login.isEmpty() ? std::nullopt : std::optional(std::move(login));
 }
 

@@ -13,8 +13,7 @@ namespace tovr {
 // Where the shell did not answer, children get the application's environment.
 class LoginEnvironmentRunner final : public ProcessRunning {
 public:
-    LoginEnvironmentRunner(std::shared_ptr<ProcessRunning> inner,
-                           std::shared_ptr<ToolLocationsSource> locations)
+    LoginEnvironmentRunner(std::shared_ptr<ProcessRunning> inner, ToolLocationsSource locations)
         : inner_(std::move(inner)), locations_(std::move(locations)) {}
 
     ProcessResult run(const QString& executable, const QStringList& arguments,
@@ -42,7 +41,7 @@ private:
     environmentFor(const std::optional<ProcessEnvironment>& given) const;
 
     std::shared_ptr<ProcessRunning> inner_;
-    std::shared_ptr<ToolLocationsSource> locations_;
+    ToolLocationsSource locations_;
 };
 
 } // namespace tovr

@@ -253,15 +253,14 @@ std::shared_ptr<ProcessRunning> LoginShellRead::runner() {
     return std::make_shared<LiveProcessRunner>(timings);
 }
 
-std::shared_ptr<ToolLocationsSource> LoginShellRead::source(std::shared_ptr<ProcessRunning> runner,
-                                                            const SystemEnvironment& environment) {
+ToolLocationsSource LoginShellRead::source(std::shared_ptr<ProcessRunning> runner,
+                                           const SystemEnvironment& environment) {
     const LoginShellRead read{userLoginShell(environment)};
-    return std::make_shared<ToolLocationsSource>(
-        [read, runner = std::move(runner)](WorkerTask& task) {
-            ToolLocations locations = read.run(*runner, &task);
-            giveTerminalLocale(locations.environment, *runner, isMacLocaleInstalled);
-            return locations;
-        });
+    return ToolLocationsSource([read, runner = std::move(runner)](WorkerTask& task) {
+        ToolLocations locations = read.run(*runner, &task);
+        giveTerminalLocale(locations.environment, *runner, isMacLocaleInstalled);
+        return locations;
+    });
 }
 
 QString LoginShellRead::userLoginShell(const SystemEnvironment& environment) {

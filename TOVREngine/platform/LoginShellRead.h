@@ -40,8 +40,8 @@ struct LoginShellRead {
     // once, and what ignores the end is killed without a grace.
     static std::shared_ptr<ProcessRunning> runner();
     // The read on a source of its own, with the user's login shell.
-    static std::shared_ptr<ToolLocationsSource> source(std::shared_ptr<ProcessRunning> runner,
-                                                       const SystemEnvironment& environment);
+    static ToolLocationsSource source(std::shared_ptr<ProcessRunning> runner,
+                                      const SystemEnvironment& environment);
     // The user's login shell: $SHELL when it is a full path, else the account's, else zsh.
     static QString userLoginShell(const SystemEnvironment& environment);
 };

@@ -65,11 +65,11 @@ ProcessResult runInLoginShell(ProcessRunning& runner, const QString& command,
 // variable itself, and never yields `canceled`.
 struct ShellRunner {
     std::shared_ptr<ProcessRunning> process;
-    // Where the tools keep their files as this shell has it; null: the usual places.
-    std::shared_ptr<ToolLocationsSource> locations = nullptr;
+    // Where the tools keep their files as this shell has it.
+    ToolLocationsSource locations;
 
     // Blocks while the login shell is first asked: never on the GUI thread.
-    ToolLocations toolLocations() const { return toolLocationsOf(locations); }
+    ToolLocations toolLocations() const { return locations.get(); }
 
     // Runs `executable` to its end on this thread, handing `sink` one `output` per line and
     // then `completed`; a child that cannot start gives "Failed to start <path>: <message>"

@@ -119,27 +119,50 @@ struct ToolLocationsSource::State {
         }
         ready.notify_all();
     }
+    void cancel();
 };
 
-ToolLocationsSource::ToolLocationsSource(Read read) : state_(std::make_shared<State>()) {
-    state_->read = std::move(read);
+void ToolLocationsSource::State::cancel() {
+    std::shared_ptr<WorkerTask> running;
+    {
+        std::lock_guard guard(lock);
+        started = true; // a read canceled before its start never starts
+        running = task.lock();
+    }
+    if (running) {
+        running->cancel(); // the task publishes its unanswered value itself
+        return;
+    }
+    ToolLocations none;
+    none.unanswered = true;
+    publish(std::move(none));
 }
 
-ToolLocationsSource::~ToolLocationsSource() {
-    cancel();
+// What every copy shares; a read still under way is canceled when the last copy goes.
+struct ToolLocationsSource::Owner {
+    std::shared_ptr<State> state = std::make_shared<State>();
+    Owner() = default;
+    Owner(const Owner&) = delete;
+    Owner& operator=(const Owner&) = delete;
+    ~Owner() { state->cancel(); }
+};
+
+ToolLocationsSource::ToolLocationsSource(Read read) : owner_(std::make_shared<Owner>()) {
+    owner_->state->read = std::move(read);
 }
 
 void ToolLocationsSource::start() const {
+    const std::shared_ptr<State>& state = owner_->state;
     std::shared_ptr<WorkerTask> task;
     {
-        std::lock_guard guard(state_->lock);
-        if (std::exchange(state_->started, true))
+        std::lock_guard guard(state->lock);
+        if (std::exchange(state->started, true))
             return;
         task = WorkerTask::make();
-        state_->task = task;
+        state->task = task;
     }
     // The task holds the state, not the source, so the source may go first.
-    WorkerTask::launch(task, [state = state_](WorkerTask& self) {
+    WorkerTask::launch(task, [state](WorkerTask& self) {
         ToolLocations locations = self.isCanceled() ? ToolLocations{} : state->read(self);
         if (self.isCanceled())
             locations = ToolLocations{};
@@ -150,41 +173,26 @@ void ToolLocationsSource::start() const {
 
 ToolLocations ToolLocationsSource::get() const {
     start();
-    std::unique_lock guard(state_->lock);
-    state_->ready.wait(guard, [this] { return state_->value.has_value(); });
-    return *state_->value;
+    State& state = *owner_->state;
+    std::unique_lock guard(state.lock);
+    state.ready.wait(guard, [&state] { return state.value.has_value(); });
+    return *state.value;
 }
 
 std::optional<ToolLocations> ToolLocationsSource::ifRead() const {
-    std::lock_guard guard(state_->lock);
-    return state_->value;
+    std::lock_guard guard(owner_->state->lock);
+    return owner_->state->value;
 }
 
 void ToolLocationsSource::cancel() const {
-    std::shared_ptr<WorkerTask> task;
-    {
-        std::lock_guard guard(state_->lock);
-        state_->started = true; // a read canceled before its start never starts
-        task = state_->task.lock();
-    }
-    if (task) {
-        task->cancel(); // the task publishes its unanswered value itself
-        return;
-    }
-    ToolLocations none;
-    none.unanswered = true;
-    state_->publish(std::move(none));
+    owner_->state->cancel();
 }
 
-std::shared_ptr<ToolLocationsSource> ToolLocationsSource::fixed(ToolLocations locations) {
-    auto source = std::make_shared<ToolLocationsSource>(Read{});
-    source->state_->started = true; // nothing to wait for: known at once
-    source->state_->publish(std::move(locations));
+ToolLocationsSource ToolLocationsSource::fixed(ToolLocations locations) {
+    ToolLocationsSource source{Read{}};
+    source.owner_->state->started = true; // nothing to wait for: known at once
+    source.owner_->state->publish(std::move(locations));
     return source;
-}
-
-ToolLocations toolLocationsOf(const std::shared_ptr<ToolLocationsSource>& source) {
-    return source ? source->get() : ToolLocations{};
 }
 
 } // namespace tovr

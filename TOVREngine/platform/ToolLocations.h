@@ -73,33 +73,34 @@ struct ToolLocations {
 class WorkerTask;
 
 // Reads the locations once, on a worker of its own started by the first caller; every later
-// caller gets the same value. A null source stands for the usual places.
+// caller gets the same value. There is no empty source: whoever holds one is always given
+// where its locations come from, and until the read has ended `ifRead()` says they are not
+// known yet. Copies share the one read, which is canceled when the last copy goes.
 class ToolLocationsSource {
 public:
     // `read` blocks; a cancel of its task must end it soon.
     using Read = std::function<ToolLocations(WorkerTask&)>;
     explicit ToolLocationsSource(Read read);
-    ~ToolLocationsSource(); // a read still under way is canceled
-    ToolLocationsSource(const ToolLocationsSource&) = delete;
-    ToolLocationsSource& operator=(const ToolLocationsSource&) = delete;
+    // Copying, never moving: a moved-from source would be an empty one.
+    ToolLocationsSource(const ToolLocationsSource&) = default;
+    ToolLocationsSource& operator=(const ToolLocationsSource&) = default;
 
     // Starts the read unless it has started; never blocks.
     void start() const;
     // Starts the read and waits for its value: keep it off the GUI thread.
     ToolLocations get() const;
-    // The value when the read has finished; never blocks.
+    // The value when the read has finished, absent while it is not read yet; never blocks.
     std::optional<ToolLocations> ifRead() const;
     // Ends a read under way at once; it counts as unanswered. Any thread.
     void cancel() const;
 
-    static std::shared_ptr<ToolLocationsSource> fixed(ToolLocations locations);
+    // Known at once: the demo Mac's own values, a fixture Mac's.
+    static ToolLocationsSource fixed(ToolLocations locations);
 
 private:
     struct State;
-    std::shared_ptr<State> state_;
+    struct Owner;
+    std::shared_ptr<Owner> owner_;
 };
-
-// The source's value, or the usual places for none.
-ToolLocations toolLocationsOf(const std::shared_ptr<ToolLocationsSource>& source);
 
 } // namespace tovr

@@ -201,7 +201,7 @@ QString GitSetup::identityCheckCommand() {
 bool GitSetup::identitySet() const {
     const QString command = identityCheckCommand();
     try {
-        return ShellRunner{process}.runInLoginShell(command).exitCode == 0;
+        return runInLoginShell(*process, command).exitCode == 0;
     } catch (const Error&) {
         return false;
     }
@@ -211,7 +211,7 @@ bool GitSetup::usesGhCredentials() const {
     const QString command = QStringLiteral("git config --get-urlmatch credential.helper ") +
                             shellQuote(QStringLiteral("https://") + githubHost);
     try {
-        const ProcessResult result = ShellRunner{process}.runInLoginShell(command);
+        const ProcessResult result = runInLoginShell(*process, command);
         return result.exitCode == 0 && isGhCredentialHelper(result.stdout_);
     } catch (const Error&) {
         return false;
@@ -226,7 +226,7 @@ bool GitSetup::hasStoredCredential(CancellableProcess* latch) const {
         QStringLiteral(" | GIT_TERMINAL_PROMPT=0 GIT_ASKPASS= SSH_ASKPASS= GCM_INTERACTIVE=never "
                        "git -c credential.interactive=false credential fill >/dev/null 2>&1");
     try {
-        return ShellRunner{process}.runInLoginShell(command, latch).exitCode == 0;
+        return runInLoginShell(*process, command, latch).exitCode == 0;
     } catch (const Error&) {
         return false;
     }
@@ -328,9 +328,9 @@ void GitSetup::githubAuth(const Sink& sink, WorkerTask& task) const {
     bool signedIn = false;
     try {
         signedIn =
-            ShellRunner{process}
-                .runInLoginShell(
-                    QStringLiteral("gh auth status --hostname ") + shellQuote(githubHost), &latch)
+            runInLoginShell(*process,
+                            QStringLiteral("gh auth status --hostname ") + shellQuote(githubHost),
+                            &latch)
                 .exitCode == 0;
     } catch (const Error&) {
     }

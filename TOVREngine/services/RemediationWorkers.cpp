@@ -63,15 +63,11 @@ public:
         return {bundle.installedJDKs, bounded->unanswered()};
     }
 
-    std::shared_ptr<ToolLocationsSource> toolLocations() const override { return s_.toolLocations; }
+    ToolLocationsSource toolLocations() const override { return s_.toolLocations; }
 
 private:
     // The shared workers with their usual addresses and pauses.
-    ServiceWorkers shared() const {
-        ServiceWorkers workers;
-        workers.services = s_;
-        return workers;
-    }
+    ServiceWorkers shared() const { return ServiceWorkers{s_}; }
     QString home() const { return s_.fs->homeDirectory(); }
     ShellRunner shell() const { return ShellRunner{s_.processRunner, s_.toolLocations}; }
     MiseRunner mise() const { return MiseRunner{QStringLiteral("/usr/bin/env"), shell(), s_.fs}; }

@@ -51,8 +51,8 @@ public:
         QStringList unanswered;
     };
     virtual FoundJDKs installedJDKs(WorkerTask& task) const = 0;
-    // Where the user's login shell keeps zsh's start-up files; none: the usual places.
-    virtual std::shared_ptr<ToolLocationsSource> toolLocations() const { return nullptr; }
+    // Where the user's login shell keeps zsh's start-up files.
+    virtual ToolLocationsSource toolLocations() const = 0;
 };
 
 // The live workers, each built from `services` when it is called; each of the JDK probe's

@@ -34,7 +34,7 @@ HomebrewInstaller ServiceWorkers::homebrewInstaller() const {
                                 services.fs,
                                 PrivilegedExecutor{services.fs, nullptr},
                                 services.http,
-                                toolLocationsOf(services.toolLocations),
+                                services.toolLocations.get(),
                                 homebrewInstallScriptURL};
     installer.translated = runsTranslated();
     return installer;

@@ -22,7 +22,7 @@ struct ServiceWorkers {
     QUrl homebrewInstallScriptURL = HomebrewInstaller::defaultInstallScriptURL();
     // The workers' pauses (a cask's retry, the package's slow-step watchdogs); null waits on
     // the worker's own task.
-    Sleeper sleeper;
+    Sleeper sleeper = {};
 
     BrewRunner brewRunner(const QString& brewPath) const;
     // Blocks while the login shell is first asked where zsh's start-up files are.

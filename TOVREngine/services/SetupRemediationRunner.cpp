@@ -36,9 +36,11 @@ void report(const WriterReport& written, const StreamSink& sink) {
 
 // The shared workers over this runner's services and addresses.
 ServiceWorkers workersOf(const SetupRemediationRunner& runner) {
-    return {
-        AppServices{runner.process, runner.http, runner.fs, nullptr, false, runner.toolLocations},
-        runner.adoptiumBaseURL, runner.homebrewInstallScriptURL, runner.sleeper};
+    AppServices services{runner.toolLocations};
+    services.processRunner = runner.process;
+    services.http = runner.http;
+    services.fs = runner.fs;
+    return {services, runner.adoptiumBaseURL, runner.homebrewInstallScriptURL, runner.sleeper};
 }
 
 using Runner = SetupRemediationRunner;
@@ -46,7 +48,7 @@ using Sink = StreamSink;
 
 // Read on the run's thread; the first read asks the login shell.
 ToolLocations locations(const Runner& runner) {
-    return toolLocationsOf(runner.toolLocations);
+    return runner.toolLocations.get();
 }
 
 bool homebrewGuard(const Runner& runner, const Sink& sink) {
@@ -281,13 +283,12 @@ void SetupRemediationRunner::run(const SetupRemediation& remediation,
 }
 
 SetupRemediationRunner SetupRemediationRunner::live(const AppServices& services) {
-    SetupRemediationRunner runner;
+    SetupRemediationRunner runner{services.toolLocations};
     if (services.fs)
         runner.brewPath = homebrewExecutable(*services.fs);
     runner.process = services.processRunner;
     runner.fs = services.fs;
     runner.http = services.http;
-    runner.toolLocations = services.toolLocations;
     return runner;
 }
 

@@ -29,6 +29,9 @@ struct AppServices;
 struct SetupRemediationRunner {
     using Sink = StreamSink;
 
+    explicit SetupRemediationRunner(ToolLocationsSource locations)
+        : toolLocations(std::move(locations)) {}
+
     // The `brew` executable, absent when Homebrew is not installed.
     std::optional<QString> brewPath;
     std::shared_ptr<ProcessRunning> process;
@@ -43,8 +46,8 @@ struct SetupRemediationRunner {
     Sleeper sleeper;
     // The application's resources (skills/, example-projects/).
     QString resourcesDir = resourcesDirectory();
-    // Where the tools keep their files, as the login shell has it; null: the usual places.
-    std::shared_ptr<ToolLocationsSource> toolLocations;
+    // Where the tools keep their files, as the login shell has it.
+    ToolLocationsSource toolLocations;
 
     // The live runner over `services`, with the `brew` it finds there now.
     static SetupRemediationRunner live(const AppServices& services);

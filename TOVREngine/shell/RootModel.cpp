@@ -53,15 +53,11 @@ void RootModel::startupTask() {
 void RootModel::readLocations() {
     if (!context_.locations)
         return;
-    const auto source = context_.services.toolLocations;
-    if (!source) {
-        context_.locations->set(ToolLocations{});
-        return;
-    }
+    const ToolLocationsSource source = context_.services.toolLocations;
     // The read runs on a worker of its own from now on; this one only waits for its end.
-    source->start();
+    source.start();
     reading_ = runInBackground(
-        this, [source](WorkerTask&) { return source->get(); },
+        this, [source](WorkerTask&) { return source.get(); },
         [this](ToolLocations locations) {
             reading_.reset();
             if (context_.locations)

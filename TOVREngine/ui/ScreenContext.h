@@ -21,6 +21,8 @@ namespace tovr {
 // navigation, the user defaults, and the desktop's small services. The window's root owns
 // the profile and the navigation; everything else is shared.
 struct ScreenContext {
+    explicit ScreenContext(AppServices appServices) : services(std::move(appServices)) {}
+
     AppServices services;
     QPointer<SystemProfileState> profile;
     // What the window knows of the login shell's locations; the root fills it after launch.
@@ -44,8 +46,7 @@ struct ScreenContext {
     std::optional<ToolLocations> knownLocations() const {
         if (locations)
             return locations->value();
-        return services.toolLocations ? services.toolLocations->ifRead()
-                                      : std::optional(ToolLocations{});
+        return services.toolLocations.ifRead();
     }
 };
 

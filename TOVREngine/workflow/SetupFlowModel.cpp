@@ -55,8 +55,7 @@ std::optional<Probed> probeMac(const AppServices& services, std::optional<System
             result.profile.unanswered << program;
     result.steps = plugins.spine(result.profile, result.probes);
     if (services.fs)
-        result.startupFiles =
-            StartupFileFacts::read(*services.fs, toolLocationsOf(services.toolLocations));
+        result.startupFiles = StartupFileFacts::read(*services.fs, services.toolLocations.get());
     return result;
 }
 
@@ -397,7 +396,7 @@ void SetupFlowModel::rereadStartupFiles() {
     keep(runInBackground(
         this,
         [fs, locations = context_.services.toolLocations](WorkerTask&) {
-            return StartupFileFacts::read(*fs, toolLocationsOf(locations));
+            return StartupFileFacts::read(*fs, locations.get());
         },
         [this](StartupFileFacts facts) {
             if (facts == startupFiles_)

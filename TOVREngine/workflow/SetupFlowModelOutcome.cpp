@@ -90,8 +90,8 @@ void SetupFlowModel::verify() {
             // of any kind is a failed verification, never a page that waits for ever.
             const auto bounded = std::make_shared<ProbeRunner>(services.processRunner);
             try {
-                SetupVerificationResult result =
-                    verifier->verify(profile, ShellRunner{bounded}, services.fs);
+                SetupVerificationResult result = verifier->verify(
+                    profile, ShellRunner{bounded, services.toolLocations}, services.fs);
                 if (!result.passed && !bounded->unanswered().isEmpty())
                     result.rawOutput = unansweredSentence(bounded->unanswered());
                 return result;
@@ -226,7 +226,7 @@ void SetupFlowModel::buildOutcomeAudit() {
          facts = OutcomeAuditFacts{plugins_.stageCatalog->skills(true),
                                    plugins_.stageCatalog->mcpServers()}](WorkerTask&) {
             return collectOutcomeAudit(profile, *services.processRunner, services.fs,
-                                       toolLocationsOf(services.toolLocations), facts);
+                                       services.toolLocations.get(), facts);
         },
         [this](QList<OutcomeAuditSection> sections) {
             auditRunning_ = false;

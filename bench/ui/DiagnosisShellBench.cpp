@@ -41,7 +41,7 @@ public:
 };
 
 double secondsToSummary() {
-    ScreenContext context;
+    ScreenContext context{AppServices{ToolLocationsSource::fixed({})}};
     context.services.processRunner = std::make_shared<SlowShellRunner>();
     context.services.fs = std::make_shared<LiveFileSystem>();
     context.services.isFixtureMode = false;

@@ -75,8 +75,7 @@ int appChild() {
     const TovrinCliApp application;
     DemoMac::Options options;
     const DemoMac demo(options);
-    ScreenContext base;
-    base.services = demo.services();
+    ScreenContext base{demo.services()};
     base.userDefaults = demo.userDefaults();
     base.environment = demo.environment();
     std::unique_ptr<QWidget> window(application.makeWindow(base));
@@ -155,8 +154,7 @@ int startupStallChild() {
     options.pace.commandDelay = std::chrono::milliseconds(200);
     const DemoMac demo(options);
     demo.userDefaults()->set(QVariant(true), consentKey());
-    ScreenContext base;
-    base.services = demo.services();
+    ScreenContext base{demo.services()};
     base.userDefaults = demo.userDefaults();
     base.environment = demo.environment();
     TOVRRootView window(base);

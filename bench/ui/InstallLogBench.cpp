@@ -49,7 +49,7 @@ void measureCost(QWidget* window) {
     printLogCost(
         {"install", kLines, floodLine,
          [&] {
-             ScreenContext context;
+             ScreenContext context{AppServices{ToolLocationsSource::fixed({})}};
              sheet = SetupActionProgressDialog::present(
                  window, context, {"Install Homebrew", {SetupRemediation::installGh()}, false},
                  floodingStarter(), [](SetupActionOutcome, const QString&) {});
@@ -68,7 +68,7 @@ struct Flood {
 };
 
 Flood flood(QWidget* window, int lines = kLines, QString (*line)(int) = floodLine) {
-    ScreenContext context;
+    ScreenContext context{AppServices{ToolLocationsSource::fixed({})}};
     QElapsedTimer clock;
     clock.start();
     auto* sheet = SetupActionProgressDialog::present(
@@ -135,7 +135,7 @@ void measureLongLinesStall(QWidget* window) {
 // One paint of the sheet's log holding `line`, against the paint of a log of one short line.
 void measureLinePaint(QWidget* window, QString (*line)(int), const char* what,
                       const std::string& figure) {
-    ScreenContext context;
+    ScreenContext context{AppServices{ToolLocationsSource::fixed({})}};
     QPointer<SetupActionProgressDialog> longSheet = SetupActionProgressDialog::present(
         window, context, {"Install Homebrew", {SetupRemediation::installGh()}, false},
         floodingStarter(1, line), [](SetupActionOutcome, const QString&) {});

@@ -50,6 +50,7 @@ public:
     void installPKG(qint64, const QString&, const Sink&, WorkerTask&) const override {}
     QStringList missingMiseActivation() const override { return {}; }
     QStringList missingJEnvInit() const override { return {}; }
+    ToolLocationsSource toolLocations() const override { return ToolLocationsSource::fixed({}); }
     QList<JDKInfo> installedJDKs(WorkerTask&) const override { return {}; }
 
 private:
@@ -60,7 +61,7 @@ double secondsForSheet() {
     QWidget window;
     window.resize(760, 720);
     window.show();
-    ScreenContext context;
+    ScreenContext context{AppServices{ToolLocationsSource::fixed({})}};
     context.services.fs = std::make_shared<LiveFileSystem>();
     QElapsedTimer timer;
     timer.start();
@@ -99,7 +100,7 @@ void measureCost() {
     printLogCost(
         {"remediation", lines, lineAt,
          [&] {
-             ScreenContext context;
+             ScreenContext context{AppServices{ToolLocationsSource::fixed({})}};
              context.services.fs = std::make_shared<LiveFileSystem>();
              dialog = RemediationProgressDialog::present(
                  &window, context,

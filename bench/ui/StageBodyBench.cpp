@@ -27,8 +27,7 @@ void run() {
     DemoMac::Options options;
     options.pace.lineDelay = std::chrono::milliseconds(0);
     const DemoMac demo(options);
-    ScreenContext context;
-    context.services = demo.services();
+    ScreenContext context{demo.services()};
     context.userDefaults = demo.userDefaults();
     context.environment = demo.environment();
     SetupFlowModel model(cliProduct(), context);

@@ -32,7 +32,8 @@ public:
 
 void run() {
     SlowLoginShells shell;
-    const Verifier verifier(ShellRunner{std::make_shared<SlowLoginShells>()});
+    const Verifier verifier(
+        ShellRunner{std::make_shared<SlowLoginShells>(), ToolLocationsSource::fixed({})});
     // The baseline: one login shell's answer.
     const auto rounds = alternate(
         5, [&] { return secondsOf([&] { verifier.verify(); }); },

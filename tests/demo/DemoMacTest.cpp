@@ -33,7 +33,7 @@ namespace {
 
 // A fix runner over the demo's live services.
 SetupRemediationRunner runnerOn(const AppServices& services) {
-    SetupRemediationRunner runner;
+    SetupRemediationRunner runner{ToolLocationsSource::fixed({})};
     runner.process = services.processRunner;
     runner.fs = services.fs;
     runner.http = services.http;
@@ -42,7 +42,8 @@ SetupRemediationRunner runnerOn(const AppServices& services) {
 
 SystemProfile profileOf(const DemoMac& mac) {
     const AppServices services = mac.services();
-    return SystemProfiler{ShellRunner{services.processRunner}, services.fs, mac.environment()}
+    return SystemProfiler{ShellRunner{services.processRunner, ToolLocationsSource::fixed({})},
+                          services.fs, mac.environment()}
         .profile();
 }
 
@@ -59,8 +60,8 @@ TEST(DemoMac, ProfilesAndProbesAsTheNewAppleSiliconMac) {
     expected.macosVersion = {14, 6, 1};
     EXPECT_TRUE(profileOf(demo) == expected);
 
-    const ShellRunner demoShell{demo.services().processRunner};
-    const ShellRunner fixtureShell{fixture.runner()};
+    const ShellRunner demoShell{demo.services().processRunner, ToolLocationsSource::fixed({})};
+    const ShellRunner fixtureShell{fixture.runner(), ToolLocationsSource::fixed({})};
     for (const auto& prober : std::initializer_list<std::shared_ptr<const SetupProber>>{
              cliProduct().prober, std::make_shared<ClaudeSetupProber>()}) {
         const SetupProbeBundle found = prober->probe(demoShell, demo.fs());
@@ -90,18 +91,20 @@ TEST(DemoMac, HomebrewFixStreamsThenTheMacHasHomebrew) {
     const SystemProfile after = profileOf(demo);
     EXPECT_EQ(after.homebrewPrefix, "/opt/homebrew/bin/brew");
     EXPECT_EQ(after.xcodeCommandLineToolsPath, "/Library/Developer/CommandLineTools");
-    const SetupProbeBundle brew =
-        cliProduct().prober->probe(ShellRunner{services.processRunner}, services.fs);
+    const SetupProbeBundle brew = cliProduct().prober->probe(
+        ShellRunner{services.processRunner, ToolLocationsSource::fixed({})}, services.fs);
     EXPECT_EQ(brew.pathVisiblePrimaryTools, QStringList{"/opt/homebrew/bin/brew"});
     EXPECT_EQ(brew.versionOutput, "Homebrew 4.4.6");
 
     runner.brewPath = after.homebrewPrefix;
     EXPECT_EQ(runFix(runner, SetupRemediation::installGh()).code, 0);
     EXPECT_TRUE(
-        ClaudeSetupProber{}.probe(ShellRunner{services.processRunner}, services.fs).ghPresent);
+        ClaudeSetupProber{}
+            .probe(ShellRunner{services.processRunner, ToolLocationsSource::fixed({})}, services.fs)
+            .ghPresent);
 
     // Claude Code from Homebrew reads a server's options as the real tool does.
-    const ShellRunner shell{services.processRunner};
+    const ShellRunner shell{services.processRunner, ToolLocationsSource::fixed({})};
     ASSERT_EQ(shell.runInLoginShell("brew install --cask claude-code").exitCode, 0);
     QStringList added;
     EXPECT_EQ(StreamedChild::run(
@@ -182,7 +185,7 @@ TEST(DemoMac, FetchedSkillInstallsFromItsPinnedRevision) {
 TEST(DemoShell, ACommandThatMentionsAnInstallerIsNotThatInstaller) {
     const DemoMac demo(testDemoOptions());
     demo.fs()->createFolder("/Library/Developer/CommandLineTools");
-    const ShellRunner shell{demo.services().processRunner};
+    const ShellRunner shell{demo.services().processRunner, ToolLocationsSource::fixed({})};
     const ProcessResult git = shell.runInLoginShell(
         GitSetup::gitConfigCommands("HOMEBREW_PREFIX fan", "fan@example.com"));
     EXPECT_EQ(git.exitCode, 0) << git.stdout_.toStdString();
@@ -201,12 +204,12 @@ TEST(DemoShell, ACommandThatMentionsAnInstallerIsNotThatInstaller) {
 TEST(DemoShell, GitNamesReadBackAsStored) {
     const DemoMac demo(testDemoOptions());
     demo.fs()->createFolder("/Library/Developer/CommandLineTools");
-    const ShellRunner shell{demo.services().processRunner};
+    const ShellRunner shell{demo.services().processRunner, ToolLocationsSource::fixed({})};
     {
         const QByteArray machines = qgetenv("GIT_CONFIG_GLOBAL");
         qputenv("GIT_CONFIG_GLOBAL", "/etc/machine-gitconfig");
         const AppServices services = demo.services();
-        SetupRemediationRunner runner;
+        SetupRemediationRunner runner{ToolLocationsSource::fixed({})};
         runner.process = services.processRunner;
         runner.fs = services.fs;
         runner.toolLocations = services.toolLocations;

@@ -76,7 +76,7 @@ TEST(DiagnoseViewModel, DiagnosesEachFixtureMacAndProposesTheFixAJavaDeveloperEx
         const FixtureMac mac(expected.mac);
         const SystemProfile profile = mac.expectedProfile();
 
-        DiagnoseViewModel model;
+        DiagnoseViewModel model{ScreenContext{AppServices{ToolLocationsSource::fixed({})}}};
         EXPECT_EQ(model.state(), DiagnoseViewModel::State(DiagnoseViewModel::Probing{}));
         int changed = 0;
         QObject::connect(&model, &DiagnoseViewModel::changed, [&] { ++changed; });
@@ -211,7 +211,7 @@ TEST(DiagnoseViewModel, JavaHomeFixNeverUsesHomebrewAndRegistersJEnvUnderAReadab
 TEST(DiagnoseViewModel, EveryDiagnoseIsPublishedAndCountedAgain) {
     ScopedProductConfig java(ProductConfig::javaDiagnosis());
     RecordedTelemetry telemetry;
-    DiagnoseViewModel model;
+    DiagnoseViewModel model{ScreenContext{AppServices{ToolLocationsSource::fixed({})}}};
     const SystemProfile profile = FixtureMac(Kind::newAppleSilicon).expectedProfile();
     model.diagnose(profile);
     model.setState(DiagnoseViewModel::Remediating{Remediation::installViaPKG(25)});

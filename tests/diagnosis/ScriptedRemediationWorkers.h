@@ -15,7 +15,7 @@ public:
     QStringList jenv;
     // Runs on the worker thread for installedJDKs().
     std::function<FoundJDKs(WorkerTask&)> probe = [](WorkerTask&) { return FoundJDKs{}; };
-    std::shared_ptr<ToolLocationsSource> locations; // set before the run starts
+    ToolLocationsSource locations = ToolLocationsSource::fixed({}); // set before the run starts
 
     void installCask(const QString& brewPath, const QString& cask, const QString& prompt,
                      const Sink& sink, WorkerTask& task) const override {
@@ -55,7 +55,7 @@ public:
         record({QStringLiteral("installedJDKs")});
         return probe(task);
     }
-    std::shared_ptr<ToolLocationsSource> toolLocations() const override { return locations; }
+    ToolLocationsSource toolLocations() const override { return locations; }
 };
 
 } // namespace tovr::test

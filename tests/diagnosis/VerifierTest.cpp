@@ -133,7 +133,7 @@ private:
 };
 
 Verifier::Result verifyWith(const std::shared_ptr<FakeLoginShells>& shells) {
-    return Verifier(ShellRunner{shells}).verify();
+    return Verifier(ShellRunner{shells, ToolLocationsSource::fixed({})}).verify();
 }
 
 const QString kTemurin21 = "/Library/Java/JavaVirtualMachines/temurin-21.jdk/Contents/Home";
@@ -214,9 +214,8 @@ TEST(Verifier, AnAbandonedVerificationEndsBothShellsAndDeliversNothing) {
     shells->reply(kJavaHomeScript, {{}, false, true});
     bool delivered = false;
     auto screen = std::make_unique<QObject>();
-    Verifier(ShellRunner{shells}).verifyInBackground(screen.get(), [&](Verifier::Result) {
-        delivered = true;
-    });
+    Verifier(ShellRunner{shells, ToolLocationsSource::fixed({})})
+        .verifyInBackground(screen.get(), [&](Verifier::Result) { delivered = true; });
     ASSERT_TRUE(shells->waitForStarted(2)) << "both shells run side by side";
 
     screen.reset();

@@ -1,5 +1,8 @@
 #include "diagnosis/ZprofileDiffSheetModel.h"
+#include "platform/ShellRunner.h"
+#include "services/SetupRemediationRunner.h"
 #include "support/SpinUntil.h"
+#include "ui/ScreenContext.h"
 
 #include "support/RecordedTelemetry.h"
 #include "support/SandboxFileSystem.h"
@@ -8,10 +11,23 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <type_traits>
+
 #include <gmock/gmock.h>
 
 namespace tovr::test {
 namespace {
+
+// Nothing that reads or runs the user's tools can be made without the login shell's
+// locations, so none falls back to the usual places unawares.
+static_assert(!std::is_default_constructible_v<ToolLocationsSource>);
+static_assert(!std::is_default_constructible_v<ShellRunner> &&
+              !std::is_default_constructible_v<AppServices> &&
+              !std::is_default_constructible_v<ScreenContext> &&
+              !std::is_default_constructible_v<SetupRemediationRunner>);
+static_assert(!std::is_constructible_v<ZprofileDiffSheetModel, Remediation,
+                                       std::shared_ptr<FileSystemOperating>,
+                                       std::function<void(const RemediationOutcome&)>>);
 
 using ::testing::ElementsAre;
 using State = ZprofileDiffSheetModel::State;
@@ -26,8 +42,7 @@ protected:
     std::unique_ptr<ZprofileDiffSheetModel> loaded() {
         auto model = std::make_unique<ZprofileDiffSheetModel>(
             Remediation::writeJavaHomeToZprofile("/Users/" + currentUserName() + "/jdk"), fs,
-            [this](const RemediationOutcome& outcome) { outcomes.append(outcome); }, nullptr,
-            locations);
+            locations, [this](const RemediationOutcome& outcome) { outcomes.append(outcome); });
         model->loadPreview();
         EXPECT_TRUE(spinUntil([&] { return model->state() != State::loading; }));
         return model;
@@ -40,7 +55,7 @@ protected:
 
     RecordedTelemetry telemetry;
     std::shared_ptr<SandboxFileSystem> fs = std::make_shared<SandboxFileSystem>();
-    std::shared_ptr<ToolLocationsSource> locations;
+    ToolLocationsSource locations = ToolLocationsSource::fixed({});
     QList<RemediationOutcome> outcomes;
 };
 

@@ -49,7 +49,7 @@ TEST(AppServices, LiveIsOneBundleOfTheLiveServices) {
     // exports, which the application's own environment lacks (read at first use, here).
     const test::LiveHome home;
     home.put(".zshenv", "export CODEX_HOME=$HOME/cx\n");
-    std::vector<AppServices> seen(4);
+    std::vector<AppServices> seen(4, AppServices{ToolLocationsSource::fixed({})});
     {
         std::vector<JoiningThread> threads;
         for (auto& s : seen)
@@ -67,7 +67,7 @@ TEST(AppServices, LiveIsOneBundleOfTheLiveServices) {
     EXPECT_NE(dynamic_cast<LiveHTTPFetcher*>(live.http.get()), nullptr);
     EXPECT_NE(dynamic_cast<LiveFileSystem*>(live.fs.get()), nullptr);
     EXPECT_NE(dynamic_cast<LiveKeyValueStore*>(live.store.get()), nullptr);
-    EXPECT_EQ(live.toolLocations->get().codexHome(home.path()), home.file("cx"));
+    EXPECT_EQ(live.toolLocations.get().codexHome(home.path()), home.file("cx"));
     EXPECT_EQ(live.processRunner->run("/bin/sh", {"-c", "printf %s \"$CODEX_HOME\""}),
               (ProcessResult{0, home.file("cx"), {}}));
 }

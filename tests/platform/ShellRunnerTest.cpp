@@ -46,7 +46,7 @@ public:
 } // namespace
 
 TEST(ShellRunner, LinesThenCompletedThenTheEnd) {
-    ShellRunner shell{std::make_shared<LiveProcessRunner>()};
+    ShellRunner shell{std::make_shared<LiveProcessRunner>(), ToolLocationsSource::fixed({})};
     EXPECT_EQ(runToEnd(shell, "/bin/zsh", {"-c", "echo first; echo second"}),
               (QList<StreamEvent>{StreamEvent::output("first"), StreamEvent::output("second"),
                                   StreamEvent::completed(0)}));
@@ -55,7 +55,7 @@ TEST(ShellRunner, LinesThenCompletedThenTheEnd) {
 }
 
 TEST(ShellRunner, AProgramThatCannotStartIsOneLineAndMinusOne) {
-    ShellRunner shell{std::make_shared<LiveProcessRunner>()};
+    ShellRunner shell{std::make_shared<LiveProcessRunner>(), ToolLocationsSource::fixed({})};
     EXPECT_EQ(runToEnd(shell, "/no/zsh", {"-lc", "true"}),
               (QList<StreamEvent>{
                   StreamEvent::output("Failed to start /no/zsh: No such file or directory"),
@@ -63,7 +63,7 @@ TEST(ShellRunner, AProgramThatCannotStartIsOneLineAndMinusOne) {
 }
 
 TEST(ShellRunner, CancellingTheTaskEndsTheChild) {
-    ShellRunner shell{std::make_shared<LiveProcessRunner>()};
+    ShellRunner shell{std::make_shared<LiveProcessRunner>(), ToolLocationsSource::fixed({})};
     std::atomic<pid_t> pid = 0;
     test::TaskRun<StreamEvent> run([shell, &pid](const auto& sink, WorkerTask& task) {
         shell.run(
@@ -86,7 +86,7 @@ TEST(ShellRunner, CancellingTheTaskEndsTheChild) {
 TEST(ShellRunner, RunsThroughTheInjectedRunnerAndAddsNothing) {
     auto fake = std::make_shared<test::FakeProcessRunner>();
     fake->answerShell("brew --version", "Homebrew 4.3.1\n");
-    ShellRunner shell{fake};
+    ShellRunner shell{fake, ToolLocationsSource::fixed({})};
     EXPECT_EQ(
         runToEnd(shell, "/bin/zsh", {"-lc", "brew --version"}),
         (QList<StreamEvent>{StreamEvent::output("Homebrew 4.3.1"), StreamEvent::completed(0)}));
@@ -436,7 +436,8 @@ TEST(LoginShellFrame, TheAnswerIsOnlyWhatTheCommandPrinted) {
                               QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         for (const auto& [name, text] : files)
             home.put(name, text);
-        const ShellRunner shell{std::make_shared<LiveProcessRunner>()};
+        const ShellRunner shell{std::make_shared<LiveProcessRunner>(),
+                                ToolLocationsSource::fixed({})};
         EXPECT_EQ(shell.pathEntries(u"claude"_s), QStringList{home.file(u"bin/claude"_s)});
         EXPECT_EQ(shell.runInLoginShell(u"print -r -- one; print -r -- two >&2; false"_s),
                   (ProcessResult{1, u"one\n"_s, u"two\n"_s}));
@@ -457,7 +458,7 @@ TEST(LoginShellFrame, TheAnswerIsOnlyWhatTheCommandPrinted) {
     }
     test::LiveHome ending;
     ending.put(u".zprofile"_s, "print -r -- /evil/claude; exit 0\n");
-    const ShellRunner shell{std::make_shared<LiveProcessRunner>()};
+    const ShellRunner shell{std::make_shared<LiveProcessRunner>(), ToolLocationsSource::fixed({})};
     EXPECT_THROW(shell.runInLoginShell(u"print -r -- ok"_s), Error);
     EXPECT_TRUE(shell.pathEntries(u"claude"_s).isEmpty());
 }

@@ -184,7 +184,8 @@ TEST(JavaProbes, BadInputNeverCrashesNorInventsAFinding) {
     mac.runner()->answer(
         "/usr/libexec/java_home", {"-V"},
         FakeProcessRunner::Answer{{0, "", "\x01\x02garbage (((\n   \n"}, {}, {}, {}});
-    const auto bundle = Probes{ShellRunner{mac.runner()}, mac.fs()}.collect();
+    const auto bundle =
+        Probes{ShellRunner{mac.runner(), ToolLocationsSource::fixed({})}, mac.fs()}.collect();
     ASSERT_EQ(bundle.installedJDKs.size(), 1);
     EXPECT_EQ(bundle.installedJDKs[0],
               (JDKInfo{"11.0.2", "Plain Vendor", "", jvm + "plain.jdk/Contents/Home"}));
@@ -193,7 +194,8 @@ TEST(JavaProbes, BadInputNeverCrashesNorInventsAFinding) {
     // The JVM folder itself is a file: nothing listed, nothing scanned.
     FixtureMac other(FixtureMac::Kind::newAppleSilicon);
     other.fs()->createFile("/Library/Java/JavaVirtualMachines", "oops");
-    const auto none = Probes{ShellRunner{other.runner()}, other.fs()}.collect();
+    const auto none =
+        Probes{ShellRunner{other.runner(), ToolLocationsSource::fixed({})}, other.fs()}.collect();
     EXPECT_TRUE(none.jvmDirContents.isEmpty());
     EXPECT_TRUE(none.installedJDKs.isEmpty());
 }
@@ -201,7 +203,7 @@ TEST(JavaProbes, BadInputNeverCrashesNorInventsAFinding) {
 TEST(JavaProbes, LoginShellJavaHomeIsTheLastMarkerLine) {
     FixtureMac mac(FixtureMac::Kind::newAppleSilicon);
     const QString script = "echo __QLM_JAVA_HOME__:$JAVA_HOME";
-    const Probes probes{ShellRunner{mac.runner()}, mac.fs()};
+    const Probes probes{ShellRunner{mac.runner(), ToolLocationsSource::fixed({})}, mac.fs()};
     const struct {
         QString output;
         std::optional<QString> expected;

@@ -25,7 +25,8 @@ SetupDiagnosis fromHomebrewStatus(const HomebrewStatusCopy& status) {
 }
 
 SetupVerificationResult verifyBrew(const std::shared_ptr<FakeProcessRunner>& runner) {
-    return BrewVerifier().verify(std::nullopt, ShellRunner{runner}, nullptr);
+    return BrewVerifier().verify(std::nullopt, ShellRunner{runner, ToolLocationsSource::fixed({})},
+                                 nullptr);
 }
 
 } // namespace

@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 namespace {
 
 ClaudeProbes probesOf(const FixtureMac& mac) {
-    return ClaudeProbes{ShellRunner{mac.runner()}, mac.fs()};
+    return ClaudeProbes{ShellRunner{mac.runner(), ToolLocationsSource::fixed({})}, mac.fs()};
 }
 
 // Holds every command until `expected` of them have started, so the probe run can only
@@ -84,15 +84,17 @@ TEST(ClaudeProbes, ClaudeOnPathAndItsVersion) {
         qputenv("PATH", QFile::encodeName(live.path() + "/.local/bin/:" + live.path() +
                                           "/bin:" + live.path() + "//.local/bin"));
         const auto found = ClaudeSetupProber().probe(
-            ShellRunner{std::make_shared<LiveProcessRunner>()}, live.fs());
+            ShellRunner{std::make_shared<LiveProcessRunner>(), ToolLocationsSource::fixed({})},
+            live.fs());
         EXPECT_EQ(found.pathVisiblePrimaryTools, QStringList{live.file(".local/bin/claude")});
         EXPECT_EQ(stageDiagnosis(StageID::claudeCli, {}, found).headline,
                   "Claude Code CLI is ready");
     }
 
     // A shell that cannot start: every check falls back, the version's exit code is -1.
-    const auto bundle =
-        ClaudeSetupProber().probe(ShellRunner{std::make_shared<FakeProcessRunner>()}, mac.fs());
+    const auto bundle = ClaudeSetupProber().probe(
+        ShellRunner{std::make_shared<FakeProcessRunner>(), ToolLocationsSource::fixed({})},
+        mac.fs());
     EXPECT_EQ(bundle.versionExitCode, -1);
     EXPECT_EQ(bundle.versionOutput, std::nullopt);
     EXPECT_FALSE(bundle.ghPresent || bundle.ghAuthed || bundle.companionToolPresent ||
@@ -136,7 +138,7 @@ TEST(ClaudeProbes, FileChecksComeBeforeCommands) {
     EXPECT_TRUE(probes.exampleProjectFolder());
     // Where macOS does not allow a look into Documents, the project is not "not there".
     EXPECT_FALSE(probes.commonFacts().projectLookRefused);
-    const ClaudeProbes refused{ShellRunner{mac.runner()},
+    const ClaudeProbes refused{ShellRunner{mac.runner(), ToolLocationsSource::fixed({})},
                                std::make_shared<RefusingFileSystem>(mac.fs(), home + "/Documents")};
     const SetupProbeBundle facts = refused.commonFacts();
     EXPECT_TRUE(facts.projectLookRefused);
@@ -147,7 +149,8 @@ TEST(ClaudeProbes, EightCommandsRunAtOnceAndSignInIsAskedEvenWithoutGh) {
     const FixtureMac mac(FixtureMac::Kind::intelWithThreeJDKs); // git is available
     auto runner = std::make_shared<BarrierRunner>(8);
     runner->setDefault(FakeProcessRunner::Answer{ProcessResult{1, {}, {}}, {}, {}, {}});
-    const auto bundle = ClaudeSetupProber().probe(ShellRunner{runner}, mac.fs());
+    const auto bundle =
+        ClaudeSetupProber().probe(ShellRunner{runner, ToolLocationsSource::fixed({})}, mac.fs());
     EXPECT_TRUE(runner->allStartedTogether());
     EXPECT_TRUE(runner->shellScripts().contains("gh auth status --hostname github.com"));
     EXPECT_FALSE(bundle.ghPresent || bundle.ghAuthed);

@@ -274,7 +274,8 @@ TEST(ClaudeVerifier, ResultsFromOutputExitCodeAndDesktop) {
 
 TEST(ClaudeVerifier, OnTheFixtureMacs) {
     auto verify = [](const FixtureMac& mac) {
-        return ClaudeSetupVerifier().verify(std::nullopt, ShellRunner{mac.runner()}, mac.fs());
+        return ClaudeSetupVerifier().verify(
+            std::nullopt, ShellRunner{mac.runner(), ToolLocationsSource::fixed({})}, mac.fs());
     };
     const auto developer = verify(FixtureMac(FixtureMac::Kind::developerAppleSilicon));
     EXPECT_TRUE(developer.passed);
@@ -287,7 +288,9 @@ TEST(ClaudeVerifier, OnTheFixtureMacs) {
 
     const FixtureMac fresh(FixtureMac::Kind::newAppleSilicon);
     const auto noShell = ClaudeSetupVerifier().verify(
-        std::nullopt, ShellRunner{std::make_shared<FakeProcessRunner>()}, fresh.fs());
+        std::nullopt,
+        ShellRunner{std::make_shared<FakeProcessRunner>(), ToolLocationsSource::fixed({})},
+        fresh.fs());
     EXPECT_EQ(noShell, SetupVerificationResult("", false, -1, QString("blocked"), {},
                                                {{"desktop_present", "false"}}));
 }

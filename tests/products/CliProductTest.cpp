@@ -116,7 +116,8 @@ TEST(BrewProber, FactsOfTheShellAndTheDisk) {
     mac.runner()->answerShell("/usr/bin/which -a brew",
                               "/usr/local/bin/brew  \n\n/opt/homebrew/bin/brew\n");
     mac.runner()->answerShell("brew --version 2>&1", "");
-    const auto b = BrewProber().probe(ShellRunner{mac.runner()}, mac.fs());
+    const auto b =
+        BrewProber().probe(ShellRunner{mac.runner(), ToolLocationsSource::fixed({})}, mac.fs());
     EXPECT_EQ(b.installedPrimaryToolLocations,
               (QStringList{"/opt/homebrew/bin/brew", "/usr/local/bin/brew"}));
     EXPECT_EQ(b.pathVisiblePrimaryTools,
@@ -133,13 +134,15 @@ TEST(BrewProber, FactsOfTheShellAndTheDisk) {
     EXPECT_FALSE(BrewProber().probe(moved, mac.fs()).shellConfigured);
 
     const FixtureMac fresh(FixtureMac::Kind::newAppleSilicon);
-    const auto none = BrewProber().probe(ShellRunner{fresh.runner()}, fresh.fs());
+    const auto none =
+        BrewProber().probe(ShellRunner{fresh.runner(), ToolLocationsSource::fixed({})}, fresh.fs());
     EXPECT_TRUE(none.pathVisiblePrimaryTools.isEmpty());
     EXPECT_EQ(none.versionOutput, "zsh:1: command not found: brew");
     EXPECT_EQ(none.versionExitCode, 127);
 
     auto noShell = std::make_shared<FakeProcessRunner>(); // nothing can start
-    const auto failed = BrewProber().probe(ShellRunner{noShell}, fresh.fs());
+    const auto failed =
+        BrewProber().probe(ShellRunner{noShell, ToolLocationsSource::fixed({})}, fresh.fs());
     EXPECT_EQ(failed.versionExitCode, -1);
     EXPECT_EQ(failed.versionOutput, std::nullopt);
 }
@@ -147,7 +150,8 @@ TEST(BrewProber, FactsOfTheShellAndTheDisk) {
 TEST(CliVerifier, VerdictsFromTheLoginShell) {
     const CliVerifier verifier;
     auto verify = [&](const FixtureMac& mac) {
-        return verifier.verify(std::nullopt, ShellRunner{mac.runner()}, mac.fs());
+        return verifier.verify(std::nullopt,
+                               ShellRunner{mac.runner(), ToolLocationsSource::fixed({})}, mac.fs());
     };
     {
         FixtureMac mac(FixtureMac::Kind::intelWithThreeJDKs);
@@ -181,7 +185,9 @@ TEST(CliVerifier, VerdictsFromTheLoginShell) {
     {
         const FixtureMac mac(FixtureMac::Kind::intelWithThreeJDKs);
         const auto r = verifier.verify(
-            std::nullopt, ShellRunner{std::make_shared<FakeProcessRunner>()}, mac.fs());
+            std::nullopt,
+            ShellRunner{std::make_shared<FakeProcessRunner>(), ToolLocationsSource::fixed({})},
+            mac.fs());
         EXPECT_EQ(r, SetupVerificationResult("", false, -1, QString("blocked")));
     }
 }

@@ -82,7 +82,8 @@ TEST(EffectivePlugins, EachProductGetsItsOwnOrClaudeCodes) {
         EXPECT_EQ(typeOf(plugins.spineCopy), product.spineCopy);
         EXPECT_EQ(typeOf(plugins.stageCatalog), std::type_index(typeid(ClaudeStageCatalog)));
 
-        const auto probes = plugins.prober->probe(ShellRunner{mac.runner()}, mac.fs());
+        const auto probes = plugins.prober->probe(
+            ShellRunner{mac.runner(), ToolLocationsSource::fixed({})}, mac.fs());
         const auto steps = plugins.spine(profile, probes);
         ASSERT_GE(steps.size(), 2);
         EXPECT_EQ(steps[0].stage->domainID(), "clt");

@@ -21,7 +21,7 @@ struct Look {
 };
 inline Look lookAt(const ProductConfig& product, const AppServices& services,
                    const std::shared_ptr<const SystemEnvironment>& environment) {
-    const ShellRunner shell{services.processRunner};
+    const ShellRunner shell{services.processRunner, services.toolLocations};
     Look look{SystemProfiler{shell, services.fs, environment}.profile(),
               product.prober->probe(shell, services.fs),
               {}};

@@ -97,9 +97,11 @@ TEST_F(HomebrewInstallerTest, InstallsThenAddsShellenvOnce) {
     // Where the login shell's ZDOTDIR moved zsh's start-up files, the Java sheet's installer
     // appends there.
     sandbox->createFolder("/Users/dev/zsh");
-    const auto java = liveRemediationWorkers(
-        {process, std::make_shared<ToLoopback>(server.url("/install.sh")), fs, nullptr, false,
-         ToolLocationsSource::fixed({{{"ZDOTDIR", "/Users/dev/zsh"}}})});
+    AppServices moved{ToolLocationsSource::fixed({{{"ZDOTDIR", "/Users/dev/zsh"}}})};
+    moved.processRunner = process;
+    moved.http = std::make_shared<ToLoopback>(server.url("/install.sh"));
+    moved.fs = fs;
+    const auto java = liveRemediationWorkers(moved);
     EXPECT_TRUE(lines(collect(*java, &RemediationWorkers::installHomebrew))
                     .contains("Appending brew shellenv to ~/zsh/.zprofile (so brew is fully "
                               "integrated in new shells)."));

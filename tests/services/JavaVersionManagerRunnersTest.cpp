@@ -55,8 +55,12 @@ protected:
     void SetUp() override { fake->setDefault(answerOf({0, "done\n", ""})); }
 
     void zshrc(const QByteArray& text) { sandbox->createFile("/Users/dev/.zshrc", text); }
-    JEnvRunner jenv() { return {"/Users/dev/.jenv", ShellRunner{fake}, sandbox}; }
-    MiseRunner mise() { return {"/usr/bin/env", ShellRunner{fake}, sandbox}; }
+    JEnvRunner jenv() {
+        return {"/Users/dev/.jenv", ShellRunner{fake, ToolLocationsSource::fixed({})}, sandbox};
+    }
+    MiseRunner mise() {
+        return {"/usr/bin/env", ShellRunner{fake, ToolLocationsSource::fixed({})}, sandbox};
+    }
 
     // The one script the shell was asked to run, as "/bin/zsh -lc" with no environment.
     QString onlyScript() {
@@ -89,7 +93,8 @@ protected:
     }
 
     ShellRunner shell() {
-        return ShellRunner{std::make_shared<ToolsOnPath>(bin.dir(), work.filePath("home"))};
+        return ShellRunner{std::make_shared<ToolsOnPath>(bin.dir(), work.filePath("home")),
+                           ToolLocationsSource::fixed({})};
     }
     // A tool that appends its arguments, one "|"-ended field each, as a line of its log.
     QString loggingTool(const QString& name, const QString& then = {}) {
@@ -137,7 +142,8 @@ TEST_F(JavaVersionManagerRunnersTest, ScriptsQuoteEveryValueAndPassTheShellsStre
     EXPECT_EQ(onlyScript(), "mise use -g java@'temurin-17'");
 
     fake = std::make_shared<FakeProcessRunner>();
-    SDKMANRunner sdkman{"/Users/dev/my tools/.sdkman", ShellRunner{fake}, sandbox};
+    SDKMANRunner sdkman{"/Users/dev/my tools/.sdkman",
+                        ShellRunner{fake, ToolLocationsSource::fixed({})}, sandbox};
     EXPECT_EQ(collect(sdkman, &SDKMANRunner::run, QStringList{"install", "java", "21.0.4-tem"}),
               QList<StreamEvent>({StreamEvent::output("Failed to start /bin/zsh: No such file or "
                                                       "directory"),
@@ -147,7 +153,7 @@ TEST_F(JavaVersionManagerRunnersTest, ScriptsQuoteEveryValueAndPassTheShellsStre
 
     // Under Rosetta the shell starts for the Mac's own processor, so SDKMAN fetches its JDK.
     fake = std::make_shared<FakeProcessRunner>();
-    sdkman.shell = ShellRunner{fake};
+    sdkman.shell = ShellRunner{fake, ToolLocationsSource::fixed({})};
     sdkman.translated = true;
     collect(sdkman, &SDKMANRunner::run, QStringList{"current"});
     ASSERT_EQ(fake->calls().size(), 1);

@@ -185,7 +185,7 @@ TEST_F(PKGInstallerTest, DownloadsChecksInstallsAndRemovesThePackage) {
     fake->answerOutput("/usr/bin/uname", {"-m"}, "x86_64\n");
     fake->answerOutput("/usr/sbin/sysctl", {"-n", "sysctl.proc_translated"},
                        builtForIntel ? "1\n" : "0\n");
-    ServiceWorkers workers;
+    ServiceWorkers workers{AppServices{ToolLocationsSource::fixed({})}};
     workers.services.processRunner = process;
     workers.services.http = http;
     workers.services.fs = fs;

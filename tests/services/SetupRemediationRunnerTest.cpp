@@ -98,7 +98,7 @@ protected:
     }
 
     SetupRemediationRunner runner(std::optional<QString> brewPath = kBrew) {
-        SetupRemediationRunner r;
+        SetupRemediationRunner r{ToolLocationsSource::fixed({})};
         r.brewPath = brewPath;
         r.process = fake;
         r.fs = fs;
@@ -326,7 +326,7 @@ TEST_F(SetupRemediationRunnerTest, ACancelEndsTheChildAndTheRunWithOneEnding) {
     // A real child that keeps running until it is terminated.
     FakeExecutables bin;
     const QString brew = bin.write("brew", "echo started\nsleep 30\necho late");
-    SetupRemediationRunner live;
+    SetupRemediationRunner live{ToolLocationsSource::fixed({})};
     live.brewPath = brew;
     live.process = std::make_shared<LiveProcessRunner>();
     live.fs = fs;

@@ -22,7 +22,7 @@ const QString kBrew = u"/opt/homebrew/bin/brew"_s;
 class ShellFixDispatchTest : public ::testing::Test {
 protected:
     QList<Event> run(const SetupRemediation& fix) {
-        SetupRemediationRunner runner;
+        SetupRemediationRunner runner{ToolLocationsSource::fixed({})};
         runner.brewPath = kBrew;
         runner.process = fake_;
         runner.fs = sandbox_;
@@ -36,7 +36,7 @@ protected:
 
     std::shared_ptr<SandboxFileSystem> sandbox_ = std::make_shared<SandboxFileSystem>();
     std::shared_ptr<FakeProcessRunner> fake_ = std::make_shared<FakeProcessRunner>();
-    std::shared_ptr<ToolLocationsSource> locations_;
+    ToolLocationsSource locations_ = ToolLocationsSource::fixed({});
     ScopedProductConfig product_{markedProduct()};
 };
 
@@ -68,7 +68,7 @@ TEST_F(ShellFixDispatchTest, WritersReportTheirSentencesAndCode) {
     locations_ = ToolLocationsSource::fixed({{{u"ZDOTDIR"_s, u"/Users/dev/zsh"_s}}});
     sandbox_->createFolder(u"/Users/dev/zsh"_s);
     EXPECT_EQ(run(SetupRemediation::configureShell()).last(), Event::completed(0));
-    EXPECT_TRUE((ShellConfigurator{sandbox_, locations_->get()}.isConfigured()));
+    EXPECT_TRUE((ShellConfigurator{sandbox_, locations_.get()}.isConfigured()));
     EXPECT_EQ(run(SetupRemediation::repairPath(u"/opt/x"_s)).first(),
               Event::output(u"Added `/opt/x` to your PATH in ~/zsh/.zprofile (backup at "
                             "/Users/dev/zsh/.zprofile.bak)."_s));

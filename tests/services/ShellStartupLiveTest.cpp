@@ -326,7 +326,7 @@ TEST(ToolFoldersLiveTest, WritersAndProbesFollowTheFoldersTheLoginShellExports) 
         FakeSystemEnvironment({{u"SHELL"_s, u"/bin/zsh"_s}}, OperatingSystemVersion{14, 5, 0}));
     const auto engine =
         std::make_shared<LoginEnvironmentRunner>(std::make_shared<LiveProcessRunner>(), source);
-    const ToolLocations locations = source->get();
+    const ToolLocations locations = source.get();
     const auto fs = home.fs();
     // The tools' locale is the one a Terminal window would give them.
     EXPECT_TRUE(locations.environment.value(u"LANG"_s).endsWith(u".UTF-8"_s));

@@ -92,7 +92,7 @@ FixtureMac::FixtureMac(Kind kind)
 }
 
 AppServices FixtureMac::services() const {
-    AppServices services;
+    AppServices services{ToolLocationsSource::fixed({})};
     services.processRunner = runner_;
     services.fs = fs_;
     services.isFixtureMode = true;

@@ -39,7 +39,8 @@ public:
     const std::shared_ptr<FakeSystemEnvironment>& environment() const { return environment_; }
 
     SystemProfiler profiler() const {
-        return SystemProfiler{ShellRunner{runner_}, fs_, environment_};
+        return SystemProfiler{ShellRunner{runner_, ToolLocationsSource::fixed({})}, fs_,
+                              environment_};
     }
     // Fixture services: the fake runner and the sandbox; HTTP and settings are the caller's.
     AppServices services() const;

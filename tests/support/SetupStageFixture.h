@@ -24,7 +24,7 @@ namespace tovr::test {
 struct SetupStageFixture {
     explicit SetupStageFixture(FixtureMac::Kind kind = FixtureMac::Kind::developerAppleSilicon,
                                ProductConfig config = cliProduct(),
-                               std::shared_ptr<ToolLocationsSource> locations = nullptr,
+                               ToolLocationsSource locations = ToolLocationsSource::fixed({}),
                                ToolLocationsState* windowKnows = nullptr)
         : product(config), mac(kind), ctx(mac.services(), mac.environment()) {
         ctx.context.services.toolLocations = std::move(locations);

@@ -22,8 +22,7 @@ public:
           urlOpener(std::make_shared<FakeURLOpener>()),
           clipboard(std::make_shared<FakeClipboard>()),
           folderPicker(std::make_shared<FakeFolderPicker>()),
-          fileRevealer(std::make_shared<FakeFileRevealer>()) {
-        context.services = std::move(services);
+          fileRevealer(std::make_shared<FakeFileRevealer>()), context(std::move(services)) {
         context.navigation = navigation.get();
         context.profile = profile.get();
         context.userDefaults = userDefaults;

@@ -73,7 +73,7 @@ private:
 DemoSession::DemoSession(DemoMac::Options options)
     : mac_(std::make_unique<DemoMac>(options)),
       qtSettings_(std::make_unique<QtSettingsInside>(mac_->preferencesFolder())),
-      notes_(std::make_unique<DemoNotes>()) {
+      notes_(std::make_unique<DemoNotes>()), context_(mac_->services()) {
     desktop_ = std::make_shared<DemoDesktop>(
         mac_->fs()->homeDirectory(),
         [notes = QPointer<DemoNotes>(notes_.get())](const QString& text) {
@@ -83,7 +83,6 @@ DemoSession::DemoSession(DemoMac::Options options)
     picker_ = std::make_shared<DemoFolderPicker>(mac_->fs());
     telemetry_ = std::make_unique<TelemetryService::ScopedShared>(demoTelemetry(*mac_));
 
-    context_.services = mac_->services();
     context_.userDefaults = mac_->userDefaults();
     context_.environment = mac_->environment();
     context_.urlOpener = desktop_;

@@ -8,7 +8,7 @@
 namespace tovr {
 
 MCPSection::MCPSection(StageScope scope, std::shared_ptr<FileSystemOperating> fs,
-                       std::shared_ptr<ToolLocationsSource> locations)
+                       ToolLocationsSource locations)
     : scope_(std::move(scope)), fs_(std::move(fs)), locations_(std::move(locations)) {}
 
 DiskRead MCPSection::diskRead() {
@@ -22,7 +22,7 @@ DiskRead MCPSection::diskRead() {
         QSet<QString> added;
         bool hasAgent = true;
         if (fs) {
-            const MCPConfigWriter writer{fs, toolLocationsOf(locations)};
+            const MCPConfigWriter writer{fs, locations.get()};
             for (const QString& slug : slugs)
                 if (writer.isConfigured(slug))
                     added.insert(slug);

@@ -30,9 +30,9 @@ public:
         bool operator==(const Row&) const = default;
     };
 
-    // `locations`: where the agents keep their files; null: the usual places.
+    // `locations`: where the agents keep their files.
     MCPSection(StageScope scope, std::shared_ptr<FileSystemOperating> fs,
-               std::shared_ptr<ToolLocationsSource> locations);
+               ToolLocationsSource locations);
 
     // Reads the agents' configuration files; when the section is built and after each
     // re-probe, never on a redraw.
@@ -63,7 +63,7 @@ public:
 private:
     StageScope scope_;
     std::shared_ptr<FileSystemOperating> fs_;
-    std::shared_ptr<ToolLocationsSource> locations_;
+    ToolLocationsSource locations_;
     QSet<QString> added_;
     bool hasAgent_ = true; // until the disk says otherwise
 };

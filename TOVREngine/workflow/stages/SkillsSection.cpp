@@ -8,7 +8,7 @@
 namespace tovr {
 
 SkillsSection::SkillsSection(StageScope scope, std::shared_ptr<FileSystemOperating> fs,
-                             std::shared_ptr<ToolLocationsSource> locations)
+                             ToolLocationsSource locations)
     : scope_(std::move(scope)), fs_(std::move(fs)), locations_(std::move(locations)) {}
 
 QList<AgentSkill> SkillsSection::catalogue() const {
@@ -23,7 +23,7 @@ DiskRead SkillsSection::diskRead() {
         QSet<QString> installed;
         bool hasAgent = true;
         if (fs) {
-            const SkillFolderInstaller installer{fs, toolLocationsOf(locations)};
+            const SkillFolderInstaller installer{fs, locations.get()};
             for (const QString& slug : slugs)
                 if (installer.isInstalled(slug))
                     installed.insert(slug);

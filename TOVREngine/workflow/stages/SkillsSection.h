@@ -29,9 +29,9 @@ public:
         bool operator==(const Row&) const = default;
     };
 
-    // `locations`: where the agents keep their files; null: the usual places.
+    // `locations`: where the agents keep their files.
     SkillsSection(StageScope scope, std::shared_ptr<FileSystemOperating> fs,
-                  std::shared_ptr<ToolLocationsSource> locations);
+                  ToolLocationsSource locations);
 
     // Looks in the agents' skill folders; when the section is built and after each re-probe.
     DiskRead diskRead();
@@ -61,7 +61,7 @@ public:
 private:
     StageScope scope_;
     std::shared_ptr<FileSystemOperating> fs_;
-    std::shared_ptr<ToolLocationsSource> locations_;
+    ToolLocationsSource locations_;
     QSet<QString> installed_;
     bool hasAgent_ = true; // until the disk says otherwise
 };

@@ -101,7 +101,8 @@ protected:
         mac->runner()->answerShell(kJavaHomeScript, "__QLM_VERIFY_JAVA_HOME__:" + javaHome + "\n");
     }
 
-    std::shared_ptr<ToolLocationsSource> locations; // the login shell's, when set before open
+    ToolLocationsSource locations =
+        ToolLocationsSource::fixed({}); // the login shell's, when set before open
     QPointer<ToolLocationsState> known; // the window's knowledge of it, when set before open
 
     Model* model() const { return view->model(); }
@@ -212,7 +213,7 @@ TEST_F(DiagnoseJourney, ModernJavaWithoutJavaHomeReviewApplyAndVerify) {
     // The button follows what the window knows, not the read behind it, and changes in place.
     auto* button = findVisible<QPushButton>(view, "remediation-primary-button");
     EXPECT_EQ(button->text(), "Set JAVA_HOME in ~/.zprofile (recommended)");
-    windowKnows.set(locations->get());
+    windowKnows.set(locations.get());
     EXPECT_EQ(button->text(), "Set JAVA_HOME in ~/zsh/.zprofile (recommended)");
     clickButton(view, "remediation-primary-button");
     ASSERT_EQ(model()->sheetRemediation(),

@@ -61,11 +61,18 @@ protected:
         EXPECT_TRUE(dialog->isVisible());
     }
 
+    static AppServices fixtureServices(std::shared_ptr<SandboxFileSystem> fs) {
+        AppServices services{ToolLocationsSource::fixed({})};
+        services.fs = std::move(fs);
+        services.isFixtureMode = true;
+        return services;
+    }
+
     RecordedTelemetry telemetry;
     std::shared_ptr<SandboxFileSystem> fs = std::make_shared<SandboxFileSystem>();
     std::shared_ptr<ScriptedRemediationWorkers> workers =
         std::make_shared<ScriptedRemediationWorkers>();
-    TestScreenContext screen{AppServices{nullptr, nullptr, fs, nullptr, true}};
+    TestScreenContext screen{fixtureServices(fs)};
     QWidget window;
     QList<RemediationOutcome> outcomes;
 };
@@ -167,7 +174,7 @@ TEST_F(RemediationProgressDialogTest, TheZshrcFollowUpAppliesOnReturnBeforeConti
     EXPECT_FALSE(findVisible(dialog, "remediation-continue"));
     auto* apply = findVisible<QPushButton>(dialog, "remediation-apply-zshrc");
     EXPECT_EQ(apply->text(), "Apply ~/.zshrc change");
-    windowKnows.set(workers->locations->get());
+    windowKnows.set(workers->locations.get());
     EXPECT_EQ(apply->text(), "Apply ~/zsh/.zshrc change");
     saveScreenshot(dialog, "remediation-zshrc-prompt");
 
@@ -185,7 +192,7 @@ TEST_F(RemediationProgressDialogTest, TheZshrcFollowUpAppliesOnReturnBeforeConti
     screen.context.locations = &later;
     auto viaMise = present(Remediation::setJavaHomeViaMise("21"));
     EXPECT_TRUE(shown(viaMise, "remediation-subtitle").contains("~/.zshrc"));
-    later.set(workers->locations->get());
+    later.set(workers->locations.get());
     EXPECT_TRUE(shown(viaMise, "remediation-subtitle").contains("~/zsh/.zshrc"));
 }
 

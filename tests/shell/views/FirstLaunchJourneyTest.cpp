@@ -26,8 +26,7 @@ TEST(FirstLaunchJourney, FromConsentThroughOneInstallToTheNextStage) {
     ScopedProductConfig product(cliProduct());
     RecordedTelemetry telemetry;
     const DemoMac demo(testDemoOptions());
-    ScreenContext base;
-    base.services = demo.services();
+    ScreenContext base{demo.services()};
     base.userDefaults = demo.userDefaults();
     base.environment = demo.environment();
     TOVRRootView window(base);

@@ -53,13 +53,12 @@ protected:
 TEST_F(RootView, FirstLaunchShowsOnlyConsentAndReturnAcceptsIt) {
     std::atomic<int> reads = 0;       // of the login shell: only after consent, then published
     std::atomic<bool> answer = false; // once the welcome screen is up
-    screens_.context.services.toolLocations =
-        std::make_shared<ToolLocationsSource>([&](WorkerTask&) {
-            ++reads;
-            for (int waited = 0; !answer && waited < 1000; ++waited)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            return ToolLocations{{{"ZDOTDIR", "/Users/dev/zsh"}}};
-        });
+    screens_.context.services.toolLocations = ToolLocationsSource([&](WorkerTask&) {
+        ++reads;
+        for (int waited = 0; !answer && waited < 1000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return ToolLocations{{{"ZDOTDIR", "/Users/dev/zsh"}}};
+    });
     auto window = makeWindow();
     EXPECT_NE(findVisible(window.get(), "consent-continue"), nullptr);
     EXPECT_EQ(findVisible(window.get(), "welcome-diagnose-button"), nullptr);
@@ -73,7 +72,7 @@ TEST_F(RootView, FirstLaunchShowsOnlyConsentAndReturnAcceptsIt) {
     EXPECT_TRUE(spinUntil([&] { return findVisible(window.get(), "welcome-diagnose-button"); }));
     // Neither the window nor what asks the read itself waits for the shell.
     EXPECT_FALSE(window->context().knownLocations() ||
-                 screens_.context.services.toolLocations->ifRead());
+                 screens_.context.services.toolLocations.ifRead());
     answer = true;
     EXPECT_EQ(screens_.userDefaults->boolean(consentKey()), true);
     ASSERT_TRUE(spinUntil([&] { return window->context().currentProfile().has_value(); }));

@@ -45,8 +45,7 @@ public:
     // The window, consent given, on the welcome screen.
     void openWindow(const QString& name) {
         name_ = name;
-        ScreenContext base;
-        base.services = demo_.services();
+        ScreenContext base{demo_.services()};
         base.userDefaults = demo_.userDefaults();
         base.environment = demo_.environment();
         base.urlOpener = urlOpener;

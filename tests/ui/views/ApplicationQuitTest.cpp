@@ -52,7 +52,7 @@ class ApplicationQuitBy : public ::testing::TestWithParam<QuitBy> {};
 // the event loop: no sheet, running or finished, refuses the close that comes with it.
 TEST_P(ApplicationQuitBy, CancelsTheRunsAndNoSheetRefusesIt) {
     using Event = StreamEvent;
-    TestScreenContext screen(AppServices{});
+    TestScreenContext screen(AppServices{ToolLocationsSource::fixed({})});
     QWidget installing, installed, remediating;
     for (QWidget* window : {&installing, &installed, &remediating}) {
         window->resize(720, 700);

@@ -25,7 +25,7 @@ using namespace tovr::test;
 // do. Once the feedback is sent, none can be chosen.
 TEST(NPSFeedbackCard, TheScoresAreOneChoiceThatIsSpentOnceSent) {
     RecordedTelemetry telemetry;
-    TestScreenContext context{AppServices{}};
+    TestScreenContext context{AppServices{ToolLocationsSource::fixed({})}};
     NPSFeedbackCard card(context.context, nullptr, std::chrono::milliseconds(20));
     card.resize(640, 420);
     card.show();

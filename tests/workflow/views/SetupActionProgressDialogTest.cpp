@@ -44,7 +44,7 @@ QList<Event> homebrewOutput(int extraLines) {
 }
 
 struct Window {
-    Window() : context(AppServices{}) {
+    Window() : context(AppServices{ToolLocationsSource::fixed({})}) {
         window.resize(720, 700);
         window.show();
     }
@@ -144,7 +144,7 @@ TEST(SetupActionProgressDialog, CancelAndEscReportCanceledOnceAndCloseTheSheet) 
 }
 
 TEST(SetupCards, ScoreDismissAndRecommendationsButtonsReachTheirModels) {
-    TestScreenContext context{AppServices{}};
+    TestScreenContext context{AppServices{ToolLocationsSource::fixed({})}};
     QWidget host;
     auto* layout = new QVBoxLayout(&host);
     auto* card = new NPSFeedbackCard(context.context, &host);

@@ -144,7 +144,7 @@ TEST(StageBodyView, FixButtonsInstallTheirFixAndSkipLeaves) {
     auto* caption = findVisible<QLabel>(&shell.view, "stage-fix-caption");
     ASSERT_NE(caption, nullptr);
     EXPECT_TRUE(caption->text().contains("~/.zprofile")) << caption->text().toStdString();
-    windowKnows.set(zdotdir->get());
+    windowKnows.set(zdotdir.get());
     EXPECT_TRUE(spinUntil([&] { return caption->text().contains("~/zsh/.zprofile"); }))
         << caption->text().toStdString();
     // The skills page finds Claude Code's folder where the login shell says it is.
