@@ -51,7 +51,7 @@ void StreamingRemediationModel::start() {
     };
     // The end comes even after a cancel: it is what ends a canceled screen.
     handlers.ended = [this](const Run::End& end) { runEnded(end); };
-    run_ = std::make_unique<Run>(StreamingRemediationRun::steps(remediation_, fs_, workers_),
+    run_ = std::make_unique<Run>(StreamingRemediationRun::jobs(remediation_, fs_, workers_),
                                  Run::OnFailure::stop, std::move(handlers));
     // A cancel that came first still ends the screen the one way: through the run's end.
     if (canceledByUser_)

@@ -17,7 +17,7 @@ namespace {
 using R = Remediation;
 using Item = StreamingRemediationRun::Item;
 using Context = StreamingRemediationRun::Run::Context;
-using Step = StreamingRemediationRun::Run::Job;
+using Job = StreamingRemediationRun::Run::Job;
 
 // What the phases of one run share: the services they call. Each phase reports its own end.
 struct Phases {
@@ -129,8 +129,8 @@ struct Phases {
     }
 };
 
-// A step of the run; what it throws ends the run with its sentence and -1.
-template <class Body> Step phase(const std::shared_ptr<Phases>& phases, Body body) {
+// A job of the run; what it throws ends the run with its sentence and -1.
+template <class Body> Job phase(const std::shared_ptr<Phases>& phases, Body body) {
     return [phases, body = std::move(body)](const Context& context) {
         try {
             return body(*phases, context);
@@ -142,8 +142,8 @@ template <class Body> Step phase(const std::shared_ptr<Phases>& phases, Body bod
 }
 
 // The second phase of a Homebrew-first fix: the cask, announced.
-Step secondPhase(const std::shared_ptr<Phases>& phases, QString cask, QString prompt,
-                 QString announcement) {
+Job secondPhase(const std::shared_ptr<Phases>& phases, QString cask, QString prompt,
+                QString announcement) {
     return phase(phases, [=](Phases& p, const Context& context) {
         p.line(context, QString());
         p.line(context, announcement);
@@ -151,7 +151,7 @@ Step secondPhase(const std::shared_ptr<Phases>& phases, QString cask, QString pr
     });
 }
 
-Step zshrcStep(const std::shared_ptr<Phases>& phases, ZshrcSource source) {
+Job zshrcJob(const std::shared_ptr<Phases>& phases, ZshrcSource source) {
     return phase(phases, [source](Phases& p, const Context& context) {
         return p.offerZshrcChange(context, source);
     });
@@ -159,20 +159,20 @@ Step zshrcStep(const std::shared_ptr<Phases>& phases, ZshrcSource source) {
 
 using Phased = std::shared_ptr<Phases>;
 
-// The steps of each Java fix, one overload per case, so that a new case without steps does
+// The jobs of each Java fix, one overload per case, so that a new case without jobs does
 // not build.
-std::vector<Step> javaSteps(const R::InstallViaSDKMAN& r, const Phased& phases);
-std::vector<Step> javaSteps(const R::SetJavaHomeViaSDKMAN& r, const Phased& phases);
-std::vector<Step> javaSteps(const R::InstallViaMise& r, const Phased& phases);
-std::vector<Step> javaSteps(const R::SetJavaHomeViaMise& r, const Phased& phases);
-std::vector<Step> javaSteps(const R::InstallViaPKG& r, const Phased& phases);
-std::vector<Step> javaSteps(const R::InstallViaPKGThenJEnv& r, const Phased& phases);
-std::vector<Step> javaSteps(const R::SetJavaHomeViaJenv& r, const Phased& phases);
+std::vector<Job> javaJobs(const R::InstallViaSDKMAN& r, const Phased& phases);
+std::vector<Job> javaJobs(const R::SetJavaHomeViaSDKMAN& r, const Phased& phases);
+std::vector<Job> javaJobs(const R::InstallViaMise& r, const Phased& phases);
+std::vector<Job> javaJobs(const R::SetJavaHomeViaMise& r, const Phased& phases);
+std::vector<Job> javaJobs(const R::InstallViaPKG& r, const Phased& phases);
+std::vector<Job> javaJobs(const R::InstallViaPKGThenJEnv& r, const Phased& phases);
+std::vector<Job> javaJobs(const R::SetJavaHomeViaJenv& r, const Phased& phases);
 // The two ~/.zprofile fixes are reviewed as a diff and never run here.
-std::vector<Step> javaSteps(const R::WriteJavaHomeToZprofile&, const Phased&) {
+std::vector<Job> javaJobs(const R::WriteJavaHomeToZprofile&, const Phased&) {
     return {};
 }
-std::vector<Step> javaSteps(const R::KeepCurrentLegacyJava&, const Phased&) {
+std::vector<Job> javaJobs(const R::KeepCurrentLegacyJava&, const Phased&) {
     return {};
 }
 
@@ -202,9 +202,9 @@ ZshrcPreparation prepareZshrc(const RemediationWorkers& workers,
     }
 }
 
-std::vector<Step> StreamingRemediationRun::steps(const Remediation& remediation,
-                                                 std::shared_ptr<FileSystemOperating> fs,
-                                                 std::shared_ptr<RemediationWorkers> workers) {
+std::vector<Job> StreamingRemediationRun::jobs(const Remediation& remediation,
+                                               std::shared_ptr<FileSystemOperating> fs,
+                                               std::shared_ptr<RemediationWorkers> workers) {
     auto phases = std::make_shared<Phases>(Phases{std::move(fs), std::move(workers)});
     const auto homebrew =
         phase(phases, [](Phases& p, const Context& context) { return p.homebrewInstall(context); });
@@ -216,33 +216,33 @@ std::vector<Step> StreamingRemediationRun::steps(const Remediation& remediation,
     const QString temurinPrompt = QString::fromLatin1(StreamingRemediationModel::kTemurinPrompt);
     return std::visit(
         Overloaded{
-            [&](const R::InstallTemurinViaBrew& r) -> std::vector<Step> {
+            [&](const R::InstallTemurinViaBrew& r) -> std::vector<Job> {
                 return {brewCask(r.cask, temurinPrompt)};
             },
-            [&](const R::InstallWarpViaBrew& r) -> std::vector<Step> {
+            [&](const R::InstallWarpViaBrew& r) -> std::vector<Job> {
                 return {brewCask(r.cask, {})};
             },
-            [&](const R::InstallHomebrewThenTemurin& r) -> std::vector<Step> {
+            [&](const R::InstallHomebrewThenTemurin& r) -> std::vector<Job> {
                 return {homebrew,
                         secondPhase(phases, r.temurinCask, temurinPrompt,
                                     QStringLiteral("Homebrew installed. Now installing Temurin "
                                                    "via Homebrew…"))};
             },
-            [&](const R::InstallHomebrewThenWarp& r) -> std::vector<Step> {
+            [&](const R::InstallHomebrewThenWarp& r) -> std::vector<Job> {
                 return {homebrew, secondPhase(phases, r.warpCask, {},
                                               QStringLiteral("Homebrew installed. Now installing "
                                                              "Warp via Homebrew…"))};
             },
-            [&](const R::InstallHomebrew&) -> std::vector<Step> { return {homebrew}; },
-            [&](const auto& java) { return javaSteps(java, phases); },
+            [&](const R::InstallHomebrew&) -> std::vector<Job> { return {homebrew}; },
+            [&](const auto& java) { return javaJobs(java, phases); },
         },
         remediation.value());
 }
 
 namespace {
 
-Step miseStep(const std::shared_ptr<Phases>& phases, QString announcement, bool install,
-              QString version) {
+Job miseJob(const std::shared_ptr<Phases>& phases, QString announcement, bool install,
+            QString version) {
     return phase(phases, [=](Phases& p, const Context& context) {
         p.line(context, announcement);
         return Phases::follow(context, [&](const StreamSink& sink, WorkerTask& task) {
@@ -254,62 +254,62 @@ Step miseStep(const std::shared_ptr<Phases>& phases, QString announcement, bool 
     });
 }
 
-Step sdkmanStep(const std::shared_ptr<Phases>& phases, QStringList words) {
+Job sdkmanJob(const std::shared_ptr<Phases>& phases, QStringList words) {
     const QString announcement = QStringLiteral("Running: sdk ") + words.join(u' ');
     return phase(phases, [=](Phases& p, const Context& context) {
         return p.sdkman(context, words, announcement);
     });
 }
 
-Step pkgStep(const std::shared_ptr<Phases>& phases, qint64 major) {
+Job pkgJob(const std::shared_ptr<Phases>& phases, qint64 major) {
     return phase(phases,
                  [=](Phases& p, const Context& context) { return p.pkgPhase(context, major); });
 }
 
-std::vector<Step> javaSteps(const R::InstallViaSDKMAN& r, const Phased& phases) {
-    return {sdkmanStep(phases, {QStringLiteral("install"), QStringLiteral("java"), r.candidate,
-                                QStringLiteral("y")})};
+std::vector<Job> javaJobs(const R::InstallViaSDKMAN& r, const Phased& phases) {
+    return {sdkmanJob(phases, {QStringLiteral("install"), QStringLiteral("java"), r.candidate,
+                               QStringLiteral("y")})};
 }
 
-std::vector<Step> javaSteps(const R::SetJavaHomeViaSDKMAN& r, const Phased& phases) {
-    return {sdkmanStep(phases, {QStringLiteral("default"), QStringLiteral("java"), r.candidate})};
+std::vector<Job> javaJobs(const R::SetJavaHomeViaSDKMAN& r, const Phased& phases) {
+    return {sdkmanJob(phases, {QStringLiteral("default"), QStringLiteral("java"), r.candidate})};
 }
 
-std::vector<Step> javaSteps(const R::InstallViaMise& r, const Phased& phases) {
-    return {miseStep(phases,
-                     QStringLiteral("Running: mise install java@") + r.version +
-                         QStringLiteral(" && mise use -g java@") + r.version,
-                     true, r.version),
-            zshrcStep(phases, ZshrcSource::mise)};
+std::vector<Job> javaJobs(const R::InstallViaMise& r, const Phased& phases) {
+    return {miseJob(phases,
+                    QStringLiteral("Running: mise install java@") + r.version +
+                        QStringLiteral(" && mise use -g java@") + r.version,
+                    true, r.version),
+            zshrcJob(phases, ZshrcSource::mise)};
 }
 
-std::vector<Step> javaSteps(const R::SetJavaHomeViaMise& r, const Phased& phases) {
-    return {miseStep(phases, QStringLiteral("Running: mise use -g java@") + r.version, false,
-                     r.version),
-            zshrcStep(phases, ZshrcSource::mise)};
+std::vector<Job> javaJobs(const R::SetJavaHomeViaMise& r, const Phased& phases) {
+    return {
+        miseJob(phases, QStringLiteral("Running: mise use -g java@") + r.version, false, r.version),
+        zshrcJob(phases, ZshrcSource::mise)};
 }
 
-std::vector<Step> javaSteps(const R::InstallViaPKG& r, const Phased& phases) {
-    return {pkgStep(phases, r.version)};
+std::vector<Job> javaJobs(const R::InstallViaPKG& r, const Phased& phases) {
+    return {pkgJob(phases, r.version)};
 }
 
-std::vector<Step> javaSteps(const R::InstallViaPKGThenJEnv& r, const Phased& phases) {
+std::vector<Job> javaJobs(const R::InstallViaPKGThenJEnv& r, const Phased& phases) {
     const qint64 major = r.version;
-    return {pkgStep(phases, major),
+    return {pkgJob(phases, major),
             phase(phases,
                   [major](Phases& p, const Context& context) {
                       return p.registerInstalled(context, major);
                   }),
-            zshrcStep(phases, ZshrcSource::jenv)};
+            zshrcJob(phases, ZshrcSource::jenv)};
 }
 
-std::vector<Step> javaSteps(const R::SetJavaHomeViaJenv& r, const Phased& phases) {
+std::vector<Job> javaJobs(const R::SetJavaHomeViaJenv& r, const Phased& phases) {
     const QString path = r.jdkPath;
     const qint64 major = r.majorVersion;
     return {
         phase(phases, [=](Phases& p,
                           const Context& context) { return p.jenvRegister(context, path, major); }),
-        zshrcStep(phases, ZshrcSource::jenv)};
+        zshrcJob(phases, ZshrcSource::jenv)};
 }
 
 } // namespace

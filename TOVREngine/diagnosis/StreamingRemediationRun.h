@@ -29,12 +29,12 @@ struct ZshrcPreparation {
 ZshrcPreparation prepareZshrc(const RemediationWorkers& workers,
                               const std::shared_ptr<FileSystemOperating>& fs, ZshrcSource source);
 
-// The steps of one remediation's run: each phase (a Homebrew install, the cask after it, a
-// package, a version manager, the ~/.zshrc change it asks for) is a step, one runner call on
+// The jobs of one remediation's run: each phase (a Homebrew install, the cask after it, a
+// package, a version manager, the ~/.zshrc change it asks for) is a job, one runner call on
 // the run's worker, and a phase that did not end with 0 stops the run. How the last phase
 // ended is the run's end.
 struct StreamingRemediationRun {
-    // What a step tells the screen besides its end.
+    // What a job tells the screen besides its end.
     struct Item {
         struct Line {
             QString text;
@@ -47,9 +47,9 @@ struct StreamingRemediationRun {
     };
     using Run = JobRun<Item>;
 
-    static std::vector<Run::Job> steps(const Remediation& remediation,
-                                       std::shared_ptr<FileSystemOperating> fs,
-                                       std::shared_ptr<RemediationWorkers> workers);
+    static std::vector<Run::Job> jobs(const Remediation& remediation,
+                                      std::shared_ptr<FileSystemOperating> fs,
+                                      std::shared_ptr<RemediationWorkers> workers);
 };
 
 // A line weighs its characters in a delivery's slice; an offer, one.

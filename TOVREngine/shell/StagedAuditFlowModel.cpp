@@ -49,7 +49,7 @@ AuditStage* StagedAuditFlowModel::stageAt(int index) const {
 }
 
 AuditStage* StagedAuditFlowModel::currentStage() const {
-    return step_ == Step::stage ? stageAt(currentIndex_) : nullptr;
+    return phase_ == Phase::stage ? stageAt(currentIndex_) : nullptr;
 }
 
 std::function<SystemProfile()> StagedAuditFlowModel::profileWork() const {
@@ -119,9 +119,9 @@ void StagedAuditFlowModel::update() {
     const auto current = profile();
     stageOutcome_.reset();
     if (!current) {
-        step_ = Step::waitingForProfile;
+        phase_ = Phase::waitingForProfile;
     } else if (isGated(auditContext_, *current)) {
-        step_ = Step::simplifiedCompletion;
+        phase_ = Phase::simplifiedCompletion;
         if (!completion_)
             completion_ = new SimplifiedCompletionModel(
                 auditContext_.completionSurface, [this] { openFullAudit(); }, [this] { goHome(); },
@@ -142,9 +142,9 @@ void StagedAuditFlowModel::update() {
             ++currentIndex_;
         }
         if (currentIndex_ < kStageCount) {
-            step_ = Step::stage;
+            phase_ = Phase::stage;
         } else {
-            step_ = Step::finalReport;
+            phase_ = Phase::finalReport;
             if (!report_)
                 report_ = new FinalAuditReportModel(
                     context_, *current, [this] { followThenRoute(); }, this);
@@ -158,7 +158,7 @@ void StagedAuditFlowModel::update() {
 void StagedAuditFlowModel::advanceFrom(int index) {
     // Only the showing the advance was offered on counts: a skip during the refresh after an
     // install and the install's own advance must not pass two stages.
-    if (index != currentIndex_ || step_ != Step::stage)
+    if (index != currentIndex_ || phase_ != Phase::stage)
         return;
     ++currentIndex_;
     update();

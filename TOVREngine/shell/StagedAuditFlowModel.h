@@ -27,7 +27,7 @@ class StagedAuditFlowModel : public QObject {
     Q_OBJECT
 
 public:
-    enum class Step { waitingForProfile, simplifiedCompletion, stage, finalReport };
+    enum class Phase { waitingForProfile, simplifiedCompletion, stage, finalReport };
     static constexpr int kStageCount = 2;
 
     StagedAuditFlowModel(ScreenContext context, AuditContext auditContext,
@@ -41,14 +41,14 @@ public:
     const std::optional<SystemProfile>& freshProfile() const { return freshProfile_; }
     int currentIndex() const { return currentIndex_; }
 
-    Step step() const { return step_; }
-    // The stage on screen (step `stage`); when its outcome is a skip the screen shows the
+    Phase phase() const { return phase_; }
+    // The stage on screen (phase `stage`); when its outcome is a skip the screen shows the
     // small spinner until the flow has moved on.
     AuditStage* currentStage() const;
     bool isStageRendered() const { return stageOutcome_ == StageOutcome::rendered; }
     Stage1Foundations* foundations() const { return foundations_; }
     Stage2Terminal* terminal() const { return terminal_; }
-    // Present from the first time the step is shown.
+    // Present from the first time the phase is shown.
     SimplifiedCompletionModel* simplifiedCompletion() const { return completion_; }
     FinalAuditReportModel* finalReport() const { return report_; }
 
@@ -82,7 +82,7 @@ private:
 
     bool appeared_ = false;
     bool updating_ = false;
-    Step step_ = Step::waitingForProfile;
+    Phase phase_ = Phase::waitingForProfile;
     std::optional<StageOutcome> stageOutcome_;
     // The stage whose "audit_stage_outcome" went out for this showing; -1 for none.
     int reportedIndex_ = -1;

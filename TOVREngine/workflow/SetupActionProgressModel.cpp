@@ -86,26 +86,26 @@ void SetupActionProgressModel::start() {
     const ProductConfig config = ProductConfig::current();
     const QString defaultReason =
         config.spinePolicy.privilegedActionReason.value_or(config.displayName);
-    std::vector<Run::Job> steps;
+    std::vector<Run::Job> jobs;
     for (const SetupRemediation& fix : request_.remediations)
-        steps.push_back(
-            step(fix, config.spinePolicy.privilegedReasons.value(fix.id(), defaultReason)));
+        jobs.push_back(
+            job(fix, config.spinePolicy.privilegedReasons.value(fix.id(), defaultReason)));
     Run::Handlers handlers;
     handlers.items = [this](std::vector<StreamEvent>& events) { take(events); };
     handlers.delivered = [this] { announceLines(); };
     handlers.beforeJob = [this](qsizetype index) { return beforeFix(index); };
     handlers.afterJob = [this](qsizetype index, const JobEnd& end) { fixEnded(index, end); };
     handlers.ended = [this](const Run::End& end) { runEnded(end); };
-    run_ = std::make_unique<Run>(std::move(steps),
+    run_ = std::make_unique<Run>(std::move(jobs),
                                  request_.continuesPastFailure ? Run::OnFailure::goOn
                                                                : Run::OnFailure::stop,
                                  std::move(handlers));
     run_->start();
 }
 
-// One fix, run by the starter on the step's worker.
-SetupActionProgressModel::Run::Job SetupActionProgressModel::step(const SetupRemediation& fix,
-                                                                  const QString& reason) const {
+// One fix, run by the starter on the job's worker.
+SetupActionProgressModel::Run::Job SetupActionProgressModel::job(const SetupRemediation& fix,
+                                                                 const QString& reason) const {
     return [starter = starter_, fix, reason](const Run::Context& context) {
         return context.follow(
             [&](const StreamSink& sink, WorkerTask& task) { starter(fix, reason, sink, task); },

@@ -78,7 +78,7 @@ Q_SIGNALS:
 private:
     using Run = JobRun<StreamEvent>;
 
-    Run::Job step(const SetupRemediation& fix, const QString& reason) const;
+    Run::Job job(const SetupRemediation& fix, const QString& reason) const;
     bool beforeFix(qsizetype index);
     void take(std::vector<StreamEvent>& events);
     void handle(const StreamEvent& event, QStringList& pending);

@@ -11,7 +11,7 @@
 
 using namespace tovr;
 using namespace tovr::test;
-using Step = StagedAuditFlowModel::Step;
+using Phase = StagedAuditFlowModel::Phase;
 
 namespace {
 
@@ -62,7 +62,7 @@ TEST(StagedAuditFlow, GatesOnlyTheHeuristicEntryOnANewcomersMacAndSkipsStagesWit
             audit.appear();
 
             const bool gated = route.entry == AuditEntry::heuristic && !mac.likelyDeveloper;
-            EXPECT_EQ(audit.flow->step(), gated ? Step::simplifiedCompletion : Step::stage);
+            EXPECT_EQ(audit.flow->phase(), gated ? Phase::simplifiedCompletion : Phase::stage);
             EXPECT_EQ(stageOutcomes(telemetry), gated ? QStringList{} : mac.outcomes);
             EXPECT_EQ(audit.flow->currentIndex(), int(mac.outcomes.size()) - 1);
 
@@ -86,14 +86,14 @@ TEST(StagedAuditFlow, ReportsReachedOnlyWithAFreshProfileAndAStageAgainOnlyWhenS
         RecordedTelemetry telemetry;
         AuditHarness waiting(mac, true, heuristicEntry(), std::nullopt);
         waiting.flow->appearTask();
-        EXPECT_EQ(waiting.flow->step(), Step::waitingForProfile);
+        EXPECT_EQ(waiting.flow->phase(), Phase::waitingForProfile);
         EXPECT_TRUE(telemetry.names().isEmpty());
     }
     RecordedTelemetry telemetry;
     AuditHarness audit(mac, false, heuristicEntry(), mac.expectedProfile());
     audit.flow->appearTask();
     // The window's profile carries the screen until the fresh one is in.
-    EXPECT_EQ(audit.flow->step(), Step::stage);
+    EXPECT_EQ(audit.flow->phase(), Phase::stage);
     EXPECT_EQ(telemetry.names(), QStringList{"audit_stage_outcome"});
     ASSERT_TRUE(waitFor([&] { return audit.flow->freshProfile().has_value(); }));
     EXPECT_EQ(telemetry.names(),
@@ -180,12 +180,12 @@ TEST(StagedAuditFlow, SwitchesNeitherGateNorStageWhileADialogIsOpen) {
     ASSERT_EQ(stage2->pendingRemediation(), Remediation::installWarpViaBrew("warp"));
 
     ASSERT_TRUE(waitFor([&] { return audit.flow->freshProfile().has_value(); }));
-    EXPECT_EQ(audit.flow->step(), Step::stage);
+    EXPECT_EQ(audit.flow->phase(), Phase::stage);
     EXPECT_EQ(audit.flow->currentStage(), stage2);
     EXPECT_EQ(stage2->profile(), developer.expectedProfile());
 
     stage2->finishRemediation(RemediationOutcome::canceled());
-    EXPECT_EQ(audit.flow->step(), Step::simplifiedCompletion);
+    EXPECT_EQ(audit.flow->phase(), Phase::simplifiedCompletion);
 }
 
 TEST(StagedAuditFlow, StageButtonsSendTheirEventsAndMoveOnAsEachSays) {
@@ -219,7 +219,7 @@ TEST(StagedAuditFlow, StageButtonsSendTheirEventsAndMoveOnAsEachSays) {
     stage2->installWarp(); // no Homebrew here: it comes first
     EXPECT_EQ(stage2->pendingRemediation(), Remediation::installHomebrewThenWarp("warp"));
     stage2->finishRemediation(RemediationOutcome::failure("Install failed (exit code 1)."));
-    EXPECT_EQ(audit.flow->step(), Step::finalReport);
+    EXPECT_EQ(audit.flow->phase(), Phase::finalReport);
     EXPECT_EQ(telemetry.withName("remediation_applied")[1]["remediation_id"].toString(),
               "homebrew+warp:warp");
 
@@ -228,7 +228,7 @@ TEST(StagedAuditFlow, StageButtonsSendTheirEventsAndMoveOnAsEachSays) {
     again.flow->appearTask();
     again.flow->foundations()->maybeLater();
     again.flow->terminal()->learnMore();
-    EXPECT_EQ(again.flow->step(), Step::finalReport);
+    EXPECT_EQ(again.flow->phase(), Phase::finalReport);
     EXPECT_EQ(again.screen.urlOpener->opened, QList<QUrl>{urls.warpAffiliate});
     EXPECT_EQ(telemetry.withName("audit_outbound_clicked").last()["tool"].toString(), "Warp");
     AuditHarness third(*mac, true, entryOf(AuditEntry::buildIntent), profile);
@@ -280,7 +280,7 @@ TEST(StagedAuditFlowJourney, InstallsHomebrewThenShowsTheTerminalOfferAndTheRepo
         RemediationOutcome::success("Homebrew installed."));
     ASSERT_TRUE(waitFor([&] { return audit.flow->currentStage() == audit.flow->terminal(); }));
     audit.flow->terminal()->maybeLater();
-    ASSERT_EQ(audit.flow->step(), Step::finalReport);
+    ASSERT_EQ(audit.flow->phase(), Phase::finalReport);
 
     auto* report = audit.flow->finalReport();
     report->appearTask();
@@ -300,7 +300,7 @@ TEST(StagedAuditFlowJourney, GatedNewcomerOptsIntoTheFullAudit) {
     AuditHarness audit(mac, false, heuristicEntry(BuildIntentSurface::noErrorsFound), std::nullopt);
     audit.screen.navigation->setPath({Screen::diagnose(), Screen::audit(heuristicEntry())});
     audit.appear();
-    ASSERT_EQ(audit.flow->step(), Step::simplifiedCompletion);
+    ASSERT_EQ(audit.flow->phase(), Phase::simplifiedCompletion);
     auto* completion = audit.flow->simplifiedCompletion();
     EXPECT_TRUE(completion->showsBuildIntentPrompt());
     completion->buildIntentPromptAppeared();
@@ -316,7 +316,7 @@ TEST(StagedAuditFlowJourney, GatedNewcomerOptsIntoTheFullAudit) {
     StagedAuditFlowModel full(audit.screen.context, pushed->context);
     full.appearTask();
     ASSERT_TRUE(waitFor([&] { return full.freshProfile().has_value(); }));
-    EXPECT_EQ(full.step(), Step::stage);
+    EXPECT_EQ(full.phase(), Phase::stage);
     EXPECT_EQ(telemetry.withName("audit_reached").last()["entry"].toString(), "build_intent");
     EXPECT_EQ(telemetry.count("audit_gated"), 1);
 }

@@ -21,7 +21,7 @@ using Ends = QList<std::pair<qsizetype, JobEnd>>;
 // What a run told its model, in order.
 struct Told {
     QStringList items;
-    Ends steps;
+    Ends jobs;
     QList<Flow::End> ends;
     int deliveries = 0;
     int itemCalls = 0;
@@ -39,15 +39,15 @@ Flow::Handlers recording(Told& told, QSet<qsizetype> skipped = {}) {
     handlers.delivered = [&told] { ++told.deliveries; };
     handlers.beforeJob = [skipped](qsizetype index) { return !skipped.contains(index); };
     handlers.afterJob = [&told](qsizetype index, const JobEnd& end) {
-        told.steps.append({index, end});
+        told.jobs.append({index, end});
     };
     handlers.ended = [&told](const Flow::End& end) { told.ends << end; };
     return handlers;
 }
 
-Told runToEnd(std::vector<Flow::Job> steps, Flow::OnFailure onFailure, QSet<qsizetype> skip = {}) {
+Told runToEnd(std::vector<Flow::Job> jobs, Flow::OnFailure onFailure, QSet<qsizetype> skip = {}) {
     Told told;
-    Flow run(std::move(steps), onFailure, recording(told, skip));
+    Flow run(std::move(jobs), onFailure, recording(told, skip));
     run.start();
     EXPECT_TRUE(spinUntil([&] { return !told.ends.isEmpty(); }));
     EXPECT_FALSE(run.isRunning());
@@ -55,8 +55,8 @@ Told runToEnd(std::vector<Flow::Job> steps, Flow::OnFailure onFailure, QSet<qsiz
     return told;
 }
 
-// A step that calls a service through follow(): `call` hands on its events (held open until
-// the step's task is canceled, unless it ends), and its lines become items.
+// A job that calls a service through follow(): `call` hands on its events (held open until
+// the job's task is canceled, unless it ends), and its lines become items.
 Flow::Job calling(std::shared_ptr<HeldCall> call) {
     return [call](const Flow::Context& context) {
         return context.follow(
@@ -82,7 +82,7 @@ const Flow::End kCanceled{JobEnd::Kind::canceled, -1, std::nullopt};
 } // namespace
 
 TEST(JobRun, TheFailureRuleDecidesWhatRunsAndTheEndNamesTheFirstFailure) {
-    const auto steps = [] {
+    const auto jobs = [] {
         return std::vector<Flow::Job>{
             exits("a", 0), exits("b", 2),
             // Neither a code nor a cancel: failed without a code.
@@ -92,13 +92,13 @@ TEST(JobRun, TheFailureRuleDecidesWhatRunsAndTheEndNamesTheFirstFailure) {
     };
     const JobEnd noCode = JobEnd::failed(std::nullopt);
     const Flow::End firstFailure{JobEnd::Kind::failed, 1, 2};
-    Told told = runToEnd(steps(), Flow::OnFailure::goOn, {4});
+    Told told = runToEnd(jobs(), Flow::OnFailure::goOn, {4});
     EXPECT_EQ(told.items, QStringList({"a", "b", "c"}));
-    EXPECT_EQ(told.steps,
+    EXPECT_EQ(told.jobs,
               (Ends{{0, JobEnd::succeeded()}, {1, JobEnd::failed(2)}, {2, noCode}, {3, noCode}}));
     EXPECT_EQ(told.ends, QList<Flow::End>{firstFailure});
 
-    told = runToEnd(steps(), Flow::OnFailure::stop);
+    told = runToEnd(jobs(), Flow::OnFailure::stop);
     EXPECT_EQ(told.items, QStringList({"a", "b"}));
     EXPECT_EQ(told.ends, QList<Flow::End>{firstFailure});
 
@@ -108,14 +108,14 @@ TEST(JobRun, TheFailureRuleDecidesWhatRunsAndTheEndNamesTheFirstFailure) {
         {reporting({StreamEvent::completed(0), StreamEvent::canceled(), StreamEvent::completed(3)}),
          exits("never", 0)},
         Flow::OnFailure::goOn);
-    EXPECT_EQ(told.steps, (Ends{{0, JobEnd::canceled()}}));
+    EXPECT_EQ(told.jobs, (Ends{{0, JobEnd::canceled()}}));
     EXPECT_EQ(told.ends, QList<Flow::End>{kCanceled});
 
     told = runToEnd({}, Flow::OnFailure::stop);
     EXPECT_EQ(told.ends, (QList<Flow::End>{{JobEnd::Kind::succeeded, -1, 0}}));
 }
 
-TEST(JobRun, CancelEndsTheStepBeingRunDropsItsLastWordsAndEndsOnceAfterItReturned) {
+TEST(JobRun, CancelEndsTheJobBeingRunDropsItsLastWordsAndEndsOnceAfterItReturned) {
     auto call = std::make_shared<HeldCall>(
         QList<StreamEvent>{StreamEvent::output("late"), StreamEvent::completed(0)});
     call->send(StreamEvent::output("working"));
@@ -127,17 +127,17 @@ TEST(JobRun, CancelEndsTheStepBeingRunDropsItsLastWordsAndEndsOnceAfterItReturne
     EXPECT_EQ(UserActivity::held(), 1);
     run.cancel();
     run.cancel();
-    EXPECT_TRUE(told.ends.isEmpty()) << "the end waits for the step to return";
+    EXPECT_TRUE(told.ends.isEmpty()) << "the end waits for the job to return";
     ASSERT_TRUE(spinUntil([&] { return !told.ends.isEmpty() && noWorkerRunning(); }));
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(call->wasCanceled());
     EXPECT_EQ(told.items, QStringList{"working"});
-    EXPECT_TRUE(told.steps.isEmpty());
+    EXPECT_TRUE(told.jobs.isEmpty());
     EXPECT_EQ(told.ends, QList<Flow::End>{kCanceled});
     EXPECT_EQ(UserActivity::held(), 0);
 
-    // Canceled before it began, or as its second step was about to start: the same one end, on a
-    // later turn, and no step starts after the cancel (the held one would never end).
+    // Canceled before it began, or as its second job was about to start: the same one end, on a
+    // later turn, and no job starts after the cancel (the held one would never end).
     for (const qsizetype at : {-1, 1}) {
         Told early;
         Flow::Handlers handlers = recording(early);
@@ -153,7 +153,7 @@ TEST(JobRun, CancelEndsTheStepBeingRunDropsItsLastWordsAndEndsOnceAfterItReturne
         EXPECT_EQ(early.items, at < 0 ? QStringList() : QStringList{"a"});
     }
 
-    // Going away mid-step cancels the step, and nothing is told after.
+    // Going away mid-job cancels the job, and nothing is told after.
     auto abandoned = std::make_shared<HeldCall>(QList<StreamEvent>{StreamEvent::output("late")});
     Told gone;
     auto owner = std::make_unique<Flow>(std::vector<Flow::Job>{calling(abandoned)},

@@ -60,17 +60,17 @@ void StagedAuditFlowView::screenReappeared() {
 
 void StagedAuditFlowView::render() {
     QWidget* page = waiting_;
-    switch (model_->step()) {
-    case StagedAuditFlowModel::Step::waitingForProfile:
+    switch (model_->phase()) {
+    case StagedAuditFlowModel::Phase::waitingForProfile:
         break;
-    case StagedAuditFlowModel::Step::simplifiedCompletion:
+    case StagedAuditFlowModel::Phase::simplifiedCompletion:
         if (!completion_) {
             completion_ = new SimplifiedCompletionView(context_, model_->simplifiedCompletion());
             pages_->addWidget(completion_);
         }
         page = completion_;
         break;
-    case StagedAuditFlowModel::Step::stage:
+    case StagedAuditFlowModel::Phase::stage:
         if (!model_->isStageRendered()) {
             page = skipping_;
         } else if (model_->currentStage() == model_->foundations()) {
@@ -87,7 +87,7 @@ void StagedAuditFlowView::render() {
             page = stage2_;
         }
         break;
-    case StagedAuditFlowModel::Step::finalReport:
+    case StagedAuditFlowModel::Phase::finalReport:
         if (!report_) {
             report_ = new FinalAuditReportView(context_, model_->finalReport());
             pages_->addWidget(report_);

@@ -19,7 +19,7 @@
 
 using namespace tovr;
 using namespace tovr::test;
-using Step = StagedAuditFlowModel::Step;
+using Phase = StagedAuditFlowModel::Phase;
 
 namespace {
 
@@ -97,7 +97,7 @@ TEST(AuditViews, JourneyInstallsHomebrewThenOffersWarpAndReports) {
     saveScreenshot(&screen.view, "audit-stage2-terminal");
 
     button(&screen.view, "audit-stage-skip")->click();
-    ASSERT_EQ(screen.model().step(), Step::finalReport);
+    ASSERT_EQ(screen.model().phase(), Phase::finalReport);
     EXPECT_TRUE(waitFor(
         [&] { return screen.model().finalReport()->rows()[1].label == "Homebrew installed"; }));
     saveScreenshot(&screen.view, "audit-final-report");
@@ -109,7 +109,7 @@ TEST(AuditViews, JourneyInstallsHomebrewThenOffersWarpAndReports) {
 TEST(AuditViews, GatedNewcomerSeesTheShortCompletion) {
     FixtureMac mac(FixtureMac::Kind::newAppleSilicon);
     AuditScreen screen(mac, heuristicEntry());
-    ASSERT_EQ(screen.model().step(), Step::simplifiedCompletion);
+    ASSERT_EQ(screen.model().phase(), Phase::simplifiedCompletion);
     saveScreenshot(&screen.view, "audit-simplified-completion");
 }
 
