@@ -68,6 +68,11 @@ ShellReport parse(const QString& output) {
 // in ~/.zprofile, which zsh has read by then, so that only ~/.zshrc moves; or in the home
 // folder of a user whose login shell is bash. Each as the login shell reports it.
 enum class Startup { home, zdotdirInZshenv, zdotdirInZprofile, bashLogin };
+void PrintTo(Startup startup, std::ostream* os) {
+    static const char* const names[] = {"home", "zdotdirInZshenv", "zdotdirInZprofile",
+                                        "bashLogin"};
+    *os << names[static_cast<int>(startup)];
+}
 
 class ShellStartupLiveTest : public ::testing::TestWithParam<Startup> {
 protected:
@@ -290,9 +295,7 @@ TEST_P(ShellStartupLiveTest, CommentedSettingsAndLongerEntriesDoNotCountAsSet) {
 }
 
 static std::string startupName(const ::testing::TestParamInfo<Startup>& info) {
-    static const char* const names[] = {"home", "zdotdirInZshenv", "zdotdirInZprofile",
-                                        "bashLogin"};
-    return names[static_cast<int>(info.param)];
+    return ::testing::PrintToString(info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(StartupFolder, ShellStartupLiveTest,

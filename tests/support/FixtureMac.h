@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ostream>
+
 #include "platform/AppServices.h"
 #include "platform/SystemProfile.h"
 #include "platform/SystemProfiler.h"
@@ -75,5 +77,10 @@ private:
     std::shared_ptr<FakeProcessRunner> runner_;
     std::shared_ptr<FakeSystemEnvironment> environment_;
 };
+
+// A test named by a fixture Mac says which, in words.
+inline void PrintTo(FixtureMac::Kind kind, std::ostream* os) {
+    *os << FixtureMac::name(kind);
+}
 
 } // namespace tovr::test

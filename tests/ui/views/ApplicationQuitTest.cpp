@@ -43,6 +43,9 @@ namespace {
 
 // The platform's quit (Cmd-Q, the session's end) or the Quit of the application's menu.
 enum class QuitBy { platform, menu };
+void PrintTo(QuitBy by, std::ostream* os) {
+    *os << (by == QuitBy::platform ? "platform" : "menu");
+}
 
 class ApplicationQuitBy : public ::testing::TestWithParam<QuitBy> {};
 
@@ -118,7 +121,8 @@ TEST_P(ApplicationQuitBy, CancelsTheRunsAndNoSheetRefusesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PlatformAndMenu, ApplicationQuitBy,
-                         ::testing::Values(QuitBy::platform, QuitBy::menu));
+                         ::testing::Values(QuitBy::platform, QuitBy::menu),
+                         [](const auto& info) { return ::testing::PrintToString(info.param); });
 
 // The menus' keys and actions on a window: Edit reaches the focused field, the log and a label's
 // selection; Window closes and minimises; About says which version runs; Quit is the quit given.
