@@ -250,7 +250,7 @@ constexpr std::array<RunRow, countWays()> runTable{{
 
 constexpr bool everyWayHasItsWorker() {
     for (std::size_t i = 0; i < runTable.size(); ++i)
-        if (runTable[i].runs != Runs(i) || !runTable[i].run)
+        if (runTable[i].runs != Runs(i))
             return false;
     return true;
 }

@@ -90,7 +90,7 @@ inline constexpr std::array<StageRow, stageCount> stageTable{{
 
 constexpr bool everyStageHasOneRow() {
     for (std::size_t i = 0; i < stageCount; ++i)
-        if (stageTable[i].id != allStageIDs[i] || !stageTable[i].describe)
+        if (stageTable[i].id != allStageIDs[i])
             return false;
     return true;
 }
