@@ -4,7 +4,6 @@
 #include "platform/FileChecks.h"
 #include "platform/ProbeRunner.h"
 #include "platform/SystemProfiler.h"
-#include "services/SetupRemediationRunner.h"
 #include "ui/BackgroundCall.h"
 
 namespace tovr {
@@ -144,73 +143,6 @@ void SetupFlowModel::start() {
         emitDiagnosisIfNeeded(workflow_->steps);
         changeStep(Step::diagnosisSummary());
     });
-}
-
-bool SetupFlowModel::requestInstall(PendingInstall install) {
-    if (!stageActionAllowed(install.domainID) || pendingInstall_)
-        return false;
-    pendingInstall_ = std::move(install);
-    Q_EMIT changed();
-    return true;
-}
-
-void SetupFlowModel::finishStageAfterInstall(SetupActionOutcome outcome,
-                                             const QString& failureReport) {
-    if (!pendingInstall_)
-        return;
-    const QString domainID = pendingInstall_->domainID;
-    pendingInstall_.reset();
-    if (outcome == SetupActionOutcome::success)
-        stageFailures_.remove(domainID);
-    else if (outcome == SetupActionOutcome::failure)
-        stageFailures_.insert(domainID, failureReport.isEmpty()
-                                            ? QStringLiteral("The last install didn't finish.")
-                                            : failureReport);
-    Q_EMIT changed();
-    if (left_)
-        return;
-    if (outcome == SetupActionOutcome::success ||
-        (outcome == SetupActionOutcome::failure &&
-         config_.spinePolicy.advanceOnPartialFailureDomains.contains(domainID))) {
-        refreshProbes(domainID);
-        return;
-    }
-    // The stage stays, but the run may have made files its captions speak of.
-    rereadStartupFiles();
-}
-
-void SetupFlowModel::rereadStartupFiles() {
-    const auto fs = context_.services.fs;
-    if (!fs)
-        return;
-    keep(runInBackground(
-        this,
-        [fs, locations = context_.services.toolLocations](WorkerTask&) {
-            return StartupFileFacts::read(*fs, locations.get());
-        },
-        [this](StartupFileFacts facts) {
-            if (facts == startupFiles_)
-                return;
-            startupFiles_ = std::move(facts);
-            Q_EMIT changed();
-        }));
-}
-
-void SetupFlowModel::refreshProbes(const QString& domainID) {
-    refreshingDomains_.insert(domainID);
-    Q_EMIT changed();
-    runProbe([this, domainID](bool) {
-        refreshingDomains_.remove(domainID);
-        // Fresh probes are kept either way; the stage is left only while it is on screen.
-        if (!left_ && isOnStage(domainID))
-            advanceFrom(domainID);
-        else
-            Q_EMIT changed();
-    });
-}
-
-SetupActionProgressModel::FixStarter SetupFlowModel::fixStarter() const {
-    return SetupActionProgressModel::starterFor(SetupRemediationRunner::live(context_.services));
 }
 
 } // namespace tovr
