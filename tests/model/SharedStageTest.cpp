@@ -65,6 +65,12 @@ TEST(SharedStage, EachDomainJudgesAndOffersFixes) {
     chatgpt.aiTooling.chatgptDesktop = true;
     SystemProfile bashLogin = newMac();
     bashLogin.shell = Shell::bash();
+    SystemProfile silent = newMac(); // its programs did not answer: nothing known, none missing
+    silent.unanswered = QStringList{u"xcode-select"_s, u"which"_s};
+    SystemProfile silentChatgpt = chatgpt;
+    silentChatgpt.unanswered = silent.unanswered;
+    SetupProbeBundle partial; // read without ~/.zshrc: a tool only its PATH finds is unknown
+    partial.loginShellPartial = true;
 
     const QList<Case> cases{
         {u"ai-claude"_s, newMac(), none, u"Install Claude"_s, C::fixable,
@@ -76,6 +82,13 @@ TEST(SharedStage, EachDomainJudgesAndOffersFixes) {
          Fixes{Fix::installCodexCLI(), Fix::installChatGPTDesktop()}},
         {u"codex"_s, newMac(), configured, u"You have OpenAI's coding tools"_s, C::ready, {}},
         {u"codex"_s, chatgpt, none, u"You have OpenAI's coding tools"_s, C::ready, {}},
+        {u"clt"_s, silent, none, u"xcode-select didn't answer in time"_s, C::unknown, {}},
+        {u"ai-claude"_s, silent, none, u"which didn't answer in time"_s, C::unknown, {}},
+        {u"codex"_s, silent, none, u"which didn't answer in time"_s, C::unknown, {}},
+        {u"codex"_s, silentChatgpt, none, u"You have OpenAI's coding tools"_s, C::ready, {}},
+        {u"codex"_s, newMac(), partial, u"Codex CLI wasn't found"_s, C::unknown, {}},
+        {u"codex"_s, chatgpt, partial, u"You have OpenAI's coding tools"_s, C::ready, {}},
+        {u"git"_s, newMac(), partial, u"GitHub CLI wasn't found"_s, C::unknown, {}},
         {u"editor"_s, newMac(), none, u"Install Zed, a better editor"_s, C::fixable,
          Fixes{Fix::installZed(), Fix::installVSCode()}},
         {u"editor"_s, developerMac(), none, u"You have an editor"_s, C::ready, {}},

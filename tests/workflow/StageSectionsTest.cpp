@@ -374,6 +374,10 @@ TEST(GitSection, TrimsSpacesAndTabsOnlyAndAsksOnlyForWhatIsMissing) {
               (QList<SetupRemediation>{SetupRemediation::installGh(),
                                        SetupRemediation::configureGit("Ada", "ada@example.com"),
                                        SetupRemediation::githubAuth()}));
+    SetupProbeBundle partial = nothing; // a `gh` only ~/.zshrc's PATH finds is not installed again
+    partial.loginShellPartial = true;
+    EXPECT_EQ(GitSection::fixes(partial, "", ""),
+              QList<SetupRemediation>{SetupRemediation::githubAuth()});
     SetupProbeBundle identity;
     identity.gitIdentitySet = true;
     identity.ghPresent = true;

@@ -1,7 +1,6 @@
 #include "model/stages/ClaudeCliStage.h"
 
 #include "model/stages/SharedStage.h"
-#include "platform/ToolLocations.h"
 
 #include <QFileInfo>
 
@@ -48,13 +47,10 @@ SetupDiagnosis cliStatus(const SetupProbeBundle& probes) {
                 Classification::unknown};
     // Read without ~/.zshrc: the PATH it sets is unknown, and so is whether `claude` is on it.
     if (probes.loginShellPartial && probes.pathVisiblePrimaryTools.isEmpty())
-        return {locations.isEmpty() ? QStringLiteral("Claude Code CLI wasn't found")
-                                    : QStringLiteral("Claude Code is installed"),
-                QStringLiteral("Your ~/.zshrc starts another program (such as exec tmux), so "
-                               "only ~/.zprofile could be read and the PATH of a new terminal is "
-                               "unknown: nothing will be installed or changed for `claude`. ") +
-                    ToolLocations::partialAdvice(),
-                Classification::unknown};
+        return SharedStage::partialRead(locations.isEmpty()
+                                            ? QStringLiteral("Claude Code CLI wasn't found")
+                                            : QStringLiteral("Claude Code is installed"),
+                                        "claude");
     if (locations.isEmpty())
         return {QStringLiteral("Claude Code CLI isn't installed"),
                 QStringLiteral("We'll install it via Homebrew (`claude-code@latest`) and verify "

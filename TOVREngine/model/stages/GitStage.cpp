@@ -8,9 +8,13 @@ namespace tovr {
 SharedStage gitStage() {
     return {StageID::git,
             [](const SystemProfile&, const SetupProbeBundle& probes) {
+                const bool ready = probes.gitIdentitySet && probes.gitPushesToGitHub();
+                // Read without ~/.zshrc, a `gh` only its PATH finds is unknown, not missing.
+                if (!ready && !probes.ghPresent && probes.loginShellPartial)
+                    return SharedStage::partialRead(QStringLiteral("GitHub CLI wasn't found"),
+                                                    "gh");
                 return SharedStage::verdict(
-                    probes.gitIdentitySet && probes.gitPushesToGitHub(),
-                    "Git and GitHub are set up",
+                    ready, "Git and GitHub are set up",
                     "Your name and email are configured and you're signed in to GitHub.",
                     "Set up Git with GitHub",
                     "Git is already on your Mac. We'll set your name and email for commits, then "

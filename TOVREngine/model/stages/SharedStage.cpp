@@ -1,5 +1,8 @@
 #include "model/stages/SharedStage.h"
 
+#include "platform/ProbeRunner.h"
+#include "platform/ToolLocations.h"
+
 namespace tovr {
 
 SetupDiagnosis SharedStage::verdict(bool ready, const char* readyHeadline, const char* readyDetail,
@@ -40,13 +43,65 @@ const SharedStage* SharedStage::find(const QString& domainID) {
     return id ? &of(*id) : nullptr;
 }
 
+SetupDiagnosis SharedStage::partialRead(const QString& headline, const char* command) {
+    return {headline,
+            QStringLiteral("Your ~/.zshrc starts another program (such as exec tmux), so only "
+                           "~/.zprofile could be read and the PATH of a new terminal is unknown: "
+                           "nothing will be installed or changed for `") +
+                QLatin1String(command) + QStringLiteral("`. ") + ToolLocations::partialAdvice(),
+            SetupDiagnosisClassification::unknown};
+}
+
+namespace {
+
+// The programs of the profile a stage's "missing" rests on: one that did not answer leaves
+// the fact unknown, not absent.
+QStringList programsJudgedBy(StageID id) {
+    switch (id) {
+    case StageID::clt:
+        return {QStringLiteral("xcode-select")};
+    case StageID::aiClaude:
+    case StageID::codex:
+        return {QStringLiteral("which")}; // the CLIs are looked for on the PATH
+    default:
+        return {};
+    }
+}
+
+QStringList silentPrograms(StageID id, const SystemProfile& profile) {
+    QStringList silent;
+    for (const QString& program : programsJudgedBy(id))
+        if (profile.unanswered.contains(program))
+            silent << program;
+    return silent;
+}
+
+// The programs a stage would call a fix for had they answered; empty when its verdict stands.
+QStringList silentBehindFix(StageID id, const SystemProfile& profile,
+                            const SetupProbeBundle& probes) {
+    const QStringList silent = silentPrograms(id, profile);
+    if (silent.isEmpty() || SharedStage::of(id).diagnosis(profile, probes).classification !=
+                                SetupDiagnosisClassification::fixable)
+        return {};
+    return silent;
+}
+
+} // namespace
+
 SetupDiagnosis stageDiagnosis(StageID id, const SystemProfile& profile,
                               const SetupProbeBundle& probes) {
-    return SharedStage::of(id).diagnosis(profile, probes);
+    const QStringList silent = silentBehindFix(id, profile, probes);
+    if (silent.isEmpty())
+        return SharedStage::of(id).diagnosis(profile, probes);
+    return {silent.join(QStringLiteral(", ")) + QStringLiteral(" didn't answer in time"),
+            unansweredSentence(silent), SetupDiagnosisClassification::unknown};
 }
 
 QList<SetupRemediation> stageRemediations(StageID id, const SystemProfile& profile,
                                           const SetupProbeBundle& probes) {
+    // What is unknown is not installed again.
+    if (!silentBehindFix(id, profile, probes).isEmpty())
+        return {};
     return SharedStage::of(id).remediations(profile, probes);
 }
 

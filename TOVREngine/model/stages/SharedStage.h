@@ -37,6 +37,8 @@ struct SharedStage {
     static SetupDiagnosis verdict(bool ready, const char* readyHeadline, const char* readyDetail,
                                   const char* fixableHeadline, const char* fixableDetail);
     static SetupDiagnosis fixable(const char* headline, const char* detail);
+    // Unknown, for a login-shell read without ~/.zshrc: nothing is installed for `command`.
+    static SetupDiagnosis partialRead(const QString& headline, const char* command);
     static QList<SetupRemediation> noFixes(const SystemProfile&, const SetupProbeBundle&);
     static SpineScreenCopy screenOf(const char* windowTitle, const char* headline, const char* body,
                                     const char* footer = nullptr);

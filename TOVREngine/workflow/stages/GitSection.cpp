@@ -57,7 +57,7 @@ bool GitSection::canSetUp(const SetupProbeBundle& probes, const QString& name,
 QList<SetupRemediation> GitSection::fixes(const SetupProbeBundle& probes, const QString& name,
                                           const QString& email) {
     QList<SetupRemediation> fixes;
-    if (!probes.ghPresent)
+    if (!probes.ghPresent && !probes.loginShellPartial)
         fixes.append(SetupRemediation::installGh());
     const QString trimmedName = trimmed(name);
     const QString trimmedEmail = trimmed(email);
