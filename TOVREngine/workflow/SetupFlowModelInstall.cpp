@@ -26,15 +26,17 @@ void SetupFlowModel::finishStageAfterInstall(SetupActionOutcome outcome,
         stageFailures_.insert(domainID, failureReport.isEmpty()
                                             ? QStringLiteral("The last install didn't finish.")
                                             : failureReport);
-    Q_EMIT changed();
-    if (left_)
-        return;
-    if (outcome == SetupActionOutcome::success ||
-        (outcome == SetupActionOutcome::failure &&
-         config_.spinePolicy.advanceOnPartialFailureDomains.contains(domainID))) {
+    // One change with the stage already marked as checked anew: a view told the sheet is
+    // gone must not take the page for one that can act again in between.
+    if (!left_ && (outcome == SetupActionOutcome::success ||
+                   (outcome == SetupActionOutcome::failure &&
+                    config_.spinePolicy.advanceOnPartialFailureDomains.contains(domainID)))) {
         refreshProbes(domainID);
         return;
     }
+    Q_EMIT changed();
+    if (left_)
+        return;
     // The stage stays, but the run may have made files its captions speak of.
     rereadStartupFiles();
 }

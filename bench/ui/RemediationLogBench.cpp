@@ -51,7 +51,7 @@ public:
     QStringList missingMiseActivation() const override { return {}; }
     QStringList missingJEnvInit() const override { return {}; }
     ToolLocationsSource toolLocations() const override { return ToolLocationsSource::fixed({}); }
-    QList<JDKInfo> installedJDKs(WorkerTask&) const override { return {}; }
+    FoundJDKs installedJDKs(WorkerTask&) const override { return {}; }
 
 private:
     int lines_;

@@ -360,6 +360,10 @@ void SetupWorkflowView::render() {
     if (focusAfterSheet_ && !pending && !model_->isRefreshing()) {
         focusAfterSheet_ = false;
         focusFirstControl(page_);
+    } else if (focusAfterSheet_ && !pending && !window()->isActiveWindow()) {
+        // Checked anew, its controls wait: the window coming to the front gives the focus to
+        // none of them, and the page that follows, or this one done, takes it once.
+        parkFocus(window());
     }
 }
 

@@ -173,7 +173,13 @@ public:
         // What follows is the sheet's end, not the press that opened it.
         heard.take();
         pressed_ = {pressed_.value(0), "setup-action"};
-        clickButton(sheet, end);
+        // As a window manager does: the sheet has the keys, and the window behind comes to the
+        // front as the sheet goes, before anything queued behind the click has run.
+        sheet->activateWindow();
+        EXPECT_TRUE(spinUntil([&] { return sheet->isActiveWindow(); }));
+        QTest::mouseClick(findVisible<QPushButton>(sheet, end), Qt::LeftButton);
+        window_->activateWindow();
+        settle();
     }
     // The stage's button for one fix.
     void installFix(const QString& fixID, bool cancel = false) {
