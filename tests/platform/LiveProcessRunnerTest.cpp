@@ -1,4 +1,5 @@
 #include "platform/LiveProcessRunner.h"
+#include "platform/CancellableProcess.h"
 #include "platform/Error.h"
 #include "platform/StopFlag.h"
 #include "platform/TimeLimitedRun.h"
@@ -28,6 +29,13 @@ using namespace tovr;
 using namespace std::chrono;
 
 namespace {
+
+// Counts the cancels it receives.
+class CountingHandle : public ProcessCancellation {
+public:
+    void cancel() override { ++cancels; }
+    std::atomic<int> cancels{0};
+};
 
 using Event = ProcessStreamEvent;
 
@@ -359,4 +367,38 @@ TEST(WorkerThreads, TheQuitEndsEveryChildEvenOneNoCancelReaches) {
     EXPECT_EQ(leader.load(), SIGKILL);
     EXPECT_TRUE(waitUntilGone(sleeper));
     EXPECT_EQ(PosixChild::liveCount(), 0u);
+}
+
+TEST(CancellableProcess, CancelBeforeRegisterCancelsTheNextHandleAtOnce) {
+    CancellableProcess latch;
+    EXPECT_FALSE(latch.isCanceled());
+    latch.cancel();
+    latch.cancel();
+    EXPECT_TRUE(latch.isCanceled());
+    auto handle = std::make_shared<CountingHandle>();
+    latch.registerHandle(handle);
+    EXPECT_EQ(handle->cancels.load(), 1);
+}
+
+TEST(CancellableProcess, CancelReachesTheCurrentChildOnly) {
+    CancellableProcess latch;
+    auto first = std::make_shared<CountingHandle>();
+    auto second = std::make_shared<CountingHandle>();
+    latch.registerHandle(first);
+    latch.registerHandle(second);
+    EXPECT_EQ(second->cancels.load(), 0);
+    latch.cancel();
+    EXPECT_EQ(first->cancels.load(), 0);
+    EXPECT_EQ(second->cancels.load(), 1);
+}
+
+TEST(CancellableProcess, RacingCancelAndRegisterNeverLoseTheCancel) {
+    for (int round = 0; round < 200; ++round) {
+        CancellableProcess latch;
+        auto handle = std::make_shared<LiveProcessCancellation>();
+        std::thread canceller([&] { latch.cancel(); });
+        latch.registerHandle(handle);
+        canceller.join();
+        EXPECT_TRUE(handle->isCanceled()) << "round " << round;
+    }
 }

@@ -36,13 +36,6 @@ QList<StreamEvent> runToEnd(const ShellRunner& shell, const QString& executable,
     return events;
 }
 
-// Counts the cancels it receives.
-class CountingHandle : public ProcessCancellation {
-public:
-    void cancel() override { ++cancels; }
-    std::atomic<int> cancels{0};
-};
-
 } // namespace
 
 TEST(ShellRunner, LinesThenCompletedThenTheEnd) {
@@ -127,40 +120,6 @@ TEST(StreamedChild, ACanceledLatchStartsNothingAndACancelEndsTheRunningChild) {
         StreamedChild::run(runner, "/no/such/program", {}, std::nullopt, nullptr, collect);
     EXPECT_EQ(missing.exitCode, -1);
     EXPECT_TRUE(missing.startFailure);
-}
-
-TEST(CancellableProcess, CancelBeforeRegisterCancelsTheNextHandleAtOnce) {
-    CancellableProcess latch;
-    EXPECT_FALSE(latch.isCanceled());
-    latch.cancel();
-    latch.cancel();
-    EXPECT_TRUE(latch.isCanceled());
-    auto handle = std::make_shared<CountingHandle>();
-    latch.registerHandle(handle);
-    EXPECT_EQ(handle->cancels.load(), 1);
-}
-
-TEST(CancellableProcess, CancelReachesTheCurrentChildOnly) {
-    CancellableProcess latch;
-    auto first = std::make_shared<CountingHandle>();
-    auto second = std::make_shared<CountingHandle>();
-    latch.registerHandle(first);
-    latch.registerHandle(second);
-    EXPECT_EQ(second->cancels.load(), 0);
-    latch.cancel();
-    EXPECT_EQ(first->cancels.load(), 0);
-    EXPECT_EQ(second->cancels.load(), 1);
-}
-
-TEST(CancellableProcess, RacingCancelAndRegisterNeverLoseTheCancel) {
-    for (int round = 0; round < 200; ++round) {
-        CancellableProcess latch;
-        auto handle = std::make_shared<LiveProcessCancellation>();
-        std::thread canceller([&] { latch.cancel(); });
-        latch.registerHandle(handle);
-        canceller.join();
-        EXPECT_TRUE(handle->isCanceled()) << "round " << round;
-    }
 }
 
 namespace {
