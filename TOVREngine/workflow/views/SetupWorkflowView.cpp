@@ -361,8 +361,7 @@ void SetupWorkflowView::render() {
         focusAfterSheet_ = false;
         focusFirstControl(page_);
     } else if (focusAfterSheet_ && !pending && !window()->isActiveWindow()) {
-        // Checked anew, its controls wait: the window coming to the front gives the focus to
-        // none of them, and the page that follows, or this one done, takes it once.
+        // Checked anew: coming to the front gives the focus to none of its waiting controls.
         parkFocus(window());
     }
 }
