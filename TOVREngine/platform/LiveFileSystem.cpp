@@ -207,7 +207,7 @@ void LiveFileSystem::createDirectoryWithMode(const QString& path, int mode) {
     // As for a file: the umask can only have narrowed it; give back what it took.
     struct stat st {};
     if (::lstat(native(path).constData(), &st) != 0 ||
-        ((st.st_mode & 07777) != bits && ::chmod(native(path).constData(), bits) != 0)) {
+        ((st.st_mode & 07777) != bits && changeModeHere(native(path), bits) != 0)) {
         const int error = errno;
         ::rmdir(native(path).constData());
         fail(error, QStringLiteral("Cannot create the folder"), path);
