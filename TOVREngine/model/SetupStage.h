@@ -2,6 +2,7 @@
 
 #include "model/SetupAction.h"
 #include "model/SetupDiagnosis.h"
+#include "model/StageID.h"
 
 #include <QList>
 #include <QString>
@@ -12,7 +13,10 @@ namespace tovr {
 class SetupStage {
 public:
     virtual ~SetupStage() = default;
-    virtual QString domainID() const = 0;
+    // What every lookup of the stage is keyed by.
+    virtual StageID stageID() const = 0;
+    // The stage's spelling, as events, identifiers and article paths give it.
+    QString domainID() const { return toRaw(stageID()); }
     virtual SetupDiagnosis diagnosis() const = 0;
     virtual QList<SetupAction> actions() const = 0;
 };

@@ -32,10 +32,9 @@ QList<WorkflowStep> SpineProvider::steps(std::initializer_list<StageSlot> slots,
         QList<SetupAction> actions;
         for (const auto& fix : remediations(slot.id, profile, probes))
             actions << fix.setupAction();
-        steps << WorkflowStep{
-            std::make_shared<const BasicSetupStage>(
-                toRaw(slot.id), diagnosis(slot.id, profile, probes), std::move(actions)),
-            slot.placement};
+        steps << WorkflowStep{std::make_shared<const BasicSetupStage>(
+                                  slot.id, diagnosis(slot.id, profile, probes), std::move(actions)),
+                              slot.placement};
     }
     return steps;
 }

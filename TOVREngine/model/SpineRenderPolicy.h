@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/StageID.h"
+
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -19,7 +21,7 @@ struct SetupVerificationResult;
 struct SystemProfile;
 
 // How a product draws and drives the shared setup workflow: rules and tables keyed by
-// domain id or fix id. A default-constructed policy is every product's starting point.
+// stage or fix id. A default-constructed policy is every product's starting point.
 struct SpineRenderPolicy {
     // A screen between the last primary stage and verification.
     struct InterstitialScreen {
@@ -121,12 +123,12 @@ struct SpineRenderPolicy {
         std::function<QList<OpenableApp>(const std::optional<SystemProfile>& profile,
                                          const std::optional<SetupVerificationResult>& result)>;
 
-    QSet<QString> summaryExcludedDomains;
-    QMap<QString, SpineOffer> offers;
-    QSet<QString> homebrewIndependentDomains{QStringLiteral("clt"), QStringLiteral("homebrew")};
+    QSet<StageID> summaryExcludedDomains;
+    QMap<StageID, SpineOffer> offers;
+    QSet<StageID> homebrewIndependentDomains{StageID::clt, StageID::homebrew};
     // Stages that still advance after an install that failed.
-    QSet<QString> advanceOnPartialFailureDomains;
-    QMap<QString, QString> stageArticlePaths;
+    QSet<StageID> advanceOnPartialFailureDomains;
+    QMap<StageID, QString> stageArticlePaths;
     QString fallbackArticlePath;
     // The reason shown for the administrator password, unless the fix has its own.
     std::optional<QString> privilegedActionReason;
@@ -140,7 +142,7 @@ struct SpineRenderPolicy {
     QMap<QString, QString> remediationCaptions; // by fix id, in place of the fix's detail
     OutcomeReportedCallback onOutcomeReported;
     OpenableAppsFunction outcomeOpenableApps;
-    QMap<QString, SpecialStageKind> specialStages; // by domain id
+    QMap<StageID, SpecialStageKind> specialStages;
 };
 
 } // namespace tovr

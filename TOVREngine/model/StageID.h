@@ -2,6 +2,7 @@
 
 #include "platform/RawValue.h"
 
+#include <QHashFunctions>
 #include <QString>
 
 #include <array>
@@ -88,6 +89,10 @@ constexpr bool everyStageIsListed() {
     return named == stageCount;
 }
 static_assert(everyStageIsListed(), "allStageIDs lists every StageID, in order");
+
+inline size_t qHash(StageID id, size_t seed = 0) {
+    return ::qHash(int(id), seed);
+}
 
 QString toRaw(StageID id);
 template <> std::optional<StageID> fromRaw<StageID>(QStringView raw);

@@ -84,6 +84,11 @@ std::optional<WorkflowStep> SetupFlowModel::workflowStep(const QString& domainID
     return std::nullopt;
 }
 
+std::optional<StageID> SetupFlowModel::stageIDOf(const QString& domainID) const {
+    const auto step = workflowStep(domainID);
+    return step ? std::optional(step->stage->stageID()) : std::nullopt;
+}
+
 QString SetupFlowModel::namingUsersFiles(const QString& text) const {
     const auto& fs = context_.services.fs;
     if (!fs)

@@ -135,6 +135,9 @@ public:
     const EffectivePlugins& plugins() const { return plugins_; }
     // The first workflow step of that domain.
     std::optional<WorkflowStep> workflowStep(const QString& domainID) const;
+    // The stage that domain names in the workflow, by which the product's policy is looked up;
+    // absent when no step has it.
+    std::optional<StageID> stageIDOf(const QString& domainID) const;
     // A stage's text naming the files this Mac's login shell uses: zsh's start-up files
     // where ZDOTDIR moved them, and Git's global file where git writes it. Its promises of
     // a backup say what the step will do to each file as the latest probe found it.
@@ -264,6 +267,8 @@ private:
     bool canReturnTo(const Step& step) const;
     // Stage actions act only on the stage on screen, and not while it is being re-probed.
     bool stageActionAllowed(const QString& domainID) const;
+    // The product's offer for the stage of that domain, if it makes one.
+    const SpineRenderPolicy::SpineOffer* offerOn(const QString& domainID) const;
     void changeStep(const Step& step);
     void keep(std::shared_ptr<WorkerTask> task);
 

@@ -20,6 +20,9 @@ void SetupFlowModel::finishStageAfterInstall(SetupActionOutcome outcome,
         return;
     const QString domainID = pendingInstall_->domainID;
     pendingInstall_.reset();
+    const auto stage = stageIDOf(domainID);
+    const bool advancesPastFailure =
+        stage && config_.spinePolicy.advanceOnPartialFailureDomains.contains(*stage);
     if (outcome == SetupActionOutcome::success)
         stageFailures_.remove(domainID);
     else if (outcome == SetupActionOutcome::failure)
@@ -29,8 +32,7 @@ void SetupFlowModel::finishStageAfterInstall(SetupActionOutcome outcome,
     // One change with the stage already marked as checked anew: a view told the sheet is
     // gone must not take the page for one that can act again in between.
     if (!left_ && (outcome == SetupActionOutcome::success ||
-                   (outcome == SetupActionOutcome::failure &&
-                    config_.spinePolicy.advanceOnPartialFailureDomains.contains(domainID)))) {
+                   (outcome == SetupActionOutcome::failure && advancesPastFailure))) {
         refreshProbes(domainID);
         return;
     }

@@ -51,6 +51,13 @@ bool SetupFlowModel::stageActionAllowed(const QString& domainID) const {
     return !left_ && isOnStage(domainID) && !refreshingDomains_.contains(domainID);
 }
 
+const SpineRenderPolicy::SpineOffer* SetupFlowModel::offerOn(const QString& domainID) const {
+    const auto id = stageIDOf(domainID);
+    const auto& offers = config_.spinePolicy.offers;
+    const auto offer = id ? offers.constFind(*id) : offers.constEnd();
+    return offer != offers.constEnd() ? &*offer : nullptr;
+}
+
 void SetupFlowModel::stageAppeared(const QString& domainID) {
     if (!stageActionAllowed(domainID))
         return;
@@ -66,8 +73,8 @@ void SetupFlowModel::stageAppeared(const QString& domainID) {
     }
     if (classification == Classification::ready)
         advanceFrom(domainID);
-    const auto offer = config_.spinePolicy.offers.constFind(domainID);
-    if (offer != config_.spinePolicy.offers.constEnd() && classification != Classification::ready &&
+    const auto* offer = offerOn(domainID);
+    if (offer && classification != Classification::ready &&
         !emittedOfferDomains_.contains(domainID)) {
         emittedOfferDomains_.insert(domainID);
         sendOfferShown(*offer);
@@ -106,8 +113,8 @@ void SetupFlowModel::advanceFrom(const QString& domainID) {
 void SetupFlowModel::recordOfferSelected(const QString& domainID) {
     if (!stageActionAllowed(domainID))
         return;
-    const auto offer = config_.spinePolicy.offers.constFind(domainID);
-    if (offer == config_.spinePolicy.offers.constEnd() || actedOfferDomains_.contains(domainID))
+    const auto* offer = offerOn(domainID);
+    if (!offer || actedOfferDomains_.contains(domainID))
         return;
     actedOfferDomains_.insert(domainID);
     sendOfferAction(*offer, QStringLiteral("selected"));
@@ -116,8 +123,8 @@ void SetupFlowModel::recordOfferSelected(const QString& domainID) {
 void SetupFlowModel::recordOfferDismissed(const QString& domainID) {
     if (!stageActionAllowed(domainID))
         return;
-    const auto offer = config_.spinePolicy.offers.constFind(domainID);
-    if (offer != config_.spinePolicy.offers.constEnd() && !actedOfferDomains_.contains(domainID)) {
+    const auto* offer = offerOn(domainID);
+    if (offer && !actedOfferDomains_.contains(domainID)) {
         actedOfferDomains_.insert(domainID);
         sendOfferAction(*offer, QStringLiteral("dismissed"));
     }

@@ -16,9 +16,12 @@ QUrl articleURL(const ProductConfig& config, const QString& path) {
     return url;
 }
 
-QUrl stageArticleURL(const ProductConfig& config, const QString& domainID) {
+QUrl stageArticleURL(const ProductConfig& config, std::optional<StageID> stage) {
     const auto& policy = config.spinePolicy;
-    return articleURL(config, policy.stageArticlePaths.value(domainID, policy.fallbackArticlePath));
+    const auto path =
+        stage ? policy.stageArticlePaths.constFind(*stage) : policy.stageArticlePaths.constEnd();
+    return articleURL(
+        config, path != policy.stageArticlePaths.constEnd() ? *path : policy.fallbackArticlePath);
 }
 
 QString windowTitle(const SetupFlowModel& model) {
@@ -64,7 +67,7 @@ QStringList summaryRows(const SetupFlowModel& model) {
         return rows;
     const auto& excluded = model.config().spinePolicy.summaryExcludedDomains;
     for (const auto& step : model.workflow()->steps) {
-        if (step.placement != DomainPlacement::primary || excluded.contains(step.stage->domainID()))
+        if (step.placement != DomainPlacement::primary || excluded.contains(step.stage->stageID()))
             continue;
         rows.append(
             model.plugins().spineCopy->statusText(step.stage->domainID(), step.stage->diagnosis()));

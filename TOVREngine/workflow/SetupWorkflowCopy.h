@@ -16,7 +16,7 @@ namespace SetupWorkflowCopy {
 // empty path.
 QUrl articleURL(const ProductConfig& config, const QString& path);
 // The stage's article: its own path, else the product's fallback.
-QUrl stageArticleURL(const ProductConfig& config, const QString& domainID);
+QUrl stageArticleURL(const ProductConfig& config, std::optional<StageID> stage);
 // The window's title for the step on screen; a stage's, when the copy has none, its page's title.
 QString windowTitle(const SetupFlowModel& model);
 // The rows of the diagnosis summary: the primary stages not excluded from it, in order.

@@ -7,12 +7,6 @@
 
 namespace tovr {
 
-namespace {
-
-constexpr QStringView kHomebrewDomain = u"homebrew";
-
-} // namespace
-
 StageBodyPresenter::StageBodyPresenter(StageScope scope, std::shared_ptr<FileSystemOperating> fs)
     : scope_(std::move(scope)), fs_(std::move(fs)) {
     if (scope_.model) {
@@ -64,8 +58,10 @@ bool StageBodyPresenter::probedAgain() {
 }
 
 bool StageBodyPresenter::needsHomebrew() const {
+    const auto stage = scope_.stageID();
     return scope_.model &&
-           !scope_.model->config().spinePolicy.homebrewIndependentDomains.contains(scope_.domainID);
+           !(stage &&
+             scope_.model->config().spinePolicy.homebrewIndependentDomains.contains(*stage));
 }
 
 bool StageBodyPresenter::isHomebrewInstalled() const {
@@ -75,14 +71,15 @@ bool StageBodyPresenter::isHomebrewInstalled() const {
 }
 
 bool StageBodyPresenter::hasHomebrewStage() const {
-    return scope_.model && scope_.model->workflowStep(kHomebrewDomain.toString()).has_value();
+    return scope_.model && scope_.model->workflowStep(toRaw(StageID::homebrew)).has_value();
 }
 
 std::optional<SpineRenderPolicy::SpecialStageKind> StageBodyPresenter::specialKind() const {
-    if (!scope_.model)
+    const auto stage = scope_.stageID();
+    if (!stage)
         return std::nullopt;
     const auto& special = scope_.model->config().spinePolicy.specialStages;
-    const auto it = special.constFind(scope_.domainID);
+    const auto it = special.constFind(*stage);
     if (it == special.constEnd())
         return std::nullopt;
     return *it;
@@ -141,7 +138,7 @@ void StageBodyPresenter::skip() {
 
 void StageBodyPresenter::installHomebrewFirst() {
     if (canAct() && hasHomebrewStage())
-        scope_.model->setStep(SetupFlowModel::Step::stage(kHomebrewDomain.toString()));
+        scope_.model->setStep(SetupFlowModel::Step::stage(toRaw(StageID::homebrew)));
 }
 
 } // namespace tovr

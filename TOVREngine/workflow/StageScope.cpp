@@ -4,6 +4,10 @@
 
 namespace tovr {
 
+std::optional<StageID> StageScope::stageID() const {
+    return model ? model->stageIDOf(domainID) : std::nullopt;
+}
+
 bool StageScope::canAct() const {
     return model && model->step() == SetupFlowModel::Step::stage(domainID) &&
            !model->isRefreshing() && !model->pendingInstall();

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "model/SetupRemediation.h"
+#include "model/StageID.h"
 
 #include <QList>
 #include <QPointer>
 #include <QString>
+
+#include <optional>
 
 namespace tovr {
 
@@ -18,6 +21,8 @@ struct StageScope {
     SetupSelections* selections = nullptr;
     QString domainID;
 
+    // The stage the domain names in the model's workflow: what the product's policy is keyed by.
+    std::optional<StageID> stageID() const;
     // The stage is on screen, not being re-probed, and no install is pending.
     bool canAct() const;
     // Presents the install sheet for this stage; false when the model refused it.

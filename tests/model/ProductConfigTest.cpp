@@ -80,7 +80,7 @@ TEST(ProductConfig, FifteenFieldConstructionLeavesPlugInsAbsentAndSharedDefaults
                  config.stageCatalog);
     EXPECT_EQ(config.sharedDomainCopy, SharedDomainCopy::standard());
     EXPECT_EQ(config.spinePolicy.homebrewIndependentDomains,
-              (QSet<QString>{u"clt"_s, u"homebrew"_s}));
+              (QSet<StageID>{StageID::clt, StageID::homebrew}));
     EXPECT_TRUE(config.spinePolicy.offers.isEmpty());
     EXPECT_TRUE(config.spinePolicy.stageArticlePaths.isEmpty());
     EXPECT_FALSE(config.spinePolicy.privilegedActionReason);

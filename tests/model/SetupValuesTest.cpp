@@ -34,10 +34,10 @@ void expectExactRawValues(const Cases& cases, const QStringList& raws) {
 
 using C = SetupDiagnosisClassification;
 
-WorkflowStep step(const char* domain, DomainPlacement placement, C classification = C::fixable) {
-    return {std::make_shared<BasicSetupStage>(QString::fromUtf8(domain),
-                                              SetupDiagnosis{u"h"_s, u"d"_s, classification}),
-            placement};
+WorkflowStep step(StageID domain, DomainPlacement placement, C classification = C::fixable) {
+    return {
+        std::make_shared<BasicSetupStage>(domain, SetupDiagnosis{u"h"_s, u"d"_s, classification}),
+        placement};
 }
 
 } // namespace
@@ -73,10 +73,11 @@ TEST(SetupWorkflow, EmptyWorkflowAnswersNothing) {
 
 TEST(SetupWorkflow, QueriesFollowStepOrder) {
     using P = DomainPlacement;
-    const SetupWorkflow workflow{{step("clt", P::primary, C::ready), step("homebrew", P::optional),
-                                  step("shell-config", P::primary), step("warp", P::offer),
-                                  step("editor", P::optional, C::ready), step("git", P::optional),
-                                  step("homebrew", P::primary)}};
+    const SetupWorkflow workflow{
+        {step(StageID::clt, P::primary, C::ready), step(StageID::homebrew, P::optional),
+         step(StageID::shellConfig, P::primary), step(StageID::warp, P::offer),
+         step(StageID::editor, P::optional, C::ready), step(StageID::git, P::optional),
+         step(StageID::homebrew, P::primary)}};
     EXPECT_EQ(workflow.primaryDomainIDs(),
               (QStringList{u"clt"_s, u"shell-config"_s, u"homebrew"_s}));
     EXPECT_EQ(workflow.offerDomainIDs(), QStringList{u"warp"_s});
@@ -100,19 +101,19 @@ TEST(SetupWorkflow, QueriesFollowStepOrder) {
 
 TEST(SetupWorkflow, EveryNonReadyVerdictIsPending) {
     using P = DomainPlacement;
-    const SetupWorkflow workflow{{step("a", P::primary, C::ready),
-                                  step("b", P::primary, C::blocked),
-                                  step("c", P::primary, C::unknown)}};
-    EXPECT_EQ(workflow.nextPendingDomainID(P::primary), u"b"_s);
-    EXPECT_EQ(workflow.nextPendingDomainID(P::primary, u"b"_s), u"c"_s);
+    const SetupWorkflow workflow{{step(StageID::clt, P::primary, C::ready),
+                                  step(StageID::homebrew, P::primary, C::blocked),
+                                  step(StageID::git, P::primary, C::unknown)}};
+    EXPECT_EQ(workflow.nextPendingDomainID(P::primary), u"homebrew"_s);
+    EXPECT_EQ(workflow.nextPendingDomainID(P::primary, u"homebrew"_s), u"git"_s);
 }
 
 TEST(SetupValues, StagesAndResultsCompareByValue) {
     const SetupAction zed{u"brew:zed"_s, u"Install Zed"_s, {}, VerifyPolicy::installCompletion};
-    const BasicSetupStage stage{u"editor"_s, {u"h"_s, u"d"_s, C::fixable}, {zed}};
-    EXPECT_EQ(stage, (BasicSetupStage{u"editor"_s, {u"h"_s, u"d"_s, C::fixable}, {zed}}));
-    EXPECT_NE(stage, (BasicSetupStage{u"editor"_s, {u"h"_s, u"d"_s, C::ready}, {zed}}));
-    EXPECT_NE(stage, (BasicSetupStage{u"editor"_s, {u"h"_s, u"d"_s, C::fixable}}));
+    const BasicSetupStage stage{StageID::editor, {u"h"_s, u"d"_s, C::fixable}, {zed}};
+    EXPECT_EQ(stage, (BasicSetupStage{StageID::editor, {u"h"_s, u"d"_s, C::fixable}, {zed}}));
+    EXPECT_NE(stage, (BasicSetupStage{StageID::editor, {u"h"_s, u"d"_s, C::ready}, {zed}}));
+    EXPECT_NE(stage, (BasicSetupStage{StageID::editor, {u"h"_s, u"d"_s, C::fixable}}));
 
     const SetupVerificationResult brief{QString(), false};
     EXPECT_EQ(brief.exitCode, std::nullopt);

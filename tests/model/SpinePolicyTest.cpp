@@ -12,7 +12,7 @@ using namespace Qt::Literals::StringLiterals;
 
 TEST(SpineRenderPolicy, DefaultPolicyChangesNothing) {
     const SpineRenderPolicy policy;
-    EXPECT_EQ(policy.homebrewIndependentDomains, (QSet<QString>{u"clt"_s, u"homebrew"_s}));
+    EXPECT_EQ(policy.homebrewIndependentDomains, (QSet<StageID>{StageID::clt, StageID::homebrew}));
     EXPECT_TRUE(policy.summaryExcludedDomains.isEmpty());
     EXPECT_TRUE(policy.offers.isEmpty());
     EXPECT_TRUE(policy.advanceOnPartialFailureDomains.isEmpty());

@@ -141,8 +141,8 @@ TEST(BrewProductConfig, ValuesAReaderChecks) {
     const auto& cli = cliSpinePolicy();
     EXPECT_EQ(policy.privilegedActionReason, "Set up Homebrew");
     EXPECT_EQ(cli.privilegedActionReason, "Set up the command line");
-    EXPECT_FALSE(policy.homebrewIndependentDomains.contains("git"));
-    EXPECT_TRUE(cli.homebrewIndependentDomains.contains("git"));
+    EXPECT_FALSE(policy.homebrewIndependentDomains.contains(StageID::git));
+    EXPECT_TRUE(cli.homebrewIndependentDomains.contains(StageID::git));
     EXPECT_EQ(policy.stageArticlePaths, cli.stageArticlePaths);
     EXPECT_EQ(policy.specialStages, cli.specialStages);
     EXPECT_EQ(policy.offers, cli.offers);

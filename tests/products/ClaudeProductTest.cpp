@@ -318,9 +318,9 @@ TEST(ClaudeProductConfig, ValuesAndCallbacks) {
     EXPECT_EQ(claude.urls.troubleshooting.toString(), "https://tovrin.app/articles/claude-code");
     EXPECT_NE(claude.sharedDomainCopy, SharedDomainCopy::standard());
     const auto& policy = claude.spinePolicy;
-    EXPECT_EQ(policy.stageArticlePaths.value("mcp"), "tovrin/coming-soon");
+    EXPECT_EQ(policy.stageArticlePaths.value(StageID::mcp), "tovrin/coming-soon");
     EXPECT_EQ(policy.fallbackArticlePath, "claude-code");
-    EXPECT_FALSE(policy.specialStages.contains("ai-claude"));
+    EXPECT_FALSE(policy.specialStages.contains(StageID::aiClaude));
     EXPECT_FALSE(policy.networkReadiness || policy.diskReadiness);
 
     auto labels = [](const QList<SpineRenderPolicy::OpenableApp>& apps) {

@@ -201,10 +201,11 @@ TEST(CliProductConfig, ValuesAReaderChecks) {
     EXPECT_EQ(cli.urls.article(u"terminal/configuration").toString(),
               "https://tovrin.app/articles/terminal/configuration");
     const auto& policy = cli.spinePolicy;
-    EXPECT_FALSE(policy.stageArticlePaths.contains("codex"));
+    EXPECT_FALSE(policy.stageArticlePaths.contains(StageID::codex));
     EXPECT_EQ(policy.fallbackArticlePath, "tovrin/coming-soon");
-    for (const char* domain : {"clt", "homebrew", "shell-config", "warp", "git"})
-        EXPECT_FALSE(policy.advanceOnPartialFailureDomains.contains(domain)) << domain;
+    for (StageID domain :
+         {StageID::clt, StageID::homebrew, StageID::shellConfig, StageID::warp, StageID::git})
+        EXPECT_FALSE(policy.advanceOnPartialFailureDomains.contains(domain)) << rawName(domain);
     ASSERT_TRUE(policy.networkReadiness && policy.diskReadiness);
     EXPECT_EQ(policy.networkReadiness->endpoints.size(), 3);
     EXPECT_EQ(policy.diskReadiness->criticalFreeBytes, 3'000'000'000);

@@ -85,15 +85,15 @@ TEST(SetupFlowJourney, CommandLineProductOnANewMac) {
 // interstitial, and the offer events once per domain.
 TEST(SetupFlowModel, WalksTheStagesByPlacement) {
     Flow flow;
-    auto config = flow.scripted({{"p1", P, C::fixable},
-                                 {"p2", P, C::ready},
-                                 {"p3", P, C::blocked},
-                                 {"o1", O, C::fixable},
-                                 {"o2", O, C::ready},
-                                 {"x1", X, C::unknown},
-                                 {"x2", X, C::fixable}});
+    auto config = flow.scripted({{StageID::clt, P, C::fixable},
+                                 {StageID::homebrew, P, C::ready},
+                                 {StageID::claudeCli, P, C::blocked},
+                                 {StageID::editor, O, C::fixable},
+                                 {StageID::agentDocs, O, C::ready},
+                                 {StageID::shellConfig, X, C::unknown},
+                                 {StageID::claudeDesktop, X, C::fixable}});
     config.spinePolicy.postPrimaryInterstitial = SpineRenderPolicy::InterstitialScreen{};
-    config.spinePolicy.offers.insert("o1", {"offer-o1", "surface", "why"});
+    config.spinePolicy.offers.insert(StageID::editor, {"offer-o1", "surface", "why"});
     QStringList blocked;
     config.spinePolicy.onStageBlocked = [&](const QString& d, const SetupProbeBundle&) {
         blocked << d;
@@ -101,27 +101,27 @@ TEST(SetupFlowModel, WalksTheStagesByPlacement) {
     auto& model = flow.make(config);
     ASSERT_TRUE(flow.startAndReachSummary());
     model.checkReadiness(); // fixture mode: no checks
-    EXPECT_EQ(model.step(), Step::stage("p1"));
+    EXPECT_EQ(model.step(), Step::stage("clt"));
 
-    model.advanceFromStage("p1");
-    model.advanceFromStage("p1"); // the second press finds another stage on screen
-    EXPECT_EQ(model.step(), Step::stage("p3"));
+    model.advanceFromStage("clt");
+    model.advanceFromStage("clt"); // the second press finds another stage on screen
+    EXPECT_EQ(model.step(), Step::stage("claude-cli"));
     EXPECT_TRUE(model.goBack()); // past the stage that needs nothing
-    EXPECT_EQ(model.step(), Step::stage("p1"));
-    model.advanceFromStage("p1");
-    model.stageAppeared("p3");
-    model.stageAppeared("p3");
-    EXPECT_EQ(blocked, QStringList{"p3"});
-    model.advanceFromStage("p3");
+    EXPECT_EQ(model.step(), Step::stage("clt"));
+    model.advanceFromStage("clt");
+    model.stageAppeared("claude-cli");
+    model.stageAppeared("claude-cli");
+    EXPECT_EQ(blocked, QStringList{"claude-cli"});
+    model.advanceFromStage("claude-cli");
     EXPECT_EQ(model.step(), Step::interstitial());
     model.setStep(Step::verifying());
     model.verify();
-    ASSERT_TRUE(flow.reach(Step::stage("o1")));
+    ASSERT_TRUE(flow.reach(Step::stage("editor")));
 
-    model.stageAppeared("o1");
-    model.stageAppeared("o1");
-    model.recordOfferSelected("o1");
-    model.recordOfferDismissed("o1"); // acted on already: no second event, still leaves
+    model.stageAppeared("editor");
+    model.stageAppeared("editor");
+    model.recordOfferSelected("editor");
+    model.recordOfferDismissed("editor"); // acted on already: no second event, still leaves
     EXPECT_EQ(model.step(), Step::keepGoingGate());
     const auto shown = flow.telemetry.withName("offer_shown");
     ASSERT_EQ(shown.size(), 1);
@@ -135,15 +135,16 @@ TEST(SetupFlowModel, WalksTheStagesByPlacement) {
     EXPECT_EQ(acted[0]["action"], "selected");
 
     model.advance(DomainPlacement::optional, Step::outcome());
-    EXPECT_EQ(model.step(), Step::stage("x1"));
-    model.advanceFromStage("x1");
-    EXPECT_EQ(model.step(), Step::stage("x2"));
-    model.advanceFromStage("x2");
+    EXPECT_EQ(model.step(), Step::stage("shell-config"));
+    model.advanceFromStage("shell-config");
+    EXPECT_EQ(model.step(), Step::stage("claude-desktop"));
+    model.advanceFromStage("claude-desktop");
     EXPECT_EQ(model.step(), Step::outcome());
     // Back, page by page, past the steps that only wait, to the summary and no further.
     for (const Step& before :
-         {Step::stage("x2"), Step::stage("x1"), Step::keepGoingGate(), Step::stage("o1"),
-          Step::interstitial(), Step::stage("p3"), Step::stage("p1"), Step::diagnosisSummary()}) {
+         {Step::stage("claude-desktop"), Step::stage("shell-config"), Step::keepGoingGate(),
+          Step::stage("editor"), Step::interstitial(), Step::stage("claude-cli"),
+          Step::stage("clt"), Step::diagnosisSummary()}) {
         EXPECT_TRUE(model.goBack());
         EXPECT_EQ(model.step(), before);
     }
@@ -151,19 +152,21 @@ TEST(SetupFlowModel, WalksTheStagesByPlacement) {
 
     // A stage that comes on screen ready is passed at once, and its offer is not shown.
     Flow again;
-    auto readyFirst = again.scripted({{"p1", P, C::ready}, {"p2", P, C::fixable}});
-    readyFirst.spinePolicy.offers.insert("p1", {"offer-p1", "surface", "why"});
+    auto readyFirst =
+        again.scripted({{StageID::clt, P, C::ready}, {StageID::homebrew, P, C::fixable}});
+    readyFirst.spinePolicy.offers.insert(StageID::clt, {"offer-p1", "surface", "why"});
     auto& second = again.make(readyFirst);
     ASSERT_TRUE(again.startAndReachSummary());
-    second.setStep(Step::stage("p1"));
-    second.stageAppeared("p1");
-    EXPECT_EQ(second.step(), Step::stage("p2"));
+    second.setStep(Step::stage("clt"));
+    second.stageAppeared("clt");
+    EXPECT_EQ(second.step(), Step::stage("homebrew"));
     EXPECT_EQ(again.telemetry.count("offer_shown"), 0);
 }
 
 TEST(SetupFlowModel, WithAllPrimaryStagesReadyGoesStraightToVerification) {
     Flow flow;
-    auto& model = flow.make(flow.scripted({{"p1", P, C::ready}, {"x1", X, C::fixable}}));
+    auto& model = flow.make(
+        flow.scripted({{StageID::clt, P, C::ready}, {StageID::shellConfig, X, C::fixable}}));
     ASSERT_TRUE(flow.startAndReachSummary());
     EXPECT_EQ(flow.telemetry.withName("diagnosis_reached")[0]["reason"], "ready");
     model.checkReadiness();
@@ -176,10 +179,10 @@ TEST(SetupFlowModel, WithAllPrimaryStagesReadyGoesStraightToVerification) {
 // nothing.
 TEST(SetupFlowModel, InstallOutcomes) {
     Flow flow;
-    auto& model = flow.make(flow.scripted({{"p1", P, C::fixable},
-                                           {"languages", X, C::fixable},
-                                           {"editor", X, C::fixable},
-                                           {"git", X, C::fixable}}));
+    auto& model = flow.make(flow.scripted({{StageID::clt, P, C::fixable},
+                                           {StageID::languages, X, C::fixable},
+                                           {StageID::editor, X, C::fixable},
+                                           {StageID::git, X, C::fixable}}));
     ASSERT_TRUE(flow.startAndReachSummary());
     const int probes = flow.script->probes;
 
@@ -208,7 +211,7 @@ TEST(SetupFlowModel, InstallOutcomes) {
 
     // Success: the fresh verdicts decide, so a stage the install fixed is passed over.
     ASSERT_TRUE(model.requestInstall(flow.install("editor")));
-    flow.script->classify("git", C::ready);
+    flow.script->classify(StageID::git, C::ready);
     model.finishStageAfterInstall(Ended::success);
     ASSERT_TRUE(flow.reach(Step::outcome()));
     EXPECT_EQ(flow.telemetry.names(), QStringList{"diagnosis_reached"});
@@ -218,36 +221,37 @@ TEST(SetupFlowModel, InstallOutcomes) {
 // the stage it was started on.
 TEST(SetupFlowModel, ActionsActOnTheStepTheyWereOfferedOn) {
     Flow flow;
-    auto config =
-        flow.scripted({{"p1", P, C::fixable}, {"p2", P, C::fixable}, {"p3", P, C::fixable}});
-    config.spinePolicy.offers.insert("p2", {"offer-p2", "surface", "why"});
+    auto config = flow.scripted({{StageID::clt, P, C::fixable},
+                                 {StageID::homebrew, P, C::fixable},
+                                 {StageID::claudeCli, P, C::fixable}});
+    config.spinePolicy.offers.insert(StageID::homebrew, {"offer-p2", "surface", "why"});
     auto& model = flow.make(config);
     ASSERT_TRUE(flow.startAndReachSummary());
     model.checkReadiness();
-    ASSERT_EQ(model.step(), Step::stage("p1"));
+    ASSERT_EQ(model.step(), Step::stage("clt"));
 
-    EXPECT_FALSE(model.requestInstall(flow.install("p2")));
-    ASSERT_TRUE(model.requestInstall(flow.install("p1")));
-    EXPECT_FALSE(model.requestInstall(flow.install("p1"))); // one sheet at a time
+    EXPECT_FALSE(model.requestInstall(flow.install("homebrew")));
+    ASSERT_TRUE(model.requestInstall(flow.install("clt")));
+    EXPECT_FALSE(model.requestInstall(flow.install("clt"))); // one sheet at a time
 
     // The step moved while the sheet ran: its end re-probes, and does not leave a stage the
     // install never ran on.
-    model.setStep(Step::stage("p2"));
-    flow.script->classify("p1", C::ready);
+    model.setStep(Step::stage("homebrew"));
+    flow.script->classify(StageID::clt, C::ready);
     model.finishStageAfterInstall(Ended::success);
     EXPECT_FALSE(model.isRefreshing()); // the stage on screen is not the one re-probed
     ASSERT_TRUE(spinUntil(
-        [&] { return model.workflowStep("p1")->stage->diagnosis().classification == C::ready; }));
+        [&] { return model.workflowStep("clt")->stage->diagnosis().classification == C::ready; }));
     ASSERT_TRUE(settleWorkers());
-    EXPECT_EQ(model.step(), Step::stage("p2"));
+    EXPECT_EQ(model.step(), Step::stage("homebrew"));
 
-    model.recordOfferSelected("p1"); // not on screen
-    model.recordOfferSelected("p2");
-    model.recordOfferSelected("p2");
+    model.recordOfferSelected("clt"); // not on screen
+    model.recordOfferSelected("homebrew");
+    model.recordOfferSelected("homebrew");
     EXPECT_EQ(flow.telemetry.count("offer_action"), 1);
-    model.recordOfferDismissed("p2");
-    model.recordOfferDismissed("p2");
-    EXPECT_EQ(model.step(), Step::stage("p3"));
+    model.recordOfferDismissed("homebrew");
+    model.recordOfferDismissed("homebrew");
+    EXPECT_EQ(model.step(), Step::stage("claude-cli"));
     EXPECT_EQ(flow.telemetry.count("offer_action"), 1);
 }
 
@@ -280,7 +284,7 @@ TEST(SetupFlowModel, ACheckThatFailsSaysSoAndUnansweredProgramsAreNamed) {
     SystemProfile profile = flow.mac.expectedProfile();
     profile.unanswered = QStringList{"xcode-select"};
     flow.ctx.profile->set(profile);
-    auto& model = flow.make(flow.scripted({{"p1", P, C::fixable}}));
+    auto& model = flow.make(flow.scripted({{StageID::clt, P, C::fixable}}));
     flow.script->proberThrows = true;
     model.start();
     ASSERT_TRUE(spinUntil([&] { return !model.checkFailure().isEmpty(); }));
@@ -298,7 +302,7 @@ TEST(SetupFlowReadiness, WarningsInTurn) {
     Flow flow(FixtureMac::Kind::developerAppleSilicon, /*fixtureMode=*/false);
     flow.network->bytesPerSecond = 100'000; // 1.5 GB would take hours
     flow.volumes->bytes = 5'000'000'000;    // under 15 + 10 GB
-    auto& model = flow.make(flow.scripted({{"p1", P, C::fixable}}));
+    auto& model = flow.make(flow.scripted({{StageID::clt, P, C::fixable}}));
     ASSERT_TRUE(flow.startAndReachSummary());
     model.checkReadiness();
     model.checkReadiness(); // a double press runs one check
@@ -315,7 +319,7 @@ TEST(SetupFlowReadiness, WarningsInTurn) {
     EXPECT_FALSE(model.recordReadinessAction(network, "continue")); // a double press
     EXPECT_EQ(model.step(), Step::readinessWarning(disk));
     EXPECT_TRUE(model.recordReadinessAction(disk, "continue"));
-    EXPECT_EQ(model.step(), Step::stage("p1"));
+    EXPECT_EQ(model.step(), Step::stage("clt"));
     // Back: each warning again, with the ones after it still to come.
     EXPECT_TRUE(model.goBack());
     EXPECT_EQ(model.step(), Step::readinessWarning(disk));
@@ -340,7 +344,7 @@ TEST(SetupFlowReadiness, StopLeavesAndOnlyConfiguredChecksRun) {
     Flow flow(FixtureMac::Kind::developerAppleSilicon, /*fixtureMode=*/false);
     flow.network->bytesPerSecond.reset(); // every server out of reach
     flow.volumes->bytes = 2'000'000'000;  // critical
-    auto& model = flow.make(flow.scripted({{"p1", P, C::fixable}}));
+    auto& model = flow.make(flow.scripted({{StageID::clt, P, C::fixable}}));
     ASSERT_TRUE(flow.startAndReachSummary());
     model.checkReadiness();
     ASSERT_TRUE(spinUntil([&] { return model.step().kind == Step::Kind::readinessWarning; }));
@@ -356,12 +360,12 @@ TEST(SetupFlowReadiness, StopLeavesAndOnlyConfiguredChecksRun) {
     // warning.
     Flow diskOnly(FixtureMac::Kind::developerAppleSilicon, /*fixtureMode=*/false);
     diskOnly.volumes->bytes.reset();
-    auto config = diskOnly.scripted({{"p1", P, C::fixable}});
+    auto config = diskOnly.scripted({{StageID::clt, P, C::fixable}});
     config.spinePolicy.networkReadiness.reset();
     auto& second = diskOnly.make(config);
     ASSERT_TRUE(diskOnly.startAndReachSummary());
     second.checkReadiness();
-    ASSERT_TRUE(diskOnly.reach(Step::stage("p1")));
+    ASSERT_TRUE(diskOnly.reach(Step::stage("clt")));
     EXPECT_EQ(diskOnly.telemetry.names(), (QStringList{"diagnosis_reached", "disk_space_check"}));
     EXPECT_EQ(diskOnly.telemetry.withName("disk_space_check")[0]["verdict"], "unmeasured");
     EXPECT_EQ(diskOnly.network->samples, 0);
@@ -374,7 +378,7 @@ TEST(SetupFlowModel, AModelGoneMidProbeIsLeftAlone) {
     slow.result = {0, "arm64\n", {}};
     slow.delay = std::chrono::milliseconds(200);
     flow.mac.runner()->answer("/usr/bin/uname", {"-m"}, slow);
-    auto& model = flow.make(flow.scripted({{"p1", P, C::fixable}}));
+    auto& model = flow.make(flow.scripted({{StageID::clt, P, C::fixable}}));
     bool changed = false;
     QObject::connect(&model, &SetupFlowModel::changed, [&] { changed = true; });
     model.start();

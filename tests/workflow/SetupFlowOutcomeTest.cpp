@@ -11,8 +11,9 @@ using namespace tovr::test::setupflow;
 // verification once per model however often it is retried, and a retry that passes once too.
 TEST(SetupFlowModel, DiagnosisOncePerModelAndVerificationOncePerResult) {
     Flow flow;
-    auto& model = flow.make(
-        flow.scripted({{"p1", P, C::blocked}, {"p2", P, C::fixable}, {"x1", X, C::fixable}}));
+    auto& model = flow.make(flow.scripted({{StageID::clt, P, C::blocked},
+                                           {StageID::homebrew, P, C::fixable},
+                                           {StageID::shellConfig, X, C::fixable}}));
     ASSERT_TRUE(flow.startAndReachSummary());
     model.setStep(Step::loading());
     ASSERT_TRUE(flow.startAndReachSummary());
@@ -48,7 +49,7 @@ TEST(SetupFlowModel, VerificationEvents) {
     auto verifyWith = [](SetupVerificationResult result) {
         Flow flow;
         flow.script->verification = std::move(result);
-        auto& model = flow.make(flow.scripted({{"x1", X, C::fixable}}));
+        auto& model = flow.make(flow.scripted({{StageID::shellConfig, X, C::fixable}}));
         EXPECT_TRUE(flow.startAndReachSummary());
         model.setStep(Step::verifying());
         model.verify();
@@ -77,7 +78,7 @@ TEST(SetupFlowModel, VerificationEvents) {
 // feedback was given before.
 TEST(SetupFlowModel, OutcomeAnswer) {
     Flow flow;
-    auto config = flow.scripted({{"x1", X, C::ready}});
+    auto config = flow.scripted({{StageID::shellConfig, X, C::ready}});
     QStringList reported;
     config.spinePolicy.onOutcomeReported = [&](const std::optional<QString>& outcome,
                                                const QString& answer) {
@@ -98,7 +99,7 @@ TEST(SetupFlowModel, OutcomeAnswer) {
 
     Flow given;
     given.ctx.userDefaults->set(true, npsKey());
-    auto& second = given.make(given.scripted({{"x1", X, C::fixable}}));
+    auto& second = given.make(given.scripted({{StageID::shellConfig, X, C::fixable}}));
     ASSERT_TRUE(given.startAndReachSummary());
     second.setStep(Step::outcome());
     EXPECT_TRUE(second.resolveOutcome("resolved"));
@@ -112,7 +113,7 @@ TEST(SetupFlowModel, ScoreCardShownOncePerProcess) {
     const auto* unit = ::testing::UnitTest::GetInstance();
     Flow flow;
     for (int i = 0; i < 2; ++i) {
-        auto& model = flow.make(flow.scripted({{"x1", X, C::fixable}}));
+        auto& model = flow.make(flow.scripted({{StageID::shellConfig, X, C::fixable}}));
         ASSERT_TRUE(flow.startAndReachSummary());
         model.setStep(Step::outcome());
         EXPECT_FALSE(model.resolveOutcome("resolved"));
@@ -135,7 +136,7 @@ TEST(SetupFlowModel, TheOutcomeAfterAFailedVerificationIsNotTitledReady) {
         Flow flow;
         flow.script->verification = {"xcode-select: error: no developer tools were found", false,
                                      1};
-        auto& model = flow.make(flow.scripted({{"x1", X, C::fixable}}, product));
+        auto& model = flow.make(flow.scripted({{StageID::shellConfig, X, C::fixable}}, product));
         ASSERT_TRUE(flow.startAndReachSummary());
         model.setStep(Step::verifying());
         model.verify();
@@ -151,7 +152,7 @@ TEST(SetupFlowModel, TheOutcomeAfterAFailedVerificationIsNotTitledReady) {
 TEST(SetupFlowModel, OutcomeChecklistOnlyAfterAPassedVerification) {
     Flow flow;
     flow.script->verification = {"broken", false, 1};
-    auto& model = flow.make(flow.scripted({{"x1", X, C::fixable}}));
+    auto& model = flow.make(flow.scripted({{StageID::shellConfig, X, C::fixable}}));
     ASSERT_TRUE(flow.startAndReachSummary());
     model.setStep(Step::verifying());
     model.verify();

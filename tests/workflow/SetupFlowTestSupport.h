@@ -58,7 +58,7 @@ inline constexpr auto X = DomainPlacement::optional;
 // it afresh on every call, from the model's worker threads.
 struct Script {
     struct Row {
-        QString domain;
+        StageID domain;
         DomainPlacement placement;
         C classification;
     };
@@ -69,7 +69,7 @@ struct Script {
     std::atomic<bool> proberThrows{false}; // as out of memory
     std::atomic<int> verifications{0};
 
-    void classify(const QString& domain, C classification) {
+    void classify(StageID domain, C classification) {
         std::lock_guard guard(lock);
         for (auto& row : rows)
             if (row.domain == domain)
@@ -98,9 +98,10 @@ public:
         std::lock_guard guard(s_->lock);
         QList<WorkflowStep> steps;
         for (const auto& row : s_->rows)
-            steps.append({std::make_shared<BasicSetupStage>(
-                              row.domain, SetupDiagnosis{row.domain, {}, row.classification}),
-                          row.placement});
+            steps.append(
+                {std::make_shared<BasicSetupStage>(
+                     row.domain, SetupDiagnosis{toRaw(row.domain), {}, row.classification}),
+                 row.placement});
         return steps;
     }
     QList<SetupRemediation> remediations(const QString&, const SystemProfile&,

@@ -74,9 +74,9 @@ TEST(StageBodyPresenter, BannerUntilHomebrewThenFixButtonsAndOneOfferEvent) {
 
 TEST(StageBodyPresenter, HomebrewFirstJumpsWithoutRecordingAndGroupTakesEveryFix) {
     ProductConfig grouped = cliProduct();
-    grouped.spinePolicy.specialStages.insert(
-        "warp", SpineRenderPolicy::SpecialStageKind::groupedInstall("Install all", "all-warp",
-                                                                    "install-all"));
+    grouped.spinePolicy.specialStages.insert(StageID::warp,
+                                             SpineRenderPolicy::SpecialStageKind::groupedInstall(
+                                                 "Install all", "all-warp", "install-all"));
     SetupStageFixture f(Kind::newAppleSilicon, grouped);
     f.show("warp");
     StageBodyPresenter body(f.scope("warp"), f.mac.fs());

@@ -29,17 +29,19 @@ const QLatin1String kGitHubRoot("https://github.com/");
 const SpineRenderPolicy& brewSpinePolicy() {
     static const SpineRenderPolicy policy = [] {
         Policy p;
-        p.summaryExcludedDomains = {QStringLiteral("warp")};
-        p.offers.insert(QStringLiteral("warp"),
+        p.summaryExcludedDomains = {StageID::warp};
+        p.offers.insert(StageID::warp,
                         Policy::SpineOffer{QStringLiteral("warp"), QStringLiteral("post_homebrew"),
                                            QStringLiteral("warp_not_installed")});
-        p.homebrewIndependentDomains = {"clt", "homebrew", "project", "skills", "mcp"};
-        p.advanceOnPartialFailureDomains = {"languages", "project", "skills", "mcp"};
+        p.homebrewIndependentDomains = {StageID::clt, StageID::homebrew, StageID::project,
+                                        StageID::skills, StageID::mcp};
+        p.advanceOnPartialFailureDomains = {StageID::languages, StageID::project, StageID::skills,
+                                            StageID::mcp};
         p.stageArticlePaths = {
-            {"clt", "commandlinetools"}, {"homebrew", "homebrew"},
-            {"warp", "download/warp"},   {"ai-claude", "claude-code/install"},
-            {"editor", "download/zed"},  {"shell-config", "terminal/configuration"},
-            {"languages", "mise"},       {"git", "git"}};
+            {StageID::clt, "commandlinetools"}, {StageID::homebrew, "homebrew"},
+            {StageID::warp, "download/warp"},   {StageID::aiClaude, "claude-code/install"},
+            {StageID::editor, "download/zed"},  {StageID::shellConfig, "terminal/configuration"},
+            {StageID::languages, "mise"},       {StageID::git, "git"}};
         p.fallbackArticlePath = QStringLiteral("tovrin/coming-soon");
         p.privilegedActionReason = QStringLiteral("Set up Homebrew");
         p.privilegedReasons = {{"brew:temurin", "Enter a password to install Java"}};
@@ -64,20 +66,20 @@ const SpineRenderPolicy& brewSpinePolicy() {
         p.onOutcomeReported = &brewOutcomeReported;
         p.outcomeOpenableApps = &brewOpenableApps;
         p.specialStages = {
-            {"ai-claude",
+            {StageID::aiClaude,
              Policy::SpecialStageKind::caskMultiselect(
                  "Install Claude", "ai-claude",
                  {{"Claude Desktop", "brew:claude", "install-claude-desktop"},
                   {"Claude Code CLI", "brew:claude-code@latest", "install-claude-cli"}})},
-            {"codex", Policy::SpecialStageKind::caskMultiselect(
-                          "Install ChatGPT", "codex",
-                          {{"ChatGPT Desktop", "brew:chatgpt", "install-chatgpt-desktop"},
-                           {"Codex CLI", "brew:codex", "install-codex-cli"}})},
-            {"project", Policy::SpecialStageKind::projectActions()},
-            {"skills", Policy::SpecialStageKind::skillsMultiselect()},
-            {"mcp", Policy::SpecialStageKind::mcpMultiselect()},
-            {"languages", Policy::SpecialStageKind::languagesMultiselect()},
-            {"git", Policy::SpecialStageKind::gitActions()},
+            {StageID::codex, Policy::SpecialStageKind::caskMultiselect(
+                                 "Install ChatGPT", "codex",
+                                 {{"ChatGPT Desktop", "brew:chatgpt", "install-chatgpt-desktop"},
+                                  {"Codex CLI", "brew:codex", "install-codex-cli"}})},
+            {StageID::project, Policy::SpecialStageKind::projectActions()},
+            {StageID::skills, Policy::SpecialStageKind::skillsMultiselect()},
+            {StageID::mcp, Policy::SpecialStageKind::mcpMultiselect()},
+            {StageID::languages, Policy::SpecialStageKind::languagesMultiselect()},
+            {StageID::git, Policy::SpecialStageKind::gitActions()},
         };
         return p;
     }();

@@ -68,24 +68,26 @@ claudeOpenableApps(const std::optional<SystemProfile>& profile,
 const SpineRenderPolicy& claudeSpinePolicy() {
     static const SpineRenderPolicy policy = [] {
         Policy p;
-        p.summaryExcludedDomains = {QStringLiteral("warp"), QStringLiteral("codex")};
-        p.offers.insert(QStringLiteral("warp"),
+        p.summaryExcludedDomains = {StageID::warp, StageID::codex};
+        p.offers.insert(StageID::warp,
                         Policy::SpineOffer{QStringLiteral("warp"), QStringLiteral("post_cli"),
                                            QStringLiteral("warp_not_installed")});
-        p.homebrewIndependentDomains = {"clt", "homebrew", "project", "skills", "mcp"};
-        p.advanceOnPartialFailureDomains = {"languages", "project", "skills", "mcp"};
-        p.stageArticlePaths = {{"clt", "commandlinetools"},
-                               {"homebrew", "homebrew/3"},
-                               {"claude-cli", "claude-code/install"},
-                               {"warp", "download/warp"},
-                               {"claude-desktop", "claude-code/vs-claude-desktop"},
-                               {"editor", "download/zed"},
-                               {"shell-config", "terminal/configuration"},
-                               {"languages", "mise"},
-                               {"git", "git/config"}};
-        for (const char* domain : {"codex", "agent-docs", "project", "skills", "mcp"})
-            p.stageArticlePaths.insert(QString::fromLatin1(domain),
-                                       QStringLiteral("tovrin/coming-soon"));
+        p.homebrewIndependentDomains = {StageID::clt, StageID::homebrew, StageID::project,
+                                        StageID::skills, StageID::mcp};
+        p.advanceOnPartialFailureDomains = {StageID::languages, StageID::project, StageID::skills,
+                                            StageID::mcp};
+        p.stageArticlePaths = {{StageID::clt, "commandlinetools"},
+                               {StageID::homebrew, "homebrew/3"},
+                               {StageID::claudeCli, "claude-code/install"},
+                               {StageID::warp, "download/warp"},
+                               {StageID::claudeDesktop, "claude-code/vs-claude-desktop"},
+                               {StageID::editor, "download/zed"},
+                               {StageID::shellConfig, "terminal/configuration"},
+                               {StageID::languages, "mise"},
+                               {StageID::git, "git/config"}};
+        for (StageID stage :
+             {StageID::codex, StageID::agentDocs, StageID::project, StageID::skills, StageID::mcp})
+            p.stageArticlePaths.insert(stage, QStringLiteral("tovrin/coming-soon"));
         p.fallbackArticlePath = QStringLiteral("claude-code");
         p.privilegedActionReason = QStringLiteral("Set up Claude Code");
         p.privilegedReasons = {{"brew:temurin", "Enter a password to install Java"}};
@@ -97,15 +99,15 @@ const SpineRenderPolicy& claudeSpinePolicy() {
         p.onOutcomeReported = &claudeOutcomeReported;
         p.outcomeOpenableApps = &claudeOpenableApps;
         p.specialStages = {
-            {"languages", Policy::SpecialStageKind::languagesMultiselect()},
-            {"project", Policy::SpecialStageKind::projectActions()},
-            {"skills", Policy::SpecialStageKind::skillsMultiselect()},
-            {"mcp", Policy::SpecialStageKind::mcpMultiselect()},
-            {"git", Policy::SpecialStageKind::gitActions()},
-            {"codex", Policy::SpecialStageKind::caskMultiselect(
-                          "Install ChatGPT", "codex",
-                          {{"ChatGPT Desktop", "brew:chatgpt", "install-chatgpt-desktop"},
-                           {"Codex CLI", "brew:codex", "install-codex-cli"}})},
+            {StageID::languages, Policy::SpecialStageKind::languagesMultiselect()},
+            {StageID::project, Policy::SpecialStageKind::projectActions()},
+            {StageID::skills, Policy::SpecialStageKind::skillsMultiselect()},
+            {StageID::mcp, Policy::SpecialStageKind::mcpMultiselect()},
+            {StageID::git, Policy::SpecialStageKind::gitActions()},
+            {StageID::codex, Policy::SpecialStageKind::caskMultiselect(
+                                 "Install ChatGPT", "codex",
+                                 {{"ChatGPT Desktop", "brew:chatgpt", "install-chatgpt-desktop"},
+                                  {"Codex CLI", "brew:codex", "install-codex-cli"}})},
         };
         return p;
     }();

@@ -17,8 +17,9 @@ namespace tovr {
 const SpineRenderPolicy& cliSpinePolicy() {
     static const SpineRenderPolicy policy = [] {
         SpineRenderPolicy p = brewSpinePolicy();
-        p.homebrewIndependentDomains = {"clt",     "homebrew", "shell-config", "git",
-                                        "project", "skills",   "mcp"};
+        p.homebrewIndependentDomains = {StageID::clt, StageID::homebrew, StageID::shellConfig,
+                                        StageID::git, StageID::project,  StageID::skills,
+                                        StageID::mcp};
         p.privilegedActionReason = QStringLiteral("Set up the command line");
         return p;
     }();

@@ -169,7 +169,8 @@ public:
         : context_(context), model_(model), selections_(selections),
           domainID_(std::move(domainID)) {
         // Titled by refresh(), from the stage's verdict.
-        const QUrl article = SetupWorkflowCopy::stageArticleURL(model->config(), domainID_);
+        const QUrl article =
+            SetupWorkflowCopy::stageArticleURL(model->config(), model->stageIDOf(domainID_));
         scaffold_ = new ScreenScaffold(framing({{}, {}, article}), context.urlOpener, this);
         fill(this, scaffold_);
         refresh();

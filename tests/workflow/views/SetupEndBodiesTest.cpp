@@ -92,8 +92,8 @@ protected:
 
 TEST_F(EndBodies, InterstitialAndGateButtonsMoveTheStep) {
     auto& model = modelAt(Step::interstitial(), {"ok", true},
-                          {{"x1", DomainPlacement::optional, C::ready},
-                           {"x2", DomainPlacement::optional, C::fixable}});
+                          {{StageID::shellConfig, DomainPlacement::optional, C::ready},
+                           {StageID::claudeDesktop, DomainPlacement::optional, C::fixable}});
     auto interstitial = shown(std::make_unique<InterstitialBody>(
         screens_.context, &model,
         SpineRenderPolicy::InterstitialScreen{"W", "H", "B", "Got it", QString("Billed monthly."),
@@ -107,17 +107,17 @@ TEST_F(EndBodies, InterstitialAndGateButtonsMoveTheStep) {
     model.setStep(Step::keepGoingGate());
     auto gate = shown(std::make_unique<KeepGoingButtons>(screens_.context, &model));
     clickButton(gate.get(), "keep-going");
-    EXPECT_EQ(model.step(), Step::stage("x2"));
+    EXPECT_EQ(model.step(), Step::stage("claude-desktop"));
     clickButton(gate.get(), "finish-here"); // drawn for a gate no longer shown
-    EXPECT_EQ(model.step(), Step::stage("x2"));
+    EXPECT_EQ(model.step(), Step::stage("claude-desktop"));
     model.setStep(Step::keepGoingGate());
     clickButton(gate.get(), "finish-here");
     EXPECT_EQ(model.step(), Step::outcome());
 }
 
 TEST_F(EndBodies, OutcomeShowsTheChecklistOrTheVerifiersOwnOutput) {
-    auto& model =
-        modelAt(Step::outcome(), {"ok", true}, {{"x1", DomainPlacement::primary, C::fixable}});
+    auto& model = modelAt(Step::outcome(), {"ok", true},
+                          {{StageID::shellConfig, DomainPlacement::primary, C::fixable}});
     auto body = shown(std::make_unique<OutcomeBody>(screens_.context, &model));
     body->setVerification(true, {});
     auto* checklist = findVisible(body.get(), "outcome-checklist");
@@ -135,8 +135,8 @@ TEST_F(EndBodies, OutcomeShowsTheChecklistOrTheVerifiersOwnOutput) {
     saveScreenshot(body.get(), "workflow-outcome-passed-body");
 
     // A step that failed and was skipped: named, and the heading no longer says "all".
-    model.setStep(Step::stage("x1"));
-    ASSERT_TRUE(model.requestInstall({"shell", "Set up my shell", {}, false, "x1"}));
+    model.setStep(Step::stage("shell-config"));
+    ASSERT_TRUE(model.requestInstall({"shell", "Set up my shell", {}, false, "shell-config"}));
     model.finishStageAfterInstall(SetupActionOutcome::failure,
                                   "“Set up my shell” didn't finish (exit code 1).");
     model.setStep(Step::outcome());

@@ -165,7 +165,8 @@ TEST_F(WorkflowScreen, ABlockedStagePageFollowsItsDetail) {
             const SetupDiagnosis stuck{"Stuck", "Your ~/.zshrc stops the install." + tail(),
                                        SetupDiagnosisClassification::blocked};
             return QList<WorkflowStep>{
-                {std::make_shared<BasicSetupStage>("stuck", stuck), DomainPlacement::primary}};
+                {std::make_shared<BasicSetupStage>(StageID::claudeCli, stuck),
+                 DomainPlacement::primary}};
         }
         QList<SetupRemediation> remediations(const QString&, const SystemProfile&,
                                              const SetupProbeBundle&) const override {
@@ -178,7 +179,7 @@ TEST_F(WorkflowScreen, ABlockedStagePageFollowsItsDetail) {
     ToolLocationsState windowKnows;
     screens_.context.locations = &windowKnows;
     auto view = open();
-    view->model()->setStep(SetupFlowModel::Step::stage("stuck"));
+    view->model()->setStep(SetupFlowModel::Step::stage("claude-cli"));
     const auto showing = [&](const QString& words) {
         int labels = 0;
         for (auto* label : view->findChildren<QLabel*>())
