@@ -123,14 +123,6 @@ void StageBodyPresenter::installFix(const QString& fixID) {
     }
 }
 
-void StageBodyPresenter::installGroup() {
-    const auto kind = specialKind();
-    const auto* group =
-        kind ? kind->as<SpineRenderPolicy::SpecialStageKind::GroupedInstall>() : nullptr;
-    if (group)
-        scope_.requestInstall(group->installID, group->title, fixes(), false);
-}
-
 void StageBodyPresenter::skip() {
     if (canAct())
         scope_.model->recordOfferDismissed(scope_.domainID);

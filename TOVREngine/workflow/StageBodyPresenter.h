@@ -67,8 +67,6 @@ public:
     // A fix button: the offer counts as taken, then that one fix is installed. A fix that
     // the stage no longer offers does nothing.
     void installFix(const QString& fixID);
-    // The group button: every fix of the stage as one install.
-    void installGroup();
     // "Skip": the offer counts as dismissed and the stage is left.
     void skip();
     // "Install Homebrew first": shows the Homebrew stage; nothing is recorded.

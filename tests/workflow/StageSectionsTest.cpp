@@ -6,6 +6,7 @@
 #include "workflow/StageBodyPresenter.h"
 #include "workflow/stages/CaskSection.h"
 #include "workflow/stages/GitSection.h"
+#include "workflow/stages/GroupedInstallSection.h"
 #include "workflow/stages/LanguagesSection.h"
 #include "workflow/stages/MCPSection.h"
 #include "workflow/stages/ProjectSection.h"
@@ -87,7 +88,8 @@ TEST(StageBodyPresenter, HomebrewFirstJumpsWithoutRecordingAndGroupTakesEveryFix
     f.mac.fs()->createExecutable("/opt/homebrew/bin/brew");
     f.show("warp");
     body.readDisk();
-    body.installGroup();
+    GroupedInstallSection(f.scope("warp"), {"Install all", "all-warp", "install-all"})
+        .install(body.fixes());
     EXPECT_EQ(f.model->pendingInstall(),
               (Pending{"all-warp", "Install all", body.fixes(), false, "warp"}));
     EXPECT_EQ(f.telemetry.count("offer_action"), 0);

@@ -7,12 +7,8 @@
 #include "ui/views/Typography.h"
 #include "workflow/SetupFlowModel.h"
 #include "workflow/SetupSelections.h"
-#include "workflow/views/stages/CaskSectionView.h"
-#include "workflow/views/stages/GitSectionView.h"
-#include "workflow/views/stages/LanguagesSectionView.h"
-#include "workflow/views/stages/MCPSectionView.h"
-#include "workflow/views/stages/ProjectSectionView.h"
-#include "workflow/views/stages/SkillsSectionView.h"
+#include "workflow/views/StageSectionFactories.h"
+#include "workflow/views/StageSectionView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,8 +18,6 @@
 namespace tovr {
 
 namespace {
-
-using Kind = SpineRenderPolicy::SpecialStageKind;
 
 constexpr int kSiblingSpacing = 16;
 
@@ -54,15 +48,9 @@ StageBodyView::StageBodyView(const ScreenContext& context, const StageBodyModels
     layout->addWidget(fixList_);
 
     if (const auto kind = presenter_.specialKind()) {
-        if (const auto* group = kind->as<Kind::GroupedInstall>()) {
-            group_ = makeButton(group->title, ButtonRole::prominent, group->accessibilityID, this);
-            layout->addWidget(group_);
-            connect(group_, &QPushButton::clicked, this, [this] { presenter_.installGroup(); });
-        } else {
-            section_ = makeSection(models, *kind);
-            if (section_)
-                layout->addWidget(section_);
-        }
+        section_ =
+            makeStageSection(*kind, {context_, models, {model_, selections_, domainID_}, this});
+        layout->addWidget(section_);
     }
 
     skip_ = makeButton(QStringLiteral("Skip"), ButtonRole::borderless, QStringLiteral("stage-skip"),
@@ -106,23 +94,6 @@ void StageBodyView::readDisk() {
     });
 }
 
-StageSectionView* StageBodyView::makeSection(const StageBodyModels& models, const Kind& kind) {
-    const StageScope scope{model_, selections_, domainID_};
-    if (const auto* casks = kind.as<Kind::CaskMultiselect>())
-        return new CaskSectionView(scope, *casks, this);
-    if (kind.as<Kind::LanguagesMultiselect>())
-        return new LanguagesSectionView(models.languages(scope), this);
-    if (kind.as<Kind::ProjectActions>())
-        return new ProjectSectionView(models.project(scope), this);
-    if (kind.as<Kind::SkillsMultiselect>())
-        return new SkillsSectionView(models.skills(scope), context_.urlOpener, this);
-    if (kind.as<Kind::MCPMultiselect>())
-        return new MCPSectionView(models.mcp(scope), context_.urlOpener, this);
-    if (kind.as<Kind::GitActions>())
-        return new GitSectionView(scope, context_.urlOpener, this);
-    return nullptr;
-}
-
 void StageBodyView::refresh() {
     if (!model_)
         return;
@@ -164,14 +135,10 @@ void StageBodyView::renderParts() {
     busy_->setVisible(model_->isRefreshing());
 
     const auto fixes = presenter_.fixes();
-    const bool plainFixes = !banner && !group_ && !section_;
+    const bool plainFixes = !banner && !section_;
     fixList_->setVisible(plainFixes);
     if (plainFixes)
         renderFixRows(fixes, canAct);
-    if (group_) {
-        group_->setVisible(!banner);
-        group_->setEnabled(canAct);
-    }
     if (section_) {
         section_->setVisible(!banner);
         // Seeding needs the stage's fixes, which need the profile and the probes.

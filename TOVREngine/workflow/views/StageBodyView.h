@@ -40,8 +40,6 @@ private:
     void renderParts();
     void fillBanner();
     void renderFixRows(const QList<SetupRemediation>& fixes, bool canAct);
-    StageSectionView* makeSection(const StageBodyModels& models,
-                                  const SpineRenderPolicy::SpecialStageKind& kind);
     void readDisk();
 
     ScreenContext context_;
@@ -55,7 +53,6 @@ private:
     QWidget* fixList_ = nullptr;
     QVBoxLayout* fixLayout_ = nullptr;
     QMap<QString, QWidget*> fixRows_; // by fix id
-    QPushButton* group_ = nullptr;
     StageSectionView* section_ = nullptr;
     bool sectionAppeared_ = false;
     QPushButton* skip_ = nullptr;

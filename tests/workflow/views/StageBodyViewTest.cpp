@@ -151,6 +151,18 @@ TEST(StageBodyView, FixButtonsInstallTheirFixAndSkipLeaves) {
     moved.mac.fs()->createFolder("/Users/dev/cl");
     Body skills(moved, "skills");
     EXPECT_EQ(findVisible(&skills.view, "skills-no-agent"), nullptr);
+
+    // A stage drawn as one grouped install: its button stands in the fixes' place.
+    ProductConfig grouped = cliProduct();
+    grouped.spinePolicy.specialStages.insert(
+        StageID::clt, SpineRenderPolicy::SpecialStageKind::groupedInstall("Install all", "all-clt",
+                                                                          "install-all"));
+    SetupStageFixture g(Kind::newAppleSilicon, grouped);
+    Body group(g, "clt");
+    EXPECT_EQ(findVisible(&group.view, "stage-fix-clt"), nullptr);
+    clickButton(&group.view, "install-all");
+    ASSERT_TRUE(g.model->pendingInstall());
+    EXPECT_EQ(g.model->pendingInstall()->id, "all-clt");
 }
 
 // After an install the stage is checked again; its busy indicator shows for exactly as long.
