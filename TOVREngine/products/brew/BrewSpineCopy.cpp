@@ -1,5 +1,6 @@
 #include "products/brew/BrewSpineCopy.h"
 
+#include "model/StageID.h"
 #include "model/stages/HomebrewInstallState.h"
 
 namespace tovr {
@@ -7,14 +8,15 @@ namespace tovr {
 std::optional<SpineScreenCopy>
 BrewSpineCopy::screenCopy(const QString& domainID,
                           const std::optional<SetupDiagnosis>& diagnosis) const {
-    if (domainID == u"clt")
+    const auto stage = fromRaw<StageID>(domainID);
+    if (stage == StageID::clt)
         return SpineScreenCopy{QStringLiteral("Command Line Tools"),
                                QStringLiteral("Install the Command Line Tools"),
                                QStringLiteral("Apple's Command Line Tools provide basic programs "
                                               "Homebrew needs. This can take many minutes; press "
                                               "Continue when it finishes."),
                                std::nullopt};
-    if (domainID == u"homebrew") {
+    if (stage == StageID::homebrew) {
         SpineScreenCopy copy{QStringLiteral("Homebrew package manager"),
                              QStringLiteral("Install Homebrew"),
                              QStringLiteral("This installs Homebrew, the macOS package manager, "
@@ -27,7 +29,7 @@ BrewSpineCopy::screenCopy(const QString& domainID,
         }
         return copy;
     }
-    if (domainID == u"warp")
+    if (stage == StageID::warp)
         return SpineScreenCopy{QStringLiteral("The terminal"),
                                QStringLiteral("Install Warp, a better terminal"),
                                QStringLiteral("Warp is a fast terminal with AI to help learn and "
@@ -39,20 +41,22 @@ BrewSpineCopy::screenCopy(const QString& domainID,
 QString brewFamilyStatusText(const QString& name, const QString& domainID,
                              const SetupDiagnosis& diagnosis) {
     QString state = setupStatusWord(diagnosis.classification);
-    if (domainID == u"homebrew" && diagnosis.headline == kHomebrewNotOnPathHeadline)
+    const bool homebrew = fromRaw<StageID>(domainID) == StageID::homebrew;
+    if (homebrew && diagnosis.headline == kHomebrewNotOnPathHeadline)
         state = QStringLiteral("installed, not on PATH");
-    else if (domainID == u"homebrew" && diagnosis.headline == kHomebrewWrongChipHeadline)
+    else if (homebrew && diagnosis.headline == kHomebrewWrongChipHeadline)
         state = QStringLiteral("installed for the wrong chip");
     return name + QStringLiteral(": ") + state;
 }
 
 QString BrewSpineCopy::statusText(const QString& domainID, const SetupDiagnosis& diagnosis) const {
     QString name = domainID;
-    if (domainID == u"clt")
+    const auto stage = fromRaw<StageID>(domainID);
+    if (stage == StageID::clt)
         name = QStringLiteral("Command Line Tools");
-    else if (domainID == u"homebrew")
+    else if (stage == StageID::homebrew)
         name = QStringLiteral("Homebrew");
-    else if (domainID == u"warp")
+    else if (stage == StageID::warp)
         name = QStringLiteral("Warp");
     return brewFamilyStatusText(name, domainID, diagnosis);
 }

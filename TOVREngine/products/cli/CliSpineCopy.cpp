@@ -7,7 +7,7 @@ namespace tovr {
 std::optional<SpineScreenCopy>
 CliSpineCopy::screenCopy(const QString& domainID,
                          const std::optional<SetupDiagnosis>& diagnosis) const {
-    if (domainID == u"clt")
+    if (fromRaw<StageID>(domainID) == StageID::clt)
         return SpineScreenCopy{QStringLiteral("Command Line Tools"),
                                QStringLiteral("Install the Command Line Tools"),
                                QStringLiteral("Apple's Command Line Tools are the basics needed "
