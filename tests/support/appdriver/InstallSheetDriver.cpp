@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <mutex>
 #include <pthread.h>
@@ -129,6 +128,8 @@ __attribute__((used)) static const struct {
 } interposedOpen __attribute__((section("__DATA,__interpose"))) = {
     reinterpret_cast<const void*>(&openOrStayStuck), reinterpret_cast<const void*>(&::open)};
 #else
+#include <dlfcn.h>
+
 // Preloaded, these come before the C library's own, which they call on.
 extern "C" int open(const char* path, int flags, ...) {
     va_list args;
