@@ -130,7 +130,7 @@ __attribute__((used)) static const struct {
 #else
 #include <dlfcn.h>
 
-// Preloaded, these come before the C library's own, which they call on.
+// Preloaded, it comes before the C library's own, which it calls on.
 extern "C" int open(const char* path, int flags, ...) {
     va_list args;
     va_start(args, flags);
@@ -138,15 +138,6 @@ extern "C" int open(const char* path, int flags, ...) {
     va_end(args);
     static const auto real =
         reinterpret_cast<int (*)(const char*, int, ...)>(dlsym(RTLD_NEXT, "open"));
-    return openOrStay(path, flags, mode, real);
-}
-extern "C" int open64(const char* path, int flags, ...) {
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = modeOf(flags, args);
-    va_end(args);
-    static const auto real =
-        reinterpret_cast<int (*)(const char*, int, ...)>(dlsym(RTLD_NEXT, "open64"));
     return openOrStay(path, flags, mode, real);
 }
 #endif
