@@ -1,7 +1,9 @@
-// Process runner throughput and latency against bare POSIX baselines.
+// Process runner throughput and latency against bare POSIX baselines, and what the install
+// sheet's filter costs on long lines of a child's output.
 #include "platform/LineSplitter.h"
 #include "platform/LiveProcessRunner.h"
 #include "platform/ShellRunner.h"
+#include "services/InstallOutputFilter.h"
 
 #include "Figures.h"
 
@@ -151,6 +153,22 @@ void printFigures() {
     printFigure("run_100ms_ratio", sleep100.ratio, "<= 1.05");
     printFigure("stream_next_ratio", streamed.ratio, "<= 2");
     printFigure("line_16mb_ratio", longLine.ratio, "<= 2");
+    // The install sheet's filter over 200 kB lines that begin with a system-log time stamp and
+    // hold no other blank, against the same lines without the stamp: only the first words
+    // are matched, not the whole line.
+    QString minified;
+    while (minified.size() < 200 * 1024)
+        minified += QStringLiteral("\"minified\":[1,2,3],");
+    const QString stamp = QStringLiteral("2024-05-01 10:11:12.345 ");
+    QStringList stamped, plain; // each line its own copy, as a child's output comes
+    for (int i = 0; i < 16; ++i) {
+        stamped << stamp + minified;
+        plain << QString(stamp.size(), u'x') + minified;
+    }
+    const auto filtered = alternate(
+        7, [&] { return cpuSecondsOf([&] { InstallOutputFilter::filter(stamped); }); },
+        [&] { return cpuSecondsOf([&] { InstallOutputFilter::filter(plain); }); });
+    printFigure("filter_stamped_line_ratio", filtered.ratio, "<= 2");
 }
 
 } // namespace

@@ -90,14 +90,15 @@ QByteArray newMarker() {
     return "TOVR_TEST_RUN=" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
 }
 
-// Reads `process`'s output until the driver says the install sheet runs; what it said, or
-// nothing when it never did.
-[[nodiscard]] QByteArray waitForRunningInstall(QProcess& process) {
+// Reads `process`'s output until the driver says `word` (by default, that the install sheet
+// runs); what it said, or nothing when it never did.
+[[nodiscard]] QByteArray waitForRunningInstall(QProcess& process,
+                                               const QByteArray& word = "install-sheet-running") {
     QByteArray said;
     const bool running = tovr::test::spinUntil(
         [&] {
             said += process.readAllStandardOutput();
-            return said.contains("install-sheet-running\n");
+            return said.contains(word + '\n');
         },
         60000);
     return running ? said : QByteArray();
@@ -255,30 +256,50 @@ TEST_F(DemoApplication, AMissingTemporaryFolderFallsBackAndAFileIsRefused) {
 
 #ifdef TOVR_INSTALL_SHEET_DRIVER
 // SIGTERM while an install runs: the run is canceled and the application ends at once, with
-// nothing it started still running and its folder gone. A library preloaded into it presses
-// its way to the install and says when the sheet runs.
+// nothing it started still running and its folder gone. A worker stuck where no cancel
+// reaches holds the quit a few seconds at most, and the folder stays for the next start. A
+// library preloaded into it presses its way to the install, says when the sheet runs, and
+// keeps a worker stuck when asked.
 TEST_F(DemoApplication, SigtermDuringAnInstallEndsTheRunAndTheApplication) {
-    const QByteArray marker = newMarker();
-    QProcess app;
-    ASSERT_TRUE(start(app, drivenEnvironment(demoEnvironment(tmp, home), marker)));
-    const QByteArray said = waitForRunningInstall(app);
-    ASSERT_FALSE(said.isEmpty()) << app.readAllStandardError().toStdString();
-    EXPECT_TRUE(said.contains("text-unhinted\n")) << "laid out as a Mac lays its text out";
+    struct Row {
+        QByteArray stuckOpen; // words of a path a worker never comes back from opening
+        QByteArray said;
+        int endsWithinMs;
+    };
+    for (const Row& row :
+         {Row{"", "install-sheet-running", 5000},
+          Row{"/.askpass", "worker-stuck", 9000}}) { // the run's password helper, being made
+        SCOPED_TRACE(row.said.toStdString());
+        const QByteArray marker = newMarker();
+        QProcessEnvironment environment = drivenEnvironment(demoEnvironment(tmp, home), marker);
+        environment.insert("TOVR_DRIVER_STUCK_OPEN", QString::fromLatin1(row.stuckOpen));
+        QProcess app;
+        ASSERT_TRUE(start(app, environment));
+        const qint64 pid = app.processId();
+        const QByteArray said = waitForRunningInstall(app, row.said);
+        ASSERT_FALSE(said.isEmpty()) << app.readAllStandardError().toStdString();
+        EXPECT_TRUE(!row.stuckOpen.isEmpty() || said.contains("text-unhinted\n"))
+            << "laid out as a Mac lays its text out";
 
-    QElapsedTimer clock;
-    clock.start();
-    ::kill(pid_t(app.processId()), SIGTERM);
-    const bool ended = app.waitForFinished(5000);
-    EXPECT_TRUE(ended) << "still running " << clock.elapsed() << " ms after SIGTERM";
-    if (!ended) {
-        app.kill();
-        app.waitForFinished();
+        QElapsedTimer clock;
+        clock.start();
+        ::kill(pid_t(pid), SIGTERM);
+        const bool ended = app.waitForFinished(row.endsWithinMs);
+        EXPECT_TRUE(ended) << "still running " << clock.elapsed() << " ms after SIGTERM";
+        if (!ended) {
+            app.kill();
+            app.waitForFinished();
+        }
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
+        EXPECT_EQ(processesMarked(marker), QStringList());
+        if (row.stuckOpen.isEmpty()) {
+            EXPECT_EQ(entriesUnder(tmp), QStringList());
+        } else {
+            EXPECT_EQ(demoFoldersOf(tmp, pid).size(), 1) << "left for the next start to remove";
+        }
+        EXPECT_EQ(entriesUnder(home), QStringList());
     }
-    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
-    EXPECT_EQ(processesMarked(marker), QStringList());
-    EXPECT_EQ(entriesUnder(tmp), QStringList());
-    EXPECT_EQ(entriesUnder(home), QStringList());
 }
 
 // On a display without a session bus nothing starts one (the accessibility bridge would

@@ -88,4 +88,5 @@ TEST(AccessibilityCheck, FindsFaintTextAndMissingOrIdentifierNames) {
     EXPECT_TRUE(found("Back", "speaks the glyph")) << all;
     EXPECT_TRUE(found("Selectable words", "says it is focusable")) << all;
     EXPECT_TRUE(found("go-button", "push buttons in 2 heights")) << all; // beside a bare one
+    EXPECT_EQ(go->height(), 34) << "as high as a Mac's large controls";
 }
