@@ -30,6 +30,9 @@ struct SetupProbeBundle {
     }
     bool loginShellUnanswered = false; // PATH and the tools' folders are not the terminal's
     bool loginShellPartial = false;    // read without ~/.zshrc: what it sets is unknown
+    // The programs a probe ran that did not answer in time, as the user would type them
+    // ("gh"): what they would tell is unknown, not absent.
+    QStringList unansweredPrograms;
     bool operator==(const SetupProbeBundle&) const = default;
 };
 

@@ -22,7 +22,7 @@ QList<SetupRemediation> SpineProvider::remediations(const QString& domainID,
     return id ? remediations(*id, profile, probes) : QList<SetupRemediation>{};
 }
 
-QList<WorkflowStep> SpineProvider::steps(std::initializer_list<StageSlot> slots,
+QList<WorkflowStep> SpineProvider::steps(const QList<StageSlot>& slots,
                                          const SystemProfile& profile,
                                          const SetupProbeBundle& probes) const {
     QList<WorkflowStep> steps;

@@ -10,7 +10,6 @@
 #include <QList>
 #include <QString>
 
-#include <initializer_list>
 #include <optional>
 
 namespace tovr {
@@ -21,6 +20,14 @@ struct StageSlot {
     DomainPlacement placement;
     bool skippedOnIntel = false; // the stage has nothing to offer an Intel Mac
 };
+
+// The stages of `slots`, in order: what a product's prober probes.
+inline QList<StageID> stageIDsOf(const QList<StageSlot>& slots) {
+    QList<StageID> ids;
+    for (const StageSlot& slot : slots)
+        ids << slot.id;
+    return ids;
+}
 
 // Builds a product's step list and says which fixes each of its stages offers. A stage is
 // judged and fixed by its row of the stage table unless the product overrides it.
@@ -44,7 +51,7 @@ public:
 
 protected:
     // The steps of `slots` on this Mac, in order, each with its verdict and its fixes as rows.
-    QList<WorkflowStep> steps(std::initializer_list<StageSlot> slots, const SystemProfile& profile,
+    QList<WorkflowStep> steps(const QList<StageSlot>& slots, const SystemProfile& profile,
                               const SetupProbeBundle& probes) const;
 };
 

@@ -69,6 +69,8 @@ TEST(SharedStage, EachDomainJudgesAndOffersFixes) {
     silent.unanswered = QStringList{u"xcode-select"_s, u"which"_s};
     SystemProfile silentChatgpt = chatgpt;
     silentChatgpt.unanswered = silent.unanswered;
+    SetupProbeBundle hung; // these did not answer the product's probes in time
+    hung.unansweredPrograms = QStringList{u"claude"_s, u"codex"_s, u"gh"_s};
     SetupProbeBundle partial; // read without ~/.zshrc: a tool only its PATH finds is unknown
     partial.loginShellPartial = true;
 
@@ -86,6 +88,10 @@ TEST(SharedStage, EachDomainJudgesAndOffersFixes) {
         {u"ai-claude"_s, silent, none, u"which didn't answer in time"_s, C::unknown, {}},
         {u"codex"_s, silent, none, u"which didn't answer in time"_s, C::unknown, {}},
         {u"codex"_s, silentChatgpt, none, u"You have OpenAI's coding tools"_s, C::ready, {}},
+        {u"codex"_s, newMac(), hung, u"codex didn't answer in time"_s, C::unknown, {}},
+        {u"codex"_s, chatgpt, hung, u"You have OpenAI's coding tools"_s, C::ready, {}},
+        {u"git"_s, newMac(), hung, u"gh didn't answer in time"_s, C::unknown, {}},
+        {u"claude-cli"_s, newMac(), hung, u"claude didn't answer in time"_s, C::unknown, {}},
         {u"codex"_s, newMac(), partial, u"Codex CLI wasn't found"_s, C::unknown, {}},
         {u"codex"_s, chatgpt, partial, u"You have OpenAI's coding tools"_s, C::ready, {}},
         {u"git"_s, newMac(), partial, u"GitHub CLI wasn't found"_s, C::unknown, {}},

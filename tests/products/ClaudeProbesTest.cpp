@@ -1,5 +1,7 @@
 #include "products/claude/ClaudeProbes.h"
 #include "model/stages/SharedStage.h"
+#include "platform/ProbeRunner.h"
+#include "products/StageProbes.h"
 #include "products/claude/ClaudeSetupProber.h"
 #include "products/claude/ClaudeSpineProvider.h"
 #include "products/claude/ClaudeVerifier.h"
@@ -99,6 +101,32 @@ TEST(ClaudeProbes, ClaudeOnPathAndItsVersion) {
     EXPECT_EQ(bundle.versionOutput, std::nullopt);
     EXPECT_FALSE(bundle.ghPresent || bundle.ghAuthed || bundle.companionToolPresent ||
                  bundle.gitIdentitySet);
+    EXPECT_TRUE(bundle.unansweredPrograms.isEmpty()); // not started is not unanswered
+
+    // A command that hangs ends at the probe's bound and is named; the stage whose verdict
+    // reads it says so and offers no fix.
+    const struct {
+        QString script;
+        const char* program;
+        StageID stage;
+    } hangs[] = {{"claude --version 2>&1", "claude", StageID::claudeCli},
+                 {"command -v codex", "codex", StageID::codex},
+                 {"gh auth status --hostname github.com", "gh", StageID::git},
+                 {GitSetup::identityCheckCommand(), "git", StageID::git}};
+    for (const auto& hang : hangs) {
+        const FixtureMac slow(FixtureMac::Kind::intelWithThreeJDKs); // git is available
+        slow.runner()->answer("/bin/zsh", {"-lc", hang.script}, {{}, {}, {}, 5s});
+        const auto started = std::chrono::steady_clock::now();
+        const auto found = ClaudeSetupProber().probe(
+            ShellRunner{std::make_shared<ProbeRunner>(slow.runner(), 200ms),
+                        ToolLocationsSource::fixed({})},
+            slow.fs());
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 3s) << hang.program;
+        EXPECT_EQ(found.unansweredPrograms, QStringList{hang.program});
+        EXPECT_EQ(stageDiagnosis(hang.stage, {}, found).headline,
+                  QString(hang.program) + " didn't answer in time");
+        EXPECT_EQ(stageRemediations(hang.stage, {}, found), QList<SetupRemediation>{});
+    }
 }
 
 TEST(ClaudeProbes, FileChecksComeBeforeCommands) {
@@ -137,10 +165,12 @@ TEST(ClaudeProbes, FileChecksComeBeforeCommands) {
     mac.fs()->createFolder(home + "/Documents/AI-Simple-Project");
     EXPECT_TRUE(probes.exampleProjectFolder());
     // Where macOS does not allow a look into Documents, the project is not "not there".
-    EXPECT_FALSE(probes.commonFacts().projectLookRefused);
+    SetupProbeBundle facts;
+    projectFacts(probes)(facts);
+    EXPECT_FALSE(facts.projectLookRefused);
     const ClaudeProbes refused{ShellRunner{mac.runner(), ToolLocationsSource::fixed({})},
                                std::make_shared<RefusingFileSystem>(mac.fs(), home + "/Documents")};
-    const SetupProbeBundle facts = refused.commonFacts();
+    projectFacts(refused)(facts);
     EXPECT_TRUE(facts.projectLookRefused);
     EXPECT_FALSE(facts.projectExists);
 }
@@ -158,6 +188,15 @@ TEST(ClaudeProbes, EightCommandsRunAtOnceAndSignInIsAskedEvenWithoutGh) {
     EXPECT_EQ(bundle.installedPrimaryToolLocations,
               QStringList{mac.fs()->homeDirectory() + "/.local/bin/claude"});
     EXPECT_TRUE(bundle.agentDocNeeded);
+
+    // A product runs the probes of the stages it lists only: no Git stage, no git or gh.
+    const auto quiet = std::make_shared<FakeProcessRunner>();
+    probeStages(ClaudeProbes{ShellRunner{quiet, ToolLocationsSource::fixed({})}, mac.fs()},
+                StageID::homebrew, {StageID::clt, StageID::codex});
+    auto scripts = quiet->shellScripts();
+    scripts.sort();
+    EXPECT_EQ(scripts,
+              (QStringList{"/usr/bin/which -a brew", "brew --version 2>&1", "command -v codex"}));
 }
 
 TEST(ClaudeVersion, RealOutputAndGarbage) {

@@ -2,6 +2,7 @@
 #include "model/stages/HomebrewInstallState.h"
 #include "platform/DiskReadinessConfig.h"
 #include "platform/NetworkReadinessConfig.h"
+#include "products/StageProbes.h"
 #include "products/StepListExpectations.h"
 #include "products/brew/BrewProber.h"
 #include "products/brew/BrewProductConfig.h"
@@ -237,6 +238,8 @@ TEST(StageTable, EveryRowOfEveryProductProbesJudgesInstallsAndIsReady) {
         const auto judge = [&](const Look& look, const std::set<StageID>& fixed = {}) {
             for (const auto& step : look.steps) {
                 const StageID id = *fromRaw<StageID>(step.stage->domainID());
+                EXPECT_TRUE(stageProbeTable[indexOf(id)].probe)
+                    << "the " << toRaw(id).toStdString() << " row has no probe";
                 reached[id].insert(step.stage->diagnosis().classification);
                 EXPECT_TRUE(!fixed.count(id) || step.stage->diagnosis().classification == C::ready)
                     << toRaw(id).toStdString() << " is not ready after its fixes ran: "

@@ -378,8 +378,11 @@ TEST(GitSection, TrimsSpacesAndTabsOnlyAndAsksOnlyForWhatIsMissing) {
                                        SetupRemediation::githubAuth()}));
     SetupProbeBundle partial = nothing; // a `gh` only ~/.zshrc's PATH finds is not installed again
     partial.loginShellPartial = true;
-    EXPECT_EQ(GitSection::fixes(partial, "", ""),
-              QList<SetupRemediation>{SetupRemediation::githubAuth()});
+    SetupProbeBundle silent = nothing; // nor one that did not answer in time
+    silent.unansweredPrograms = QStringList{"gh"};
+    for (const auto& unseen : {partial, silent})
+        EXPECT_EQ(GitSection::fixes(unseen, "", ""),
+                  QList<SetupRemediation>{SetupRemediation::githubAuth()});
     SetupProbeBundle identity;
     identity.gitIdentitySet = true;
     identity.ghPresent = true;

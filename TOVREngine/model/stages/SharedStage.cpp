@@ -68,10 +68,30 @@ QStringList programsJudgedBy(StageID id) {
     }
 }
 
-QStringList silentPrograms(StageID id, const SystemProfile& profile) {
+// The programs the product's probe of a stage runs, as the user would type them.
+QStringList programsProbedFor(StageID id) {
+    switch (id) {
+    case StageID::homebrew:
+        return {QStringLiteral("brew")};
+    case StageID::claudeCli:
+        return {QStringLiteral("claude")};
+    case StageID::codex:
+        return {QStringLiteral("codex")};
+    case StageID::git:
+        return {QStringLiteral("git"), QStringLiteral("gh")};
+    default:
+        return {};
+    }
+}
+
+QStringList silentPrograms(StageID id, const SystemProfile& profile,
+                           const SetupProbeBundle& probes) {
     QStringList silent;
     for (const QString& program : programsJudgedBy(id))
         if (profile.unanswered.contains(program))
+            silent << program;
+    for (const QString& program : programsProbedFor(id))
+        if (probes.unansweredPrograms.contains(program))
             silent << program;
     return silent;
 }
@@ -79,7 +99,7 @@ QStringList silentPrograms(StageID id, const SystemProfile& profile) {
 // The programs a stage would call a fix for had they answered; empty when its verdict stands.
 QStringList silentBehindFix(StageID id, const SystemProfile& profile,
                             const SetupProbeBundle& probes) {
-    const QStringList silent = silentPrograms(id, profile);
+    const QStringList silent = silentPrograms(id, profile, probes);
     if (silent.isEmpty() || SharedStage::of(id).diagnosis(profile, probes).classification !=
                                 SetupDiagnosisClassification::fixable)
         return {};

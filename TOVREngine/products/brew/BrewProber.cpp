@@ -1,8 +1,8 @@
 #include "products/brew/BrewProber.h"
 
-#include "platform/Concurrently.h"
 #include "platform/Error.h"
-#include "products/claude/ClaudeProbes.h"
+#include "products/StageProbes.h"
+#include "products/brew/BrewSpineProvider.h"
 
 namespace tovr {
 
@@ -28,20 +28,12 @@ QStringList BrewProber::brewBinaryCandidates(FileSystemOperating& fs) {
     return found;
 }
 
+BrewProber::BrewProber(QList<StageID> stages)
+    : stages_(stages.isEmpty() ? stageIDsOf(BrewSpineProvider::stageSlots()) : std::move(stages)) {}
+
 SetupProbeBundle BrewProber::probe(const ShellRunner& shell,
                                    const std::shared_ptr<FileSystemOperating>& fs) const {
-    // The stages past Homebrew's read the same facts as in the Claude Code product.
-    auto [bundle, onPath, version, candidates] = concurrently(
-        [&] {
-            return ClaudeProbes{shell, fs}.commonFacts();
-        },
-        [&] { return brewPathEntries(shell); }, [&] { return brewVersion(shell); },
-        [&] { return brewBinaryCandidates(*fs); });
-    bundle.pathVisiblePrimaryTools = onPath;
-    bundle.installedPrimaryToolLocations = candidates;
-    bundle.versionOutput = version.first;
-    bundle.versionExitCode = version.second;
-    return bundle;
+    return probeStages(ClaudeProbes{shell, fs}, StageID::homebrew, stages_);
 }
 
 } // namespace tovr

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "model/SetupProber.h"
+#include "model/StageID.h"
 
 namespace tovr {
 
 // Where Homebrew's `brew` is installed and whether the login shell finds and runs it, with
-// the facts the later stages read (shell files, agent note, project, gh and Git).
+// the facts the product's other stages read, each stage's by its probe.
 class BrewProber final : public SetupProber {
 public:
+    // The stages of the product it probes for; none: the Homebrew product's.
+    explicit BrewProber(QList<StageID> stages = {});
     SetupProbeBundle probe(const ShellRunner& shell,
                            const std::shared_ptr<FileSystemOperating>& fs) const override;
 
@@ -18,6 +21,9 @@ public:
     static std::pair<std::optional<QString>, qint32> brewVersion(const ShellRunner& shell);
     // The standard places that hold a `brew`, Apple silicon's first.
     static QStringList brewBinaryCandidates(FileSystemOperating& fs);
+
+private:
+    QList<StageID> stages_;
 };
 
 } // namespace tovr

@@ -1,13 +1,10 @@
 #include "products/claude/ClaudeProbes.h"
 
 #include "platform/ClaudeLocalInstall.h"
-#include "platform/Concurrently.h"
 #include "platform/Error.h"
 #include "platform/FileChecks.h"
 #include "platform/ShellQuote.h"
-#include "services/AgentEnvDoc.h"
 #include "services/GitSetup.h"
-#include "services/ShellConfigurator.h"
 
 #include <QDir>
 
@@ -144,61 +141,6 @@ bool ClaudeProbes::ghAuthed() const {
 
 bool ClaudeProbes::gitHasGitHubCredential() const {
     return gitAvailable() && GitSetup{shell.process}.hasStoredCredential();
-}
-
-SetupProbeBundle ClaudeProbes::commonFacts() const {
-    struct Local {
-        bool shellConfigured = false;
-        bool agentDocNeeded = false;
-        bool projectExists = false;
-        bool projectLookRefused = false;
-        QString gitConfigFile;
-        bool loginShellUnanswered = false;
-        bool loginShellPartial = false;
-    };
-    auto [local, codex, gh, identity, authed, helper, credential] = concurrently(
-        [&] {
-            Local l;
-            const ToolLocations locations = shell.toolLocations();
-            l.shellConfigured = ShellConfigurator{fs, locations}.isConfigured();
-            l.agentDocNeeded = AgentEnvDoc{fs, locations}.isNeeded();
-            l.projectExists = exampleProjectFolder();
-            l.projectLookRefused = !l.projectExists && exampleProjectLookRefused();
-            l.gitConfigFile = GitSetup::globalConfigFile(*fs, locations);
-            l.loginShellUnanswered = locations.unanswered;
-            l.loginShellPartial = locations.partial;
-            return l;
-        },
-        [&] { return codexPresent(); }, [&] { return ghPresent(); },
-        [&] { return gitIdentitySet(); }, [&] { return ghAuthed(); },
-        [&] { return gitUsesGhCredentials(); }, [&] { return gitHasGitHubCredential(); });
-
-    SetupProbeBundle bundle;
-    bundle.companionToolPresent = codex;
-    bundle.shellConfigured = local.shellConfigured;
-    bundle.agentDocNeeded = local.agentDocNeeded;
-    bundle.projectExists = local.projectExists;
-    bundle.projectLookRefused = local.projectLookRefused;
-    bundle.ghPresent = gh;
-    bundle.gitIdentitySet = identity;
-    bundle.ghAuthed = authed;
-    bundle.gitUsesGhCredentials = helper;
-    bundle.gitHasGitHubCredential = credential;
-    bundle.gitConfigFile = local.gitConfigFile;
-    bundle.loginShellUnanswered = local.loginShellUnanswered;
-    bundle.loginShellPartial = local.loginShellPartial;
-    return bundle;
-}
-
-SetupProbeBundle ClaudeProbes::run() const {
-    auto [bundle, candidates, onPath, version] =
-        concurrently([&] { return commonFacts(); }, [&] { return claudeBinaryCandidates(); },
-                     [&] { return claudePathEntries(); }, [&] { return claudeVersion(); });
-    bundle.installedPrimaryToolLocations = onePerFile(candidates);
-    bundle.pathVisiblePrimaryTools = onePerFile(onPath, bundle.installedPrimaryToolLocations);
-    bundle.versionOutput = version.first;
-    bundle.versionExitCode = version.second;
-    return bundle;
 }
 
 } // namespace tovr

@@ -11,20 +11,12 @@
 
 namespace tovr {
 
-// One probe run of the Claude Code product: where `claude` is and whether it runs, the
-// companion and GitHub tools, Git's identity, and the shell files, agent note and example
-// project. Commands run in a login shell; none of the checks fails.
+// The checks the stages' probes run (products/StageProbes.h): where `claude` is and whether it
+// runs, the companion and GitHub tools, Git's identity, and the example project. Commands run
+// in a login shell; none of the checks fails.
 struct ClaudeProbes {
     ShellRunner shell;
     std::shared_ptr<FileSystemOperating> fs;
-
-    // The command checks at once, each on a thread of its own, with the file checks on
-    // the calling thread meanwhile; returns when all have ended.
-    SetupProbeBundle run() const;
-    // The facts every setup product's stages read that are not about one primary tool: the
-    // shell files, agent note, example project, Codex, gh and Git. The tool's own fields
-    // stay empty.
-    SetupProbeBundle commonFacts() const;
 
     // The fixed places of a `claude` install that exist, in a fixed order.
     QStringList claudeBinaryCandidates() const;

@@ -1,12 +1,14 @@
 #include "products/claude/ClaudeSetupProber.h"
 
-#include "products/claude/ClaudeProbes.h"
+#include "products/StageProbes.h"
+#include "products/claude/ClaudeSpineProvider.h"
 
 namespace tovr {
 
 SetupProbeBundle ClaudeSetupProber::probe(const ShellRunner& shell,
                                           const std::shared_ptr<FileSystemOperating>& fs) const {
-    return ClaudeProbes{shell, fs}.run();
+    return probeStages(ClaudeProbes{shell, fs}, StageID::claudeCli,
+                       stageIDsOf(ClaudeSpineProvider::stageSlots()));
 }
 
 } // namespace tovr

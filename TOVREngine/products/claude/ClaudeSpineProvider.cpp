@@ -9,6 +9,7 @@ namespace tovr {
 namespace {
 
 constexpr auto P = DomainPlacement::primary;
+constexpr qsizetype kPrimaryTools = 5;
 
 } // namespace
 
@@ -28,31 +29,27 @@ QList<SetupRemediation> ClaudeSpineProvider::remediations(StageID id, const Syst
     return SpineProvider::remediations(id, profile, probes);
 }
 
+QList<StageSlot> ClaudeSpineProvider::stageSlots() {
+    constexpr auto offer = DomainPlacement::offer;
+    constexpr auto O = DomainPlacement::optional;
+    // The product has no "ai-claude" stage: its two Claude stages take that place.
+    return {{StageID::clt, P},           {StageID::homebrew, P},
+            {StageID::claudeCli, P},     {StageID::warp, P},
+            {StageID::claudeDesktop, P}, {StageID::codex, P, true},
+            {StageID::project, offer},   {StageID::skills, offer},
+            {StageID::mcp, offer},       {StageID::editor, O},
+            {StageID::shellConfig, O},   {StageID::languages, O},
+            {StageID::agentDocs, O},     {StageID::git, O}};
+}
+
 QList<WorkflowStep> ClaudeSpineProvider::primarySteps(const SystemProfile& profile,
                                                       const SetupProbeBundle& probes) {
-    return ClaudeSpineProvider().steps({{StageID::clt, P},
-                                        {StageID::homebrew, P},
-                                        {StageID::claudeCli, P},
-                                        {StageID::warp, P},
-                                        {StageID::claudeDesktop, P}},
-                                       profile, probes);
+    return ClaudeSpineProvider().steps(stageSlots().first(kPrimaryTools), profile, probes);
 }
 
 QList<WorkflowStep> ClaudeSpineProvider::spine(const SystemProfile& profile,
                                                const SetupProbeBundle& probes) {
-    constexpr auto offer = DomainPlacement::offer;
-    constexpr auto O = DomainPlacement::optional;
-    // The product has no "ai-claude" stage: its two Claude stages take that place.
-    return primarySteps(profile, probes) + ClaudeSpineProvider().steps({{StageID::codex, P, true},
-                                                                        {StageID::project, offer},
-                                                                        {StageID::skills, offer},
-                                                                        {StageID::mcp, offer},
-                                                                        {StageID::editor, O},
-                                                                        {StageID::shellConfig, O},
-                                                                        {StageID::languages, O},
-                                                                        {StageID::agentDocs, O},
-                                                                        {StageID::git, O}},
-                                                                       profile, probes);
+    return ClaudeSpineProvider().steps(stageSlots(), profile, probes);
 }
 
 std::optional<QList<WorkflowStep>>

@@ -21,6 +21,8 @@ public:
     // Five primary tools, ChatGPT (not on Intel Macs), three offers and five optional
     // stages: 14 steps, 13 on an Intel Mac.
     static QList<WorkflowStep> spine(const SystemProfile& profile, const SetupProbeBundle& probes);
+    // Its stages, in order, where each sits in the flow; the first five are its primary tools.
+    static QList<StageSlot> stageSlots();
     // "clt", "homebrew", "claude-cli", "warp" and "claude-desktop".
     static QList<WorkflowStep> primarySteps(const SystemProfile& profile,
                                             const SetupProbeBundle& probes);

@@ -76,7 +76,7 @@ const ProductConfig& cliProduct() {
             .verifier = std::make_shared<CliVerifier>(),
             .sharedDomainCopy = SharedDomainCopy::standard(),
             .spinePolicy = cliSpinePolicy(),
-            .prober = std::make_shared<BrewProber>(),
+            .prober = std::make_shared<BrewProber>(stageIDsOf(CliSpineProvider::stageSlots())),
             .spineCopy = std::make_shared<CliSpineCopy>(),
             .stageCatalog = std::make_shared<ClaudeStageCatalog>(),
         };

@@ -2,27 +2,22 @@
 
 namespace tovr {
 
+QList<StageSlot> CliSpineProvider::stageSlots() {
+    constexpr auto P = DomainPlacement::primary;
+    constexpr auto O = DomainPlacement::optional;
+    return {{StageID::clt, P},     {StageID::shellConfig, P}, {StageID::homebrew, P},
+            {StageID::warp, P},    {StageID::aiClaude, O},    {StageID::codex, O, true},
+            {StageID::project, O}, {StageID::skills, O},      {StageID::mcp, O},
+            {StageID::editor, O},  {StageID::languages, O},   {StageID::agentDocs, O},
+            {StageID::git, O}};
+}
+
 std::optional<QList<WorkflowStep>> CliSpineProvider::spine(const std::optional<QString>& selector,
                                                            const SystemProfile& profile,
                                                            const SetupProbeBundle& probes) const {
     if (selector)
         return std::nullopt;
-    constexpr auto P = DomainPlacement::primary;
-    constexpr auto O = DomainPlacement::optional;
-    return steps({{StageID::clt, P},
-                  {StageID::shellConfig, P},
-                  {StageID::homebrew, P},
-                  {StageID::warp, P},
-                  {StageID::aiClaude, O},
-                  {StageID::codex, O, true},
-                  {StageID::project, O},
-                  {StageID::skills, O},
-                  {StageID::mcp, O},
-                  {StageID::editor, O},
-                  {StageID::languages, O},
-                  {StageID::agentDocs, O},
-                  {StageID::git, O}},
-                 profile, probes);
+    return steps(stageSlots(), profile, probes);
 }
 
 } // namespace tovr

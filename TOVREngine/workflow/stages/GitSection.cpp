@@ -57,7 +57,10 @@ bool GitSection::canSetUp(const SetupProbeBundle& probes, const QString& name,
 QList<SetupRemediation> GitSection::fixes(const SetupProbeBundle& probes, const QString& name,
                                           const QString& email) {
     QList<SetupRemediation> fixes;
-    if (!probes.ghPresent && !probes.loginShellPartial)
+    // A `gh` the probe could not see (a partial read, or it did not answer) is not installed
+    // again.
+    if (!probes.ghPresent && !probes.loginShellPartial &&
+        !probes.unansweredPrograms.contains(QStringLiteral("gh")))
         fixes.append(SetupRemediation::installGh());
     const QString trimmedName = trimmed(name);
     const QString trimmedEmail = trimmed(email);
