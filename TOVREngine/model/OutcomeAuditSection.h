@@ -9,6 +9,7 @@ namespace tovr {
 struct OutcomeAuditSection {
     QString title;
     QStringList items;
+    bool unknown = false; // the items say what could not be learnt, not what is in place
     bool operator==(const OutcomeAuditSection&) const = default;
 };
 

@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <memory>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 #if defined(__linux__)
 #include <sys/syscall.h>
@@ -295,7 +295,9 @@ bool PosixChild::drainOver(std::optional<Clock::time_point> exitSeen) const {
 qint32 PosixChild::drive(const ChunkHandler& onChunk, const std::function<bool()>& stopReading) {
     std::optional<Clock::time_point> exitSeen;
     auto lastExitCheck = Clock::now();
-    std::vector<char> buffer(64 * 1024);
+    // Left unfilled: a spawn should not pay for clearing what every read overwrites.
+    constexpr std::size_t kReadSize = 64 * 1024;
+    const std::unique_ptr<char[]> buffer(new char[kReadSize]);
     bool warned = false;
     bool watchFired = false;
     bool discarding = false;
@@ -335,10 +337,10 @@ qint32 PosixChild::drive(const ChunkHandler& onChunk, const std::function<bool()
                 continue;
             }
             int& fd = fds_[channel[k]];
-            const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+            const ssize_t got = ::read(fd, buffer.get(), kReadSize);
             if (got > 0) {
                 if (!discarding)
-                    onChunk(channel[k] == 0 ? Channel::out : Channel::err, buffer.data(), got);
+                    onChunk(channel[k] == 0 ? Channel::out : Channel::err, buffer.get(), got);
             } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
                 closeFd(fd);
             }

@@ -83,7 +83,21 @@ SpawnSetup::~SpawnSetup() {
     posix_spawnattr_destroy(&attr);
 }
 
+namespace {
+
+// /dev/null, opened once for every child's empty input: a copy of a descriptor costs the
+// child less than looking the name up again, while the parent waits for it to start. -1
+// when it cannot be opened; each child then opens it itself.
+int sharedEmptyInput() {
+    static const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    return fd;
+}
+
+} // namespace
+
 void SpawnSetup::connect(int in, int out, int err) {
+    if (in < 0)
+        in = sharedEmptyInput();
     if (in >= 0)
         posix_spawn_file_actions_adddup2(&actions, in, 0);
     else

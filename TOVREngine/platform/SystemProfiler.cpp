@@ -9,6 +9,8 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
+#include <optional>
 #include <utility>
 
 #ifdef __APPLE__
@@ -86,23 +88,33 @@ Architecture SystemProfiler::detectArchitecture() const {
 }
 
 Architecture machineArchitecture(ProcessRunning& process) {
-    const auto printed = [&process](const QString& program, const QStringList& arguments) {
+    // Absent when the program did not answer in time (or was stopped): then it tells nothing,
+    // not even that the name is unknown to it.
+    const auto printed = [&process](const QString& program,
+                                    const QStringList& arguments) -> std::optional<QString> {
         try {
             return process.run(program, arguments).stdout_.trimmed();
+        } catch (const SystemError& error) {
+            if (error.code() == ETIMEDOUT || error.code() == ECANCELED)
+                return std::nullopt;
+            return QString();
         } catch (const Error&) {
             return QString();
         }
     };
-    const QString machine = printed(QStringLiteral("/usr/bin/uname"), {QStringLiteral("-m")});
+    const auto machine = printed(QStringLiteral("/usr/bin/uname"), {QStringLiteral("-m")});
     if (machine == u"arm64")
         return Architecture::appleSilicon;
     if (machine != u"x86_64")
         return Architecture::unknown;
     // An Intel build under Rosetta is told x86_64; the Mac itself has Apple silicon, and
-    // Homebrew and a JDK must be the ones for it.
-    const QString translated =
+    // Homebrew and a JDK must be the ones for it. Which one it is stays unknown while sysctl
+    // keeps silent: taken for Intel, a stage would be skipped that Apple silicon needs.
+    const auto translated =
         printed(QStringLiteral("/usr/sbin/sysctl"),
                 {QStringLiteral("-n"), QStringLiteral("sysctl.proc_translated")});
+    if (!translated)
+        return Architecture::unknown;
     return translated == u"1" ? Architecture::appleSilicon : Architecture::intel;
 }
 

@@ -27,6 +27,7 @@
 #include <QString>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -224,11 +225,14 @@ public:
         QList<MCPServer> servers;
     };
     // The outcome checklist: version commands in the login shell, one at a time, the
-    // profile's apps, and what the stages set up. Blocks; never fails.
+    // profile's apps, and what the stages set up. Blocks for at most about `limit`; never
+    // fails. What did not answer in time ends it in a section of its own, unknown.
+    static constexpr std::chrono::milliseconds kOutcomeAuditLimit{20000};
     static QList<OutcomeAuditSection>
     collectOutcomeAudit(const std::optional<SystemProfile>& profile, ProcessRunning& runner,
                         const std::shared_ptr<FileSystemOperating>& fs,
-                        const ToolLocations& locations, const OutcomeAuditFacts& facts = {});
+                        const ToolLocations& locations, const OutcomeAuditFacts& facts = {},
+                        std::chrono::milliseconds limit = kOutcomeAuditLimit);
     // The example project folders in `fs`'s ~/Documents.
     static QStringList exampleProjectFoldersIn(FileSystemOperating& fs);
     // "Zed" for "Zed.app": the name an outcome app goes by in events and on its button.

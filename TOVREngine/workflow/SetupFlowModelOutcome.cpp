@@ -20,6 +20,9 @@
 
 #include <QScopedValueRollback>
 
+#include <algorithm>
+#include <chrono>
+
 namespace tovr {
 
 namespace {
@@ -75,6 +78,43 @@ template <class Run> QStringList listLanguages(const Run& run, bool misePassed) 
             languages << QString::fromUtf8(row->checklistLine);
     return languages;
 }
+
+// The checklist's runs through the login shell, each bounded as a probe is and all of them
+// within `limit`: a start-up file that sleeps holds every run, and the checklist must still
+// come. What did not answer, or was not asked once the time was up, is named.
+class BoundedChecks {
+public:
+    BoundedChecks(ProcessRunning& runner, std::chrono::milliseconds limit)
+        : runner_(std::shared_ptr<ProcessRunning>(), &runner),
+          deadline_(std::chrono::steady_clock::now() + limit) {}
+
+    LoginShellResult operator()(const QString& command) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline_ - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            name(ProbeRunner::programName(QStringLiteral("/bin/zsh"),
+                                          {QStringLiteral("-lc"), command}));
+            return {};
+        }
+        ProbeRunner bounded(runner_, std::min(left, ProbeRunner::kLimit));
+        LoginShellResult result = runLoginShell(bounded, command);
+        for (const QString& program : bounded.unanswered())
+            name(program);
+        return result;
+    }
+
+    const QStringList& unanswered() const { return unanswered_; }
+
+private:
+    void name(const QString& program) {
+        if (!unanswered_.contains(program))
+            unanswered_ << program;
+    }
+
+    std::shared_ptr<ProcessRunning> runner_; // not owned: the caller's, for the call
+    std::chrono::steady_clock::time_point deadline_;
+    QStringList unanswered_;
+};
 
 } // namespace
 
@@ -258,9 +298,10 @@ bool SetupFlowModel::resolveOutcome(const QString& answer) {
 QList<OutcomeAuditSection> SetupFlowModel::collectOutcomeAudit(
     const std::optional<SystemProfile>& profile, ProcessRunning& runner,
     const std::shared_ptr<FileSystemOperating>& fs, const ToolLocations& locations,
-    const OutcomeAuditFacts& facts) {
+    const OutcomeAuditFacts& facts, std::chrono::milliseconds limit) {
     QStringList foundation, editors, agents, projects;
-    const auto run = [&](const QString& command) { return runLoginShell(runner, command); };
+    BoundedChecks checks(runner, limit);
+    const auto run = [&](const QString& command) { return checks(command); };
 
     if (run(QStringLiteral("xcode-select -p 2>&1")).ok) {
         foundation << QStringLiteral("Command Line Tools installed");
@@ -309,6 +350,9 @@ QList<OutcomeAuditSection> SetupFlowModel::collectOutcomeAudit(
     for (const auto& [title, items] : lists)
         if (!items.isEmpty())
             sections << OutcomeAuditSection{title, items};
+    if (!checks.unanswered().isEmpty())
+        sections << OutcomeAuditSection{
+            QStringLiteral("Unknown"), {unansweredSentence(checks.unanswered())}, true};
     return sections;
 }
 

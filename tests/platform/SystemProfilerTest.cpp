@@ -87,12 +87,14 @@ TEST(SystemProfiler, ReadsTheMachineAsItIsPrinted) {
     FixtureMac mac(FixtureMac::Kind::newAppleSilicon);
     auto& run = *mac.runner();
     // `translated` is what sysctl.proc_translated prints: 1 under Rosetta, 0 natively, and
-    // nothing on an Intel Mac, which does not know the name.
+    // nothing on an Intel Mac, which does not know the name. A sysctl that does not answer
+    // leaves the chip unknown, never Intel.
     const struct {
         std::optional<QString> printed;
         qint32 exit;
         Architecture expected;
         std::optional<QString> translated = std::nullopt;
+        bool silent = false;
     } cases[] = {{"arm64\n", 0, Architecture::appleSilicon},
                  {"x86_64", 0, Architecture::intel},
                  {"ARM64\n", 0, Architecture::unknown},
@@ -101,7 +103,8 @@ TEST(SystemProfiler, ReadsTheMachineAsItIsPrinted) {
                  {std::nullopt, 0, Architecture::unknown},
                  {"x86_64\n", 0, Architecture::appleSilicon, "1\n"},
                  {"x86_64\n", 0, Architecture::intel, "0\n"},
-                 {"x86_64\n", 0, Architecture::intel, ""}};
+                 {"x86_64\n", 0, Architecture::intel, ""},
+                 {"x86_64\n", 0, Architecture::unknown, "0\n", true}};
     for (const auto& c : cases) {
         FakeProcessRunner::Answer a;
         if (c.printed)
@@ -114,8 +117,12 @@ TEST(SystemProfiler, ReadsTheMachineAsItIsPrinted) {
             sysctl.result = ProcessResult{c.translated->isEmpty() ? 1 : 0, *c.translated, {}};
         else
             sysctl.launchError = "No such file or directory";
+        if (c.silent)
+            sysctl.delay = std::chrono::seconds(4);
         run.answer("/usr/sbin/sysctl", {"-n", "sysctl.proc_translated"}, sysctl);
-        EXPECT_EQ(mac.profiler().profile().architecture, c.expected)
+        SystemProfiler profiler = mac.profiler();
+        profiler.probeLimit = std::chrono::milliseconds(200);
+        EXPECT_EQ(profiler.profile().architecture, c.expected)
             << (c.printed ? c.printed->toStdString() : "no uname") << " translated "
             << c.translated.value_or("none").toStdString();
     }

@@ -1,5 +1,6 @@
 #include "workflow/SetupFlowTestSupport.h"
 
+#include "platform/ProbeRunner.h"
 #include "services/GitSetup.h"
 #include "support/SandboxFileSystem.h"
 
@@ -221,4 +222,20 @@ TEST(OutcomeChecklist, SectionsAndTheChecksThatDependOnOthers) {
     EXPECT_TRUE(SetupFlowModel::collectOutcomeAudit(std::nullopt, *nothing.runner(), nothing.fs(),
                                                     usualPlaces())
                     .isEmpty());
+
+    // A ~/.zprofile that sleeps holds every run: the checklist ends at its bound, and what it
+    // could not learn is named as unknown, neither missing nor in place.
+    FakeProcessRunner asleep;
+    FakeProcessRunner::Answer late;
+    late.result = {0, "too late\n", {}};
+    late.delay = std::chrono::seconds(4);
+    asleep.setDefault(late);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(SetupFlowModel::collectOutcomeAudit(std::nullopt, asleep, nothing.fs(), usualPlaces(),
+                                                  {}, std::chrono::milliseconds(300)),
+              (QList<OutcomeAuditSection>{
+                  {"Unknown",
+                   {unansweredSentence({"xcode-select", "brew", "mise", "uv", "java_home"})},
+                   true}}));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }

@@ -265,11 +265,16 @@ void OutcomeBody::renderSections(const QList<OutcomeAuditSection>& audit) {
             auto* row = new QHBoxLayout;
             row->setSpacing(8);
             auto* icon = new QLabel(box);
-            icon->setAccessibleName(QStringLiteral("Installed")); // every item is in place
-            followPalette(icon, [icon, iconSize] {
-                icon->setPixmap(
-                    checkmarkPixmap(iconSize, icon->devicePixelRatioF(), QApplication::palette()));
-            });
+            if (section.unknown) { // no check for what could not be learnt
+                icon->setAccessibleName(QStringLiteral("Unknown"));
+                icon->setText(QStringLiteral("?"));
+            } else {
+                icon->setAccessibleName(QStringLiteral("Installed"));
+                followPalette(icon, [icon, iconSize] {
+                    icon->setPixmap(checkmarkPixmap(iconSize, icon->devicePixelRatioF(),
+                                                    QApplication::palette()));
+                });
+            }
             icon->setFixedSize(iconSize, fontMetrics().height());
             icon->setAlignment(Qt::AlignCenter);
             row->addWidget(icon, 0, Qt::AlignTop);
