@@ -25,7 +25,8 @@ TEST(SetupJourney, NewMacInstallsEverythingAndGivesAScore) {
         return at >= 0 && journey.told.value(at + 1).startsWith("focus " + focus);
     };
     journey.startSetup();
-    EXPECT_TRUE(toldInTurn("Tovrin for the Command Line", "setup-loading “Checking your Mac…”"))
+    EXPECT_TRUE(toldInTurn("Tovrin for the Command Line", "setup-loading “Checking your Mac…”") &&
+                journey.told.filter("focus navigation-back").isEmpty()) // never through Back
         << journey.told.join(" / ").toStdString();
     const qsizetype pressed = journey.told.size();
     journey.press("diagnosis-continue");
