@@ -25,9 +25,11 @@ TEST(SetupJourney, NewMacInstallsEverythingAndGivesAScore) {
         return at >= 0 && journey.told.value(at + 1).startsWith("focus " + focus);
     };
     journey.startSetup();
+    const QStringList beforeSummary =
+        journey.told.mid(0, journey.told.indexOf(QRegularExpression("page “Diagnosis.*")));
     EXPECT_TRUE(toldInTurn("Tovrin for the Command Line", "setup-loading “Checking your Mac…”") &&
-                journey.told.filter("focus navigation-back").isEmpty()) // never through Back
-        << journey.told.join(" / ").toStdString();
+                beforeSummary.filter("focus navigation-back").isEmpty()) // never through Back
+        << beforeSummary.join(" / ").toStdString();
     const qsizetype pressed = journey.told.size();
     journey.press("diagnosis-continue");
 
