@@ -51,8 +51,8 @@ QString windowTitle(const SetupFlowModel& model) {
     case Kind::verifying:
         return copy.doneLabel();
     case Kind::outcome:
-        // A failed check is not "Done": the window says what the page's heading says.
-        return verificationPassed(model) ? copy.doneLabel() : copy.notReadyTitle();
+        // A failed check or step is not "Done": the window says what the page's heading says.
+        return allFinished(model) ? copy.doneLabel() : copy.notReadyTitle();
     case Kind::keepGoingGate:
         return copy.keepGoingTitle();
     case Kind::nps:
@@ -83,9 +83,13 @@ bool verificationPassed(const SetupFlowModel& model) {
     return model.verifyResult() && model.verifyResult()->passed;
 }
 
+bool allFinished(const SetupFlowModel& model) {
+    return verificationPassed(model) && unfinishedSteps(model).isEmpty();
+}
+
 QString outcomeTitle(const SetupFlowModel& model) {
     const auto& copy = *model.plugins().spineCopy;
-    return verificationPassed(model) ? copy.readyTitle() : copy.notReadyTitle();
+    return allFinished(model) ? copy.readyTitle() : copy.notReadyTitle();
 }
 
 QList<SpineRenderPolicy::OpenableApp> outcomeApps(const SetupFlowModel& model) {
@@ -160,7 +164,7 @@ OutcomePageCopy outcomePage(const SetupFlowModel& model) {
     OutcomePageCopy page;
     page.passed = verificationPassed(model);
     page.title = outcomeTitle(model);
-    if (!page.passed)
+    if (!allFinished(model))
         page.explainer = copy.someUnverifiedText();
     page.articleURL = articleURL(model.config(), page.passed ? copy.updateArticlePath()
                                                              : copy.commandNotFoundArticlePath());

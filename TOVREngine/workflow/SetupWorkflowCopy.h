@@ -23,7 +23,9 @@ QString windowTitle(const SetupFlowModel& model);
 QStringList summaryRows(const SetupFlowModel& model);
 // The verification passed (no result counts as not passed).
 bool verificationPassed(const SetupFlowModel& model);
-// The outcome's title: ready only after a passed verification.
+// The verification passed and no step was left unfinished.
+bool allFinished(const SetupFlowModel& model);
+// The outcome's title: ready only when all finished.
 QString outcomeTitle(const SetupFlowModel& model);
 // The apps the outcome offers to open.
 QList<SpineRenderPolicy::OpenableApp> outcomeApps(const SetupFlowModel& model);
@@ -64,7 +66,7 @@ std::optional<StagePageCopy> stagePage(const SetupFlowModel& model, const QStrin
 struct OutcomePageCopy {
     bool passed = false;
     QString title;
-    QString explainer; // empty after a passed check
+    QString explainer; // empty when all finished
     QUrl articleURL;
     QList<SpineRenderPolicy::OpenableApp> apps;
 };

@@ -127,26 +127,37 @@ TEST(SetupFlowModel, ScoreCardShownOncePerProcess) {
     EXPECT_FALSE(trackRecommendationCardShown());
 }
 
-// A failed verification ends on a title that says so, in every product.
-TEST(SetupFlowModel, TheOutcomeAfterAFailedVerificationIsNotTitledReady) {
+// A failed verification, or a passed one after a step that failed and was skipped, ends on a
+// title that says so, with the sentence of what went unchecked, in every product.
+TEST(SetupFlowModel, TheOutcomeAfterAFailedVerificationOrStepIsNotTitledReady) {
     const std::pair<ProductConfig, QString> products[] = {
         {cliProduct(), "Your command line isn't ready yet"},
         {brewProduct(), "Your Mac isn't ready yet"},
         {claudeProduct(), "Your Mac isn't ready for Claude Code yet"}};
-    for (const auto& [product, title] : products) {
-        Flow flow;
-        flow.script->verification = {"xcode-select: error: no developer tools were found", false,
-                                     1};
-        auto& model = flow.make(flow.scripted({{StageID::shellConfig, X, C::fixable}}, product));
-        ASSERT_TRUE(flow.startAndReachSummary());
-        model.setStep(Step::verifying());
-        model.verify();
-        ASSERT_TRUE(flow.reach(Step::outcome()));
-        EXPECT_EQ(SetupWorkflowCopy::windowTitle(model), title);
-        const auto page = SetupWorkflowCopy::outcomePage(model);
-        EXPECT_EQ(page.title, title);
-        EXPECT_FALSE(page.passed || page.explainer.isEmpty()); // it says what went unchecked
-    }
+    for (const auto& [product, title] : products)
+        for (const bool stepFailed : {false, true}) {
+            Flow flow;
+            flow.script->verification = {"xcode-select: error: no developer tools were found",
+                                         stepFailed, stepFailed ? 0 : 1};
+            auto& model =
+                flow.make(flow.scripted({{StageID::shellConfig, X, C::fixable}}, product));
+            ASSERT_TRUE(flow.startAndReachSummary());
+            if (stepFailed) {
+                model.setStep(Step::stage("shell-config"));
+                ASSERT_TRUE(model.requestInstall(flow.install("shell-config")));
+                model.finishStageAfterInstall(SetupActionOutcome::failure,
+                                              "“shell-config” didn't finish.");
+            }
+            model.setStep(Step::verifying());
+            model.verify();
+            ASSERT_TRUE(spinUntil([&] { return model.verifyResult().has_value(); }));
+            model.setStep(Step::outcome());
+            EXPECT_EQ(SetupWorkflowCopy::windowTitle(model), title);
+            const auto page = SetupWorkflowCopy::outcomePage(model);
+            EXPECT_EQ(page.title, title);
+            EXPECT_EQ(page.passed, stepFailed);
+            EXPECT_EQ(page.explainer, model.plugins().spineCopy->someUnverifiedText());
+        }
 }
 
 // The checklist after a passed verification: only then, and in its four sections.

@@ -92,6 +92,7 @@ QWidget* NavigationHost::wrapWithBackBar(QWidget* screen, int index) {
     bar->setContentsMargins(12, 8, 12, 0);
     auto* back = makeButton(QStringLiteral("‹ Back"), ButtonRole::borderless,
                             QStringLiteral("navigation-back"), page);
+    back->setProperty(kWayBackProperty, true);
     connect(back, &QPushButton::clicked, this, [this, index, screen = QPointer<QWidget>(screen)] {
         // A screen of several pages steps back through its own first, as any assistant does.
         if (auto* task = dynamic_cast<ScreenTask*>(screen.data()); task && task->goBack())

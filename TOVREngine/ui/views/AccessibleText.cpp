@@ -203,7 +203,8 @@ void announcePage(QWidget* page, const QString& lines) {
     // Also its description: what a screen reader reads of an alert where it has no
     // announcement.
     page->setAccessibleDescription(lines);
-    AccessibilityEvents::announce(page, page->accessibleName() + u'\n' + lines);
+    AccessibilityEvents::announce(page, lines.isEmpty() ? page->accessibleName()
+                                                        : page->accessibleName() + u'\n' + lines);
 }
 
 bool isMarkedAsLink(const QWidget* widget) {

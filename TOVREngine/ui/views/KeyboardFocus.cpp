@@ -200,7 +200,11 @@ QWidget* firstFocus(QWidget* page) {
             return stop;
     if (QPushButton* button = findDefaultButton(page); button && stops.contains(button))
         return button;
-    // The way on, not a link that leaves for a web page ("Skip", where nothing else can act).
+    // The way on, not a link that leaves for a web page ("Skip", where nothing else can act),
+    // nor the way back, which only a page with nothing else to reach begins on.
+    for (QWidget* stop : stops)
+        if (!isMarkedAsLink(stop) && !stop->property(kWayBackProperty).toBool())
+            return stop;
     for (QWidget* stop : stops)
         if (!isMarkedAsLink(stop))
             return stop;

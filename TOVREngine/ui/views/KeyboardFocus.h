@@ -19,8 +19,12 @@ QList<QWidget*> tabStopsInReadingOrder(QWidget* scope);
 // late a control was built. False when `scope` has no stop.
 bool moveFocusInReadingOrder(QWidget* scope, bool next);
 
+// Set (true) on the control that leaves a page for the one before ("‹ Back").
+inline constexpr const char* kWayBackProperty = "tovrWayBack";
+
 // Where the focus goes when `page` comes on screen: its first field, else its default
-// (Return) button, else its first tab stop in reading order; null when it has no stop.
+// (Return) button, else its first tab stop in reading order that is neither a link nor the
+// way back; null when it has no stop.
 QWidget* firstFocus(QWidget* page);
 
 // Once the event loop has laid out `page`: focuses its first focus, or `fallback` when it

@@ -64,6 +64,8 @@ public:
         spinner_->setRange(0, 0);
         spinner_->setTextVisible(false);
         spinner_->setMaximumWidth(240);
+        // The page's one stop: its first focus says what the wait is for, not "Back".
+        spinner_->setFocusPolicy(Qt::TabFocus);
         failure_ = makePlainLabel({}, TextStyle::body, this);
         failure_->setObjectName("setup-check-failed");
         again_ = makeButton(SetupWorkflowCopy::checkAgainLabel(), ButtonRole::prominent,
@@ -323,8 +325,31 @@ void SetupWorkflowView::showWindowTitle() {
                                             window()->property("tovrTitleSuffix").toString());
 }
 
+bool SetupWorkflowView::waitsBeforeLoadingPage(const SetupFlowModel::Step& step) {
+    if (step.kind != Kind::loading || !shownStep_ || shownStep_->kind == Kind::loading) {
+        loadingWait_.reset();
+        return false;
+    }
+    // A wait that follows a page (the readiness checks after the summary) gets a page of its
+    // own only once it lasts: one over at once leaves the page up until the next, so neither
+    // the window's title nor a screen reader passes through a page nobody could see.
+    if (!loadingWait_) {
+        const quint64 wait = ++loadingWaits_;
+        loadingWait_ = LoadingWait{wait, false};
+        QTimer::singleShot(kQuickWait, this, [this, wait] {
+            if (loadingWait_ && loadingWait_->id == wait) {
+                loadingWait_->due = true;
+                render();
+            }
+        });
+    }
+    return !loadingWait_->due;
+}
+
 void SetupWorkflowView::render() {
     const auto& step = model_->step();
+    if (waitsBeforeLoadingPage(step))
+        return;
     // Titled before the focus moves: the window is never heard by the page it left.
     showWindowTitle();
     if (!shownStep_ || !(*shownStep_ == step)) {

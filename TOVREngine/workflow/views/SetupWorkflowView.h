@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <optional>
 
 class QStackedWidget;
@@ -41,6 +42,8 @@ public:
 
 private:
     void render();
+    // True while a wait that has just begun is not shown yet.
+    bool waitsBeforeLoadingPage(const SetupFlowModel::Step& step);
     void showWindowTitle();
     QWidget* makePage(const SetupFlowModel::Step& step);
     void updatePage();
@@ -55,6 +58,14 @@ private:
     std::optional<SetupFlowModel::Step> shownStep_;
     std::optional<QString> presentedInstall_;
     bool focusAfterSheet_ = false; // a sheet closed over the page that is still up
+    // A wait under a second needs no page of its own.
+    static constexpr std::chrono::milliseconds kQuickWait{1000};
+    struct LoadingWait {
+        quint64 id;
+        bool due; // it has lasted: its page shows
+    };
+    std::optional<LoadingWait> loadingWait_;
+    quint64 loadingWaits_ = 0;
 };
 
 } // namespace tovr

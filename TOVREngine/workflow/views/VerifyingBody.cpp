@@ -22,6 +22,8 @@ VerifyingBody::VerifyingBody(const ScreenContext&, SetupFlowModel* model, QWidge
     spinner->setTextVisible(false);
     spinner->setAccessibleName(model ? model->plugins().spineCopy->verifyingTitle() : QString());
     spinner->setFixedWidth(160);
+    // The page's one stop: its first focus says what the wait is for.
+    spinner->setFocusPolicy(Qt::TabFocus);
     layout->addWidget(spinner, 0, Qt::AlignHCenter);
 
     auto* message =

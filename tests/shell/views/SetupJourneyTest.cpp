@@ -19,16 +19,35 @@ TEST(SetupJourney, NewMacInstallsEverythingAndGivesAScore) {
     const auto fs = journey.demo().fs();
     fs->createFile("/Users/dev/.zprofile", "# mine\n"); // the user's own start-up file
     journey.openWindow("journey-new-mac");
+    // The waits are pages too, told by their titles, the focus on what each waits for.
+    const auto toldInTurn = [&](const QString& page, const QString& focus) {
+        const qsizetype at = journey.told.indexOf("page “" + page + "”");
+        return at >= 0 && journey.told.value(at + 1).startsWith("focus " + focus);
+    };
     journey.startSetup();
+    const QStringList beforeSummary =
+        journey.told.mid(0, journey.told.indexOf(QRegularExpression("page “Diagnosis.*")));
+    EXPECT_TRUE(toldInTurn("Tovrin for the Command Line", "setup-loading “Checking your Mac…”") &&
+                beforeSummary.filter("focus navigation-back").isEmpty()) // never through Back
+        << beforeSummary.join(" / ").toStdString();
+    const qsizetype pressed = journey.told.size();
     journey.press("diagnosis-continue");
 
     for (const QString& fix : QStringList{"clt", "shell-config", "homebrew", "brew:warp"}) {
         ASSERT_TRUE(journey.restsOn(Kind::stage)) << fix.toStdString();
-        if (fix == "clt")
+        if (fix == "clt") {
+            // From the summary straight to the stage: the quick checks between show no page.
+            const QStringList titled =
+                journey.told.mid(pressed).filter(QRegularExpression("^(title|page) "));
+            EXPECT_TRUE(titled.size() == 2 &&
+                        titled[0] == "title “" + journey.window()->windowTitle() + "”")
+                << titled.join(" / ").toStdString();
             journey.shoot("first-stage");
+        }
         journey.installFix(fix);
     }
     ASSERT_TRUE(journey.restsOn(Kind::keepGoingGate));
+    EXPECT_TRUE(toldInTurn("Done", "verifying-progress “Verifying the command line…”"));
     EXPECT_TRUE(journey.model().verifyResult()->passed);
     journey.shoot("keep-going");
     journey.press("keep-going");
