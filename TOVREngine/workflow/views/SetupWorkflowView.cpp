@@ -81,6 +81,9 @@ public:
     }
     void refresh() override {
         const QString& failure = model_->checkFailure();
+        // The spinner that held the focus goes: say why, or the user hears only the button.
+        if (!failure.isEmpty() && failure != failure_->text())
+            announceText(failure_, failure);
         failure_->setText(failure);
         failure_->setVisible(!failure.isEmpty());
         again_->setVisible(!failure.isEmpty());

@@ -3,6 +3,7 @@
 #include "support/TestDemoMac.h"
 #include "support/TestScreenContext.h"
 #include "support/ui/WidgetDriver.h"
+#include "ui/views/AccessibilityEvents.h"
 
 #include "demo/DemoMac.h"
 #include "model/BasicSetupStage.h"
@@ -144,11 +145,18 @@ TEST_F(WorkflowScreen, ACheckThatFailsOffersToTryAgain) {
     prober->real = config.prober;
     config.prober = prober;
     ScopedProductConfig failing{config};
+    AccessibilityEvents heard;
     SetupWorkflowView view(screens_.context);
     view.show();
     view.startTask();
     ASSERT_TRUE(spinUntil([&] { return findVisible<QPushButton>(&view, "setup-check-again"); }));
     EXPECT_EQ(findVisible<QProgressBar>(&view, "setup-loading"), nullptr);
+    // Told why, not only the button the focus falls to.
+    QStringList told;
+    EXPECT_TRUE(spinUntil([&] {
+        told += heard.take();
+        return told.contains("said “There wasn't enough memory to finish.”");
+    })) << told.join('\n').toStdString();
     EXPECT_TRUE(clickButton(&view, "setup-check-again"));
     EXPECT_TRUE(spinUntil([&] { return view.model()->step().kind == Kind::diagnosisSummary; }));
 }
