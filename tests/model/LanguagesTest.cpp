@@ -2,7 +2,9 @@
 #include "model/LoginShell.h"
 #include "model/catalogues/LanguageDetector.h"
 #include "model/catalogues/TOVRLanguage.h"
+#include "model/stages/SharedStage.h"
 #include "support/FakeProcessRunner.h"
+#include "support/QtPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +85,7 @@ TEST_F(LanguageDetectorTest, OtherManagersWinOverPlainInstalls) {
     EXPECT_EQ(detect(TOVRLanguage::java), Status::managedByOther(u"SDKMAN"_s));
     EXPECT_EQ(detect(TOVRLanguage::node).text(),
               u"managed by nvm — installing ours may conflict"_s);
+    EXPECT_EQ(testing::PrintToString(detect(TOVRLanguage::ruby)), "managed by rbenv");
 }
 
 TEST_F(LanguageDetectorTest, EmptyOrUnreadableListingsDoNotCount) {
@@ -133,6 +136,10 @@ TEST(TOVRLanguage, DisplayNamesInCaseOrder) {
         names << displayName(language);
     EXPECT_EQ(names,
               (QStringList{u"Python"_s, u"JavaScript (Node)"_s, u"Java"_s, u"Ruby"_s, u"Rust"_s}));
+    // The stage's screen offers every one of them by that name.
+    EXPECT_EQ(SharedStage::of(StageID::languages).screen->body,
+              u"Pick from Python, JavaScript (Node), Java, Ruby, or Rust. Choose more than one and "
+              "this app sets up mise to manage versions."_s);
 }
 
 TEST(LoginShell, RunsTheCommandThroughALoginZsh) {

@@ -116,6 +116,26 @@ TEST(MCPConfigWriterFix, ReportsEachAgentAndFailsOnlyWhereItWasHandedTheServer) 
                   .addServer(server, std::nullopt, aliased)
                   .lines.value(1),
               "Added HTTP MCP server notes");
+
+    // Every server offered is written for both agents and read back from each.
+    auto both = std::make_shared<SandboxFileSystem>(kHome);
+    both->createExecutable("/opt/homebrew/bin/claude");
+    both->createFolder(kHome + "/.codex");
+    const MCPConfigWriter toBoth{both, usualPlaces()};
+    QJsonObject claudeHas;
+    for (const MCPServer& offered : MCPServer::catalog()) {
+        SCOPED_TRACE(offered.slug.toStdString());
+        FakeProcessRunner tool;
+        tool.answerOutput("/opt/homebrew/bin/claude",
+                          MCPConfigWriter::claudeAddArguments(offered.slug), "Added");
+        const auto added = toBoth.addServer(offered, "sk-0123", tool, [&](const QString&) {
+            claudeHas.insert(offered.slug, QJsonObject{});
+            both->createFile(kHome + "/.claude.json",
+                             QJsonDocument(QJsonObject{{"mcpServers", claudeHas}}).toJson());
+        });
+        EXPECT_TRUE(added.ok) << added.lines.join('\n').toStdString();
+        EXPECT_TRUE(toBoth.isConfigured(offered.slug));
+    }
 }
 
 TEST(MCPConfigWriterFix, WithoutTheToolOnlyNotesAreShown) {

@@ -1,10 +1,30 @@
+#include "model/catalogues/TOVRLanguage.h"
 #include "model/stages/SharedStage.h"
 
 namespace tovr {
 
+namespace {
+
+// "A, B, or C", from the rows, so a language added there is offered here too.
+QString languagesOffered() {
+    QStringList names;
+    for (const auto language : allTOVRLanguages)
+        names << displayName(language);
+    const QString last = names.takeLast();
+    return names.isEmpty() ? last
+                           : names.join(QStringLiteral(", ")) + QStringLiteral(", or ") + last;
+}
+
+} // namespace
+
 // The languages the user ticks; the languages catalogue (model/catalogues/LanguageRow) says
 // how each is found and installed, and its section builds the fixes.
 SharedStage languagesStage() {
+    SpineScreenCopy screen =
+        SharedStage::screenOf("Programming languages", "Install programming languages", "");
+    screen.body = QStringLiteral("Pick from %1. Choose more than one and this app sets up mise "
+                                 "to manage versions.")
+                      .arg(languagesOffered());
     return {StageID::languages,
             [](const SystemProfile&, const SetupProbeBundle&) {
                 return SharedStage::fixable(
@@ -13,10 +33,7 @@ SharedStage languagesStage() {
                     "where it's advisable (uv for Python, mise for Node and Ruby and Rust).");
             },
             SharedStage::noFixes,
-            SharedStage::screenOf("Programming languages", "Install programming languages",
-                                  "Pick from Python, JavaScript (Node), Java, Ruby, or Rust. "
-                                  "Choose more than one and this app sets up mise to manage "
-                                  "versions."),
+            screen,
             {}};
 }
 

@@ -64,6 +64,8 @@ SharedStage projectStage();
 SharedStage skillsStage();
 SharedStage mcpStage();
 SharedStage gitStage();
+// The Git stage's call to act, the same words wherever it asks.
+QString gitSetUpWords();
 
 // The stage table: one row per stage, in the order of `StageID`, each naming the function that
 // describes it. A stage added to `StageID` without its row does not compile.

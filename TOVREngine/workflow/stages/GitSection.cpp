@@ -1,5 +1,6 @@
 #include "workflow/stages/GitSection.h"
 
+#include "model/stages/SharedStage.h"
 #include "platform/TextTrimming.h"
 #include "workflow/SetupFlowModel.h"
 #include "workflow/SetupSelections.h"
@@ -30,10 +31,13 @@ SetupProbeBundle GitSection::probes() const {
     return scope_.model ? scope_.model->probes().value_or(SetupProbeBundle{}) : SetupProbeBundle{};
 }
 
+QString GitSection::setUpTitle() {
+    return gitSetUpWords();
+}
+
 void GitSection::setUp() {
     if (canSetUp())
-        scope_.requestInstall(QStringLiteral("git"), QStringLiteral("Set up Git with GitHub"),
-                              fixes(), false);
+        scope_.requestInstall(QStringLiteral("git"), setUpTitle(), fixes(), false);
 }
 
 QString GitSection::trimmed(const QString& text) {

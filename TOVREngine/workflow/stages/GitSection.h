@@ -27,7 +27,8 @@ public:
     QString identityNote() const { return identityNote(probes()); }
     bool canSetUp() const { return canSetUp(probes(), typedName(), typedEmail()); }
     QList<SetupRemediation> fixes() const { return fixes(probes(), typedName(), typedEmail()); }
-    // "Set up Git with GitHub".
+    // The stage's call to act: its button, and the title of the install it starts.
+    static QString setUpTitle();
     void setUp();
 
     // Spaces and tabs at either end go; line breaks stay.

@@ -2,6 +2,7 @@
 #include "support/SetupStageFixture.h"
 #include "support/ui/WidgetDriver.h"
 
+#include "model/stages/SharedStage.h"
 #include "ui/views/Typography.h"
 #include "workflow/views/StageBodyView.h"
 
@@ -64,6 +65,11 @@ TEST(StageBodyView, GitFieldsKeepTextAndFocusAcrossModelChanges) {
     clickButton(&body.view, "setup-git");
     ASSERT_TRUE(f.model->pendingInstall());
     EXPECT_EQ(f.model->pendingInstall()->id, "git");
+    // The button, the sheet it opens and the stage's headlines ask in the same words.
+    const QString asked = findVisible<QPushButton>(&body.view, "setup-git")->text();
+    EXPECT_EQ(f.model->pendingInstall()->title, asked);
+    EXPECT_EQ(stageDiagnosis(StageID::git, {}, {}).headline, asked);
+    EXPECT_EQ(SharedStage::of(StageID::git).screen->headline, asked);
     EXPECT_TRUE(f.model->pendingInstall()->remediations.contains(
         SetupRemediation::configureGit("Ada L", "ada@example.com")));
 

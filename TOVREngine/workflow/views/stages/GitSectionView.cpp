@@ -54,7 +54,7 @@ GitSectionView::GitSectionView(StageScope scope, std::shared_ptr<URLOpening> url
     applySecondaryStyle(note_);
     layout->addWidget(note_);
 
-    setUp_ = makeButton(QStringLiteral("Set up Git with GitHub"), ButtonRole::prominent,
+    setUp_ = makeButton(GitSection::setUpTitle(), ButtonRole::prominent,
                         QStringLiteral("setup-git"), this);
     layout->addWidget(setUp_);
     layout->addSpacing(2);

@@ -10,7 +10,7 @@ namespace tovr {
 
 class URLOpening;
 
-// The Git name and e-mail (or the note that Git has them), "Set up Git with GitHub" and
+// The Git name and e-mail (or the note that Git has them), the button that sets them up and
 // the link to create a GitHub account.
 class GitSectionView : public StageSectionView {
     Q_OBJECT
