@@ -136,14 +136,13 @@ void tellUnsure(const SingleInstance& single, QWidget* window) {
 
 // Once the window is gone nothing outlives it: children are ended with their groups (killed
 // when they do not end), workers joined, events persisted, and then the demo Mac's folder
-// goes. A worker that no cancel reaches (stuck in a call that does not return) does not hold
-// the quit: after a short wait the process ends without it, leaving the demo Mac's folder for
-// the next start to remove.
+// goes. A worker that no cancel reaches (stuck in a call that does not return, the usage
+// events' own among them) does not hold the quit: after a short wait the process ends
+// without it, leaving the demo Mac's folder for the next start to remove.
 int windUp(int rc, std::unique_ptr<DemoSession>& demo) {
-    if (!WorkerThreads::shared().quit(std::chrono::seconds(3))) {
-        TelemetryService::shutdownShared();
+    const bool workersEnded = WorkerThreads::shared().quit(std::chrono::seconds(3));
+    if (!TelemetryService::stopShared(std::chrono::seconds(1)) || !workersEnded)
         std::_Exit(rc);
-    }
     demo.reset();
     TelemetryService::shutdownShared();
     return rc;

@@ -1,31 +1,64 @@
 #include "platform/LiveKeyValueStore.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 
 namespace tovr {
 
-LiveKeyValueStore::LiveKeyValueStore() : settings_(std::make_unique<QSettings>()) {}
+LiveKeyValueStore::LiveKeyValueStore()
+    : LiveKeyValueStore([format = QSettings::defaultFormat(),
+                         organization = QCoreApplication::organizationName(),
+                         application = QCoreApplication::applicationName()] {
+          return std::make_unique<QSettings>(format, QSettings::UserScope, organization,
+                                             application);
+      }) {}
 
 LiveKeyValueStore::LiveKeyValueStore(const QString& settingsFile)
-    : settings_(std::make_unique<QSettings>(settingsFile, QSettings::IniFormat)) {}
+    : LiveKeyValueStore([settingsFile] {
+          return std::make_unique<QSettings>(settingsFile, QSettings::IniFormat);
+      }) {}
 
 LiveKeyValueStore::LiveKeyValueStore(const QString& organization, const QString& application)
-    : settings_(std::make_unique<QSettings>(organization, application)) {}
+    : LiveKeyValueStore([=] { return std::make_unique<QSettings>(organization, application); }) {}
+
+LiveKeyValueStore::LiveKeyValueStore(std::function<std::unique_ptr<QSettings>()> open)
+    : open_(std::move(open)) {
+    const auto settings = open_();
+    for (const QString& key : settings->allKeys())
+        values_.insert(key, settings->value(key));
+}
 
 LiveKeyValueStore::~LiveKeyValueStore() = default;
 
 void LiveKeyValueStore::set(const std::optional<QVariant>& value, const QString& key) {
-    std::lock_guard guard(lock_);
-    if (value && value->isValid())
-        settings_->setValue(key, *value);
+    const bool present = value && value->isValid();
+    std::unique_lock lock(lock_);
+    if (present)
+        values_.insert(key, *value);
     else
-        settings_->remove(key);
-    settings_->sync();
+        values_.remove(key);
+    unwritten_.insert(key, present ? value : std::nullopt);
+    if (std::exchange(writing_, true))
+        return;
+    while (!unwritten_.isEmpty()) {
+        const auto changes = std::exchange(unwritten_, {});
+        lock.unlock();
+        const auto settings = open_();
+        for (auto it = changes.begin(); it != changes.end(); ++it) {
+            if (it.value())
+                settings->setValue(it.key(), *it.value());
+            else
+                settings->remove(it.key());
+        }
+        settings->sync();
+        lock.lock();
+    }
+    writing_ = false;
 }
 
 std::optional<QString> LiveKeyValueStore::string(const QString& key) const {
     std::lock_guard guard(lock_);
-    const QVariant value = settings_->value(key);
+    const QVariant value = values_.value(key);
     if (!value.isValid())
         return std::nullopt;
     switch (value.typeId()) {
@@ -45,7 +78,7 @@ std::optional<QString> LiveKeyValueStore::string(const QString& key) const {
 
 std::optional<bool> LiveKeyValueStore::boolean(const QString& key) const {
     std::lock_guard guard(lock_);
-    const QVariant value = settings_->value(key);
+    const QVariant value = values_.value(key);
     if (!value.isValid())
         return std::nullopt;
     if (value.typeId() == QMetaType::Bool)

@@ -63,6 +63,16 @@ void TelemetryService::shutdownShared() {
     instance.reset();
 }
 
+bool TelemetryService::stopShared(std::chrono::milliseconds bound) {
+    std::shared_ptr<TelemetryService> service;
+    {
+        auto& slot = sharedSlot();
+        std::lock_guard guard(slot.lock);
+        service = slot.override ? slot.override : slot.instance;
+    }
+    return !service || service->stop(bound);
+}
+
 TelemetryService::ScopedShared::ScopedShared(std::shared_ptr<TelemetryService> service) {
     auto& slot = sharedSlot();
     std::lock_guard guard(slot.lock);
@@ -88,6 +98,11 @@ TelemetryService::TelemetryService(Configuration configuration)
 }
 
 TelemetryService::~TelemetryService() {
+    requestStop();
+    worker_.join();
+}
+
+void TelemetryService::requestStop() {
     {
         std::lock_guard guard(lock_);
         stopping_ = true;
@@ -98,7 +113,12 @@ TelemetryService::~TelemetryService() {
     stop_.requestStop();
     wake_.notify_all();
     idle_.notify_all();
-    worker_.join();
+}
+
+bool TelemetryService::stop(std::chrono::milliseconds bound) {
+    requestStop();
+    std::unique_lock lock(lock_);
+    return idle_.wait_for(lock, bound, [this] { return ended_; });
 }
 
 void TelemetryService::post(std::function<void()> job) {
@@ -120,8 +140,11 @@ void TelemetryService::run() {
             if (jobs_.empty())
                 idle_.notify_all();
             wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (stopping_)
+            if (stopping_) {
+                ended_ = true;
+                idle_.notify_all();
                 return;
+            }
             // Everything queued at once: one lock round for many tracked events.
             batch.swap(jobs_);
             busy_ = true;

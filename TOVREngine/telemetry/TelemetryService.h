@@ -39,6 +39,8 @@ public:
     // Stops and joins the process's instance; later calls of `shared` give null. Runs by
     // itself when the Qt application object goes away, or at the latest at exit.
     static void shutdownShared();
+    // Stops the process's instance, if one was made, waiting at most `bound` (see `stop`).
+    static bool stopShared(std::chrono::milliseconds bound);
 
     // Makes `service` the process's instance for the life of this object (tests).
     class ScopedShared {
@@ -60,6 +62,11 @@ public:
     // true when idle.
     bool waitUntilIdle(std::chrono::milliseconds timeout);
 
+    // Stops the worker as destruction does, but waits at most `bound` for it to end: false
+    // when it did not (stuck in a call that does not return), and then nothing may destroy
+    // the service; the process ends without it.
+    bool stop(std::chrono::milliseconds bound);
+
     const Configuration& configuration() const { return configuration_; }
 
 private:
@@ -74,6 +81,7 @@ private:
 
     void post(std::function<void()> job);
     void run();
+    void requestStop();
 
     const Configuration configuration_;
     const PendingEventFile pendingFile_;
@@ -90,6 +98,7 @@ private:
     std::deque<std::function<void()>> jobs_;
     bool busy_ = false;
     bool stopping_ = false;
+    bool ended_ = false; // the worker has left run()
     std::shared_ptr<HTTPCancellation> inFlight_;
 
     StopFlag stop_;

@@ -268,7 +268,8 @@ TEST_F(DemoApplication, SigtermDuringAnInstallEndsTheRunAndTheApplication) {
     };
     for (const Row& row :
          {Row{"", "install-sheet-running", 5000},
-          Row{"/.askpass", "worker-stuck", 9000}}) { // the run's password helper, being made
+          Row{"/.askpass", "worker-stuck", 9000},           // the run's password helper, being made
+          Row{"cli.ini", "install-sheet-running", 9000}}) { // settings, written by telemetry
         SCOPED_TRACE(row.said.toStdString());
         const QByteArray marker = newMarker();
         QProcessEnvironment environment = drivenEnvironment(demoEnvironment(tmp, home), marker);
@@ -280,6 +281,7 @@ TEST_F(DemoApplication, SigtermDuringAnInstallEndsTheRunAndTheApplication) {
         ASSERT_FALSE(said.isEmpty()) << app.readAllStandardError().toStdString();
         EXPECT_TRUE(!row.stuckOpen.isEmpty() || said.contains("text-unhinted\n"))
             << "laid out as a Mac lays its text out";
+        EXPECT_EQ(said.contains("worker-stuck\n"), !row.stuckOpen.isEmpty());
 
         QElapsedTimer clock;
         clock.start();

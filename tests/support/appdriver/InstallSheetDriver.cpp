@@ -140,4 +140,15 @@ extern "C" int open(const char* path, int flags, ...) {
         reinterpret_cast<int (*)(const char*, int, ...)>(dlsym(RTLD_NEXT, "open"));
     return openOrStay(path, flags, mode, real);
 }
+
+// Qt opens its files through this one.
+extern "C" int open64(const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = modeOf(flags, args);
+    va_end(args);
+    static const auto real =
+        reinterpret_cast<int (*)(const char*, int, ...)>(dlsym(RTLD_NEXT, "open64"));
+    return openOrStay(path, flags, mode, real);
+}
 #endif
