@@ -197,8 +197,44 @@ constexpr SetupFixKind kKinds[] = {
      .runs = R::signIn},
 };
 
+// Whether `kind` is the last, by a switch with no default: a kind added without its row is
+// named here by the compiler, and the row count below follows the last.
+constexpr bool isLastKind(K kind) {
+    switch (kind) {
+    case K::githubAuth:
+        return true;
+    case K::repairPath:
+    case K::createProject:
+    case K::installSkill:
+    case K::addMCPServer:
+    case K::configureGit:
+    case K::installCommandLineTools:
+    case K::installHomebrew:
+    case K::installClaudeCLI:
+    case K::repairHomebrewPath:
+    case K::installWarp:
+    case K::installClaudeDesktop:
+    case K::installZed:
+    case K::installVSCode:
+    case K::installCodexCLI:
+    case K::installChatGPTDesktop:
+    case K::configureShell:
+    case K::installUv:
+    case K::installMise:
+    case K::installNodeViaMise:
+    case K::installRubyViaMise:
+    case K::installRustViaMise:
+    case K::installRustup:
+    case K::installTemurin:
+    case K::documentEnvironment:
+    case K::installGh:
+        return false;
+    }
+    return false;
+}
+
 constexpr bool inKindOrder() {
-    if (std::size(kKinds) != static_cast<std::size_t>(K::githubAuth) + 1)
+    if (!isLastKind(kKinds[std::size(kKinds) - 1].kind))
         return false;
     for (std::size_t i = 0; i < std::size(kKinds); ++i)
         if (static_cast<std::size_t>(kKinds[i].kind) != i)

@@ -30,7 +30,7 @@ enum class SetupRemediationKind {
     installTemurin,
     documentEnvironment,
     installGh,
-    githubAuth, // the last case: the table's row count follows it
+    githubAuth, // the last case (isLastKind in SetupFixKind.cpp)
 };
 
 } // namespace tovr

@@ -231,6 +231,7 @@ TEST(CliProductConfig, ValuesAReaderChecks) {
 // Every stage of every product, on each fixture Mac and the demo Mac: probed and judged; on the
 // demo Mac each fix its row offers installs, and probed again the stage is ready.
 TEST(StageTable, EveryRowOfEveryProductProbesJudgesInstallsAndIsReady) {
+    std::set<StageID> shown;
     for (const auto& product : {cliProduct(), brewProduct(), claudeProduct()}) {
         SCOPED_TRACE(product.displayName.toStdString());
         const ScopedProductConfig running(product);
@@ -265,5 +266,10 @@ TEST(StageTable, EveryRowOfEveryProductProbesJudgesInstallsAndIsReady) {
             EXPECT_TRUE(verdicts.count(C::fixable) &&
                         (verdicts.count(C::ready) || !fixed.count(id)))
                 << "the " << toRaw(id).toStdString() << " row never reached both verdicts";
+        for (const auto& entry : reached)
+            shown.insert(entry.first);
     }
+    for (const StageID id : allStageIDs)
+        EXPECT_TRUE(shown.count(id))
+            << "the " << toRaw(id).toStdString() << " row is in no product";
 }

@@ -55,7 +55,7 @@ SetupDiagnosis SharedStage::partialRead(const QString& headline, const char* com
 namespace {
 
 // The programs of the profile a stage's "missing" rests on: one that did not answer leaves
-// the fact unknown, not absent.
+// the fact unknown, not absent. No default here or below: a new stage is named by the compiler.
 QStringList programsJudgedBy(StageID id) {
     switch (id) {
     case StageID::clt:
@@ -63,9 +63,21 @@ QStringList programsJudgedBy(StageID id) {
     case StageID::aiClaude:
     case StageID::codex:
         return {QStringLiteral("which")}; // the CLIs are looked for on the PATH
-    default:
+    case StageID::homebrew:
+    case StageID::claudeCli:
+    case StageID::warp:
+    case StageID::claudeDesktop:
+    case StageID::project:
+    case StageID::skills:
+    case StageID::mcp:
+    case StageID::editor:
+    case StageID::shellConfig:
+    case StageID::languages:
+    case StageID::agentDocs:
+    case StageID::git:
         return {};
     }
+    return {};
 }
 
 // The programs the product's probe of a stage runs, as the user would type them.
@@ -79,9 +91,20 @@ QStringList programsProbedFor(StageID id) {
         return {QStringLiteral("codex")};
     case StageID::git:
         return {QStringLiteral("git"), QStringLiteral("gh")};
-    default:
+    case StageID::clt:
+    case StageID::warp:
+    case StageID::claudeDesktop:
+    case StageID::aiClaude:
+    case StageID::project:
+    case StageID::skills:
+    case StageID::mcp:
+    case StageID::editor:
+    case StageID::shellConfig:
+    case StageID::languages:
+    case StageID::agentDocs:
         return {};
     }
+    return {};
 }
 
 QStringList silentPrograms(StageID id, const SystemProfile& profile,
