@@ -8,6 +8,7 @@
 #include "platform/TimeLimitedRun.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -43,13 +44,28 @@ QString ProbeRunner::programName(const QString& executable, const QStringList& a
     // A framed run's script is the frame; the command it runs is what was asked.
     const auto framed = LoginShellFrame::parse(arguments);
     const QString script = framed ? framed->command : arguments[flag + 1];
-    const QString word = script.trimmed().section(u' ', 0, 0);
-    static const QStringList builtins{QStringLiteral("echo"), QStringLiteral("command"),
-                                      QStringLiteral("type"), QStringLiteral("print"),
-                                      QStringLiteral("printf")};
-    if (word.isEmpty() || word.contains(u'$') || builtins.contains(word))
-        return program;
-    return QFileInfo(word).fileName();
+    static const QStringList builtins{
+        QStringLiteral("echo"),  QStringLiteral("command"), QStringLiteral("type"),
+        QStringLiteral("print"), QStringLiteral("printf"),  QStringLiteral("cd"),
+        QStringLiteral("true"),  QStringLiteral("false"),   QStringLiteral("exit")};
+    const auto programOf = [&](const QString& part) {
+        const QString word = part.trimmed().section(u' ', 0, 0);
+        return word.isEmpty() || word.contains(u'$') || builtins.contains(word)
+                   ? QString()
+                   : QFileInfo(word).fileName();
+    };
+    // The first command that runs a program; in a pipeline, the stage that reads the others'
+    // output (`printf … | git credential fill` waits on git).
+    static const QRegularExpression sequence(QStringLiteral("&&|\\|\\||;"));
+    for (const QString& command : script.split(sequence)) {
+        QString named;
+        for (const QString& stage : command.split(u'|'))
+            if (const QString name = programOf(stage); !name.isEmpty())
+                named = name;
+        if (!named.isEmpty())
+            return named;
+    }
+    return program;
 }
 
 QStringList ProbeRunner::unanswered() const {

@@ -259,4 +259,8 @@ TEST(SystemProfiler, AProgramThatDoesNotAnswerIsNamedAndTheProfileStillEnds) {
               "not missing. Check again once they answer.");
     EXPECT_EQ(ProbeRunner::programName("/bin/zsh", {"-lc", "gh auth status"}), "gh");
     EXPECT_EQ(ProbeRunner::programName("/bin/zsh", {"-lc", "/usr/bin/which -a brew"}), "which");
+    EXPECT_EQ(ProbeRunner::programName(
+                  "/bin/zsh", {"-lc", "printf 'host=github.com\\n' | git credential fill"}),
+              "git");
+    EXPECT_EQ(ProbeRunner::programName("/bin/zsh", {"-lc", "command -v gh"}), "zsh");
 }
