@@ -90,11 +90,15 @@ TEST(DemoSession, RunsAsANewMacAndLeavesNothingBehind) {
         // The consent is kept among the Mac's settings, and so is whatever keeps settings
         // through Qt's defaults (on a Mac those would be the real home's system defaults).
         const QString preferences = session->mac().preferencesFolder();
+        // Written by whichever thread is writing the settings then (the session id's, maybe).
         QStringList consented;
-        for (const QFileInfo& file : QDir(preferences).entryInfoList({"*.ini"}, QDir::Files))
-            if (QSettings(file.filePath(), QSettings::IniFormat).value(consentKey()).toBool())
-                consented << file.fileName();
-        EXPECT_EQ(consented.size(), 1);
+        EXPECT_TRUE(spinUntil([&] {
+            consented.clear();
+            for (const QFileInfo& file : QDir(preferences).entryInfoList({"*.ini"}, QDir::Files))
+                if (QSettings(file.filePath(), QSettings::IniFormat).value(consentKey()).toBool())
+                    consented << file.fileName();
+            return consented.size() == 1;
+        })) << consented.join(' ').toStdString();
         const QSettings qtDefaults;
         EXPECT_EQ(qtDefaults.format(), QSettings::IniFormat);
         EXPECT_TRUE(qtDefaults.fileName().startsWith(preferences + '/'))
