@@ -200,11 +200,16 @@ void announcePage(QWidget* page, const QString& lines) {
     installFactory();
     if (page->accessibleName().isEmpty())
         page->setAccessibleName(page->window()->windowTitle());
+    // A heading that repeats the page's name is said once.
+    const QString name = page->accessibleName();
+    QString rest = lines;
+    const qsizetype firstEnd = rest.indexOf(u'\n');
+    if (rest.left(firstEnd).simplified() == name.simplified())
+        rest = firstEnd < 0 ? QString() : rest.mid(firstEnd + 1);
     // Also its description: what a screen reader reads of an alert where it has no
     // announcement.
-    page->setAccessibleDescription(lines);
-    AccessibilityEvents::announce(page, lines.isEmpty() ? page->accessibleName()
-                                                        : page->accessibleName() + u'\n' + lines);
+    page->setAccessibleDescription(rest);
+    AccessibilityEvents::announce(page, rest.isEmpty() ? name : name + u'\n' + rest);
 }
 
 bool isMarkedAsLink(const QWidget* widget) {

@@ -145,12 +145,19 @@ void SheetBackdrop::uncover() {
         if (part)
             part->setEnabled(true);
     // A disabled part lets go of the focus; it comes back where it was once the sheet's owner
-    // has taken the outcome (and enabled its controls again).
-    if (QPointer<QWidget> focus = std::exchange(focusBehind_, nullptr))
-        QTimer::singleShot(0, focus, [focus] {
+    // has taken the outcome (and enabled its controls again), unless the owner has put it
+    // somewhere since: a control replaced while the page is checked anew would drop it, and
+    // the window coming to the front would then hand it to its first control.
+    if (QPointer<QWidget> focus = std::exchange(focusBehind_, nullptr)) {
+        QPointer<QWidget> window = focus->window();
+        QPointer<QWidget> left = window->focusWidget();
+        QTimer::singleShot(0, focus, [focus, window, left] {
+            if (window && window->focusWidget() != left)
+                return;
             if (focus->isVisible() && focus->isEnabled())
                 focus->setFocus(Qt::OtherFocusReason);
         });
+    }
 }
 
 } // namespace tovr

@@ -55,7 +55,10 @@ SetupActionProgressDialog::SetupActionProgressDialog(QWidget* parent, const Scre
     addStatusRow(stack);
     addLog(stack, context);
     connect(model_, &SetupActionProgressModel::changed, this, &SetupActionProgressDialog::render);
-    connect(cancel_, &QPushButton::clicked, model_, &SetupActionProgressModel::cancel);
+    connect(cancel_, &QPushButton::clicked, this, [this] {
+        canceling_ = true;
+        model_->cancel();
+    });
     connect(continue_, &QPushButton::clicked, model_, &SetupActionProgressModel::continueOn);
     connect(model_, &SetupActionProgressModel::finished, this,
             &SetupActionProgressDialog::finishWith);
@@ -138,10 +141,13 @@ void SetupActionProgressDialog::render() {
     continue_->setAccessibleDescription(outcome);
     spinner_->setVisible(running);
     status_->setVisible(running);
-    continue_->setVisible(!running);
-    continue_->setDefault(!running);
+    // A canceled run closes the sheet at once: its Continue is neither shown nor focused, so
+    // a screen reader hears the page's control next, not a button that is gone.
+    const bool ended = !running && !canceling_;
+    continue_->setVisible(ended);
+    continue_->setDefault(ended);
     // Onto Continue before Cancel goes: a hidden focus would pass through the log on its way.
-    if (!running)
+    if (ended)
         continue_->setFocus();
     cancel_->setVisible(running);
 }

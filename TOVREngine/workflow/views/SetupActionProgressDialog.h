@@ -58,6 +58,7 @@ private:
     QLabel* outcome_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QPushButton* continue_ = nullptr;
+    bool canceling_ = false; // Cancel pressed: the sheet goes without showing Continue
     LiveLogView* log_ = nullptr;
 };
 

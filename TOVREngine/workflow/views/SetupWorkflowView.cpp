@@ -313,9 +313,15 @@ QWidget* SetupWorkflowView::makePage(const SetupFlowModel::Step& step) {
 
 void SetupWorkflowView::presentInstallSheet(const SetupFlowModel::PendingInstall& install) {
     QPointer<SetupFlowModel> model = model_;
+    QPointer<QWidget> window = this->window();
     SetupActionProgressDialog::present(
         this, context_, {install.title, install.remediations, install.continuesPastFailure},
-        makeRunner(), [model](SetupActionOutcome outcome, const QString& report) {
+        makeRunner(), [model, window](SetupActionOutcome outcome, const QString& report) {
+            // Parked as the sheet goes, while the window is not yet in front: coming to the
+            // front, and the page checked anew, then hand the focus to none of its controls
+            // until the page gives it back.
+            if (window && !window->isActiveWindow())
+                parkFocus(window);
             if (model)
                 model->finishStageAfterInstall(outcome, report);
         });

@@ -337,12 +337,17 @@ QStringList pageChangeFindings(const QStringList& lines, const QStringList& pres
     QString lastPage;
     for (const QString& line : lines) {
         if (line.startsWith(QStringLiteral("page "))) {
+            const QStringList said = line.mid(6, line.size() - 7).split(QStringLiteral(" | "));
+            if (said.size() > 1 && said[0] == said[1])
+                findings << QStringLiteral("the page's name told twice: ") + line;
             ++pages;
             focuses = 0;
             lastPage = line;
         } else if (line.startsWith(QStringLiteral("focus ")) && !(pages == 0 && onPressed(line))) {
             if (pages == 0 && heading)
                 findings << QStringLiteral("a focus before the page was told: ") + line;
+            else if (!heading)
+                findings << QStringLiteral("the focus passed elsewhere on the page: ") + line;
             else if (++focuses > 1)
                 findings << QStringLiteral("another focus on the same page: ") + line;
         }

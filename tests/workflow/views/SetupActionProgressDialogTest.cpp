@@ -130,6 +130,10 @@ TEST(SetupActionProgressDialog, CancelAndEscReportCanceledOnceAndCloseTheSheet) 
         w.fixes_.script(gh.id(), {{Event::output("==> Fetching gh")}, false});
         QPointer<SetupActionProgressDialog> sheet = w.present({gh, SetupRemediation::githubAuth()});
         ASSERT_TRUE(spinUntil([&] { return sheet->model()->lines().size() == 1; }));
+        QString focusAtEnd; // a canceled sheet goes without passing the focus to Continue
+        QObject::connect(sheet->model(), &SetupActionProgressModel::finished, sheet, [&] {
+            focusAtEnd = sheet->focusWidget() ? sheet->focusWidget()->objectName() : QString();
+        });
         if (!byEsc)
             clickButton(sheet, "setup-action-cancel");
         for (int press = 0; byEsc && press < 2 && sheet; ++press)
@@ -140,6 +144,7 @@ TEST(SetupActionProgressDialog, CancelAndEscReportCanceledOnceAndCloseTheSheet) 
         settle();
         EXPECT_EQ(w.outcomes, QList<SetupActionOutcome>{SetupActionOutcome::canceled});
         EXPECT_EQ(w.fixes_.canceledNames(), QStringList{gh.id()});
+        EXPECT_NE(focusAtEnd, "setup-action-continue");
     }
 }
 
