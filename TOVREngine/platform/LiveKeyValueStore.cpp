@@ -1,7 +1,17 @@
 #include "platform/LiveKeyValueStore.h"
 
+#include "platform/WorkerTask.h"
+
 #include <QCoreApplication>
+#include <QHash>
+#include <QScopeGuard>
 #include <QSettings>
+#include <QThread>
+
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <utility>
 
 namespace tovr {
 
@@ -21,44 +31,87 @@ LiveKeyValueStore::LiveKeyValueStore(const QString& settingsFile)
 LiveKeyValueStore::LiveKeyValueStore(const QString& organization, const QString& application)
     : LiveKeyValueStore([=] { return std::make_unique<QSettings>(organization, application); }) {}
 
+struct LiveKeyValueStore::State {
+    explicit State(std::function<std::unique_ptr<QSettings>()> open) : open(std::move(open)) {}
+
+    // Writes every change not yet written, and those made meanwhile, then lets the next
+    // change find no writer. Called by the one thread that set `writing`.
+    void writeAll() {
+        std::unique_lock guard(lock);
+        // However the loop ends (an exception from the file), the next change writes itself.
+        const auto done = qScopeGuard([&] {
+            if (!guard.owns_lock())
+                guard.lock();
+            writing = false;
+            written.notify_all();
+        });
+        while (!unwritten.isEmpty()) {
+            const auto changes = std::exchange(unwritten, {});
+            guard.unlock();
+            const auto settings = open();
+            for (auto it = changes.begin(); it != changes.end(); ++it) {
+                if (it.value())
+                    settings->setValue(it.key(), *it.value());
+                else
+                    settings->remove(it.key());
+            }
+            settings->sync();
+            guard.lock();
+        }
+    }
+
+    // A QSettings object of its own for each write, made and ended on the writing thread: a
+    // long-lived one would finish a write on the thread that made it, waiting for this one.
+    const std::function<std::unique_ptr<QSettings>()> open;
+
+    std::mutex lock;                 // guards the fields below, never held across file I/O
+    std::condition_variable written; // `writing` went false
+    QHash<QString, QVariant> values;
+    QHash<QString, std::optional<QVariant>> unwritten;
+    bool writing = false; // one thread at a time writes, the one that set this
+};
+
 LiveKeyValueStore::LiveKeyValueStore(std::function<std::unique_ptr<QSettings>()> open)
-    : open_(std::move(open)) {
-    const auto settings = open_();
+    : state_(std::make_shared<State>(std::move(open))) {
+    const auto settings = state_->open();
     for (const QString& key : settings->allKeys())
-        values_.insert(key, settings->value(key));
+        state_->values.insert(key, settings->value(key));
 }
 
-LiveKeyValueStore::~LiveKeyValueStore() = default;
+LiveKeyValueStore::~LiveKeyValueStore() {
+    std::unique_lock guard(state_->lock);
+    state_->written.wait_for(guard, kWriteWait, [this] { return !state_->writing; });
+}
 
 void LiveKeyValueStore::set(const std::optional<QVariant>& value, const QString& key) {
     const bool present = value && value->isValid();
-    std::unique_lock lock(lock_);
-    if (present)
-        values_.insert(key, *value);
-    else
-        values_.remove(key);
-    unwritten_.insert(key, present ? value : std::nullopt);
-    if (std::exchange(writing_, true))
-        return;
-    while (!unwritten_.isEmpty()) {
-        const auto changes = std::exchange(unwritten_, {});
-        lock.unlock();
-        const auto settings = open_();
-        for (auto it = changes.begin(); it != changes.end(); ++it) {
-            if (it.value())
-                settings->setValue(it.key(), *it.value());
-            else
-                settings->remove(it.key());
-        }
-        settings->sync();
-        lock.lock();
+    {
+        std::lock_guard guard(state_->lock);
+        if (present)
+            state_->values.insert(key, *value);
+        else
+            state_->values.remove(key);
+        state_->unwritten.insert(key, present ? value : std::nullopt);
+        if (std::exchange(state_->writing, true))
+            return;
     }
-    writing_ = false;
+    // The window never waits on the disk; a worker's change is written on that worker.
+    const auto* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) {
+        try {
+            WorkerTask::launch(WorkerTask::make(),
+                               [state = state_](WorkerTask&) { state->writeAll(); });
+            return;
+        } catch (const std::system_error&) {
+            // No thread to be had: better a wait than a change never written.
+        }
+    }
+    state_->writeAll();
 }
 
 std::optional<QString> LiveKeyValueStore::string(const QString& key) const {
-    std::lock_guard guard(lock_);
-    const QVariant value = values_.value(key);
+    std::lock_guard guard(state_->lock);
+    const QVariant value = state_->values.value(key);
     if (!value.isValid())
         return std::nullopt;
     switch (value.typeId()) {
@@ -77,8 +130,8 @@ std::optional<QString> LiveKeyValueStore::string(const QString& key) const {
 }
 
 std::optional<bool> LiveKeyValueStore::boolean(const QString& key) const {
-    std::lock_guard guard(lock_);
-    const QVariant value = values_.value(key);
+    std::lock_guard guard(state_->lock);
+    const QVariant value = state_->values.value(key);
     if (!value.isValid())
         return std::nullopt;
     if (value.typeId() == QMetaType::Bool)

@@ -2,11 +2,12 @@
 
 #include "platform/KeyValueStoring.h"
 
-#include <QHash>
+#include <QVariant>
 
+#include <chrono>
 #include <functional>
 #include <memory>
-#include <mutex>
+#include <optional>
 
 class QSettings;
 
@@ -14,8 +15,9 @@ namespace tovr {
 
 // Settings kept with QSettings. Each change is written through at once, so another store
 // over the same settings (or the next launch) sees it; when another thread is writing, that
-// thread writes this change too, right after. Reads answer from memory and never wait for a
-// write: a slow or hung disk under a worker's write does not hold the window.
+// thread writes this change too, right after. A change made on the GUI thread is written on a
+// worker, and reads answer from memory without waiting for a write: a slow or hung disk never
+// holds the window.
 class LiveKeyValueStore final : public KeyValueStoring {
 public:
     // The application's own settings (its organisation and application names).
@@ -24,23 +26,25 @@ public:
     explicit LiveKeyValueStore(const QString& settingsFile);
     // The user's settings under other organisation and application names (a scope apart).
     LiveKeyValueStore(const QString& organization, const QString& application);
+    // Settings that `open` opens, once to read and once for each write: a settings file slow
+    // to open, for tests.
+    explicit LiveKeyValueStore(std::function<std::unique_ptr<QSettings>()> open);
+    // Waits a moment for a write under way, so the next store over the same settings sees it;
+    // a write stuck longer is left to finish on its own.
     ~LiveKeyValueStore() override;
 
     void set(const std::optional<QVariant>& value, const QString& key) override;
     std::optional<QString> string(const QString& key) const override;
     std::optional<bool> boolean(const QString& key) const override;
 
+    // How long the store, when it ends, waits for a write under way.
+    static constexpr std::chrono::milliseconds kWriteWait{1000};
+
 private:
-    explicit LiveKeyValueStore(std::function<std::unique_ptr<QSettings>()> open);
+    // What a write uses, shared with a write under way on a worker so it never outlives it.
+    struct State;
 
-    // A QSettings object of its own for each write, made and ended on the writing thread: a
-    // long-lived one would finish a write on the thread that made it, waiting for this one.
-    const std::function<std::unique_ptr<QSettings>()> open_;
-
-    mutable std::mutex lock_; // guards the fields below, never held across file I/O
-    QHash<QString, QVariant> values_;
-    QHash<QString, std::optional<QVariant>> unwritten_;
-    bool writing_ = false; // one thread at a time writes, the one that set this
+    const std::shared_ptr<State> state_;
 };
 
 } // namespace tovr

@@ -9,10 +9,13 @@ namespace tovr {
 
 namespace {
 
-// Adoptium's packages for the Mac's own processor, as the profile tells it.
-AdoptiumAPI adoptiumOf(const AppServices& services, const QUrl& baseURL) {
-    return AdoptiumAPI{services.http, baseURL, [process = services.processRunner] {
-                           return machineArchitecture(*process);
+// Adoptium's packages for the Mac's own processor, as the profile tells it. The check is
+// bounded: a hung uname or sysctl must not hold the install for ever.
+AdoptiumAPI adoptiumOf(const AppServices& services, const QUrl& baseURL,
+                       std::chrono::milliseconds limit) {
+    return AdoptiumAPI{services.http, baseURL, [process = services.processRunner, limit] {
+                           ProbeRunner bounded(process, limit);
+                           return machineArchitecture(bounded);
                        }};
 }
 
@@ -24,7 +27,7 @@ BrewRunner ServiceWorkers::brewRunner(const QString& brewPath) const {
                       services.http,
                       services.fs,
                       PrivilegedExecutor{services.fs, nullptr},
-                      adoptiumOf(services, adoptiumBaseURL),
+                      adoptiumOf(services, adoptiumBaseURL, architectureLimit),
                       sleeper,
                       runsTranslated()};
 }
@@ -42,7 +45,7 @@ HomebrewInstaller ServiceWorkers::homebrewInstaller() const {
 
 PKGInstaller ServiceWorkers::pkgInstaller() const {
     return PKGInstaller{services.processRunner, services.http, services.fs,
-                        adoptiumOf(services, adoptiumBaseURL), sleeper};
+                        adoptiumOf(services, adoptiumBaseURL, architectureLimit), sleeper};
 }
 
 } // namespace tovr

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "platform/AppServices.h"
+#include "platform/ProbeRunner.h"
 #include "platform/Sleeper.h"
 #include "services/AdoptiumAPI.h"
 #include "services/HomebrewInstaller.h"
 
 #include <QString>
 #include <QUrl>
+
+#include <chrono>
 
 namespace tovr {
 
@@ -23,6 +26,9 @@ struct ServiceWorkers {
     // The workers' pauses (a cask's retry, the package's slow-step watchdogs); null waits on
     // the worker's own task.
     Sleeper sleeper = {};
+    // How long the processor check before a Temurin download waits for uname and sysctl; a
+    // program that does not answer leaves the build's own processor.
+    std::chrono::milliseconds architectureLimit = ProbeRunner::kLimit;
 
     BrewRunner brewRunner(const QString& brewPath) const;
     // Blocks while the login shell is first asked where zsh's start-up files are.

@@ -9,15 +9,20 @@
 #include "support/SpinUntil.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <thread>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 using namespace tovr;
+using namespace std::chrono_literals;
 
 TEST(LiveKeyValueStore, StoresReadsAndRemoves) {
     QTemporaryDir dir;
@@ -42,6 +47,43 @@ TEST(LiveKeyValueStore, StoresReadsAndRemoves) {
     EXPECT_EQ(reopened.string("tovr.session_id"), "ABC-123");
     EXPECT_EQ(reopened.boolean("tovr.consented"), true);
     EXPECT_EQ(reopened.string("tovr.other"), std::nullopt);
+}
+
+// A change made on the GUI thread is written on a worker: a settings file slow to open holds
+// neither the change nor its reads; a store that ends waits a moment for its write, not more.
+TEST(LiveKeyValueStore, TheWindowNeverWaitsOnTheDisk) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("settings.ini");
+    std::atomic<int> holdMs = 0; // each open waits so long, or until released
+    std::atomic<bool> released = false;
+    const auto opener = [&] {
+        for (QDeadlineTimer until(holdMs.load()); !released && !until.hasExpired();)
+            std::this_thread::sleep_for(10ms);
+        return std::make_unique<QSettings>(file, QSettings::IniFormat);
+    };
+    for (const int hold : {300, 10000}) {
+        SCOPED_TRACE(hold);
+        const QString value = QString::number(hold);
+        QElapsedTimer clock;
+        {
+            LiveKeyValueStore store(opener);
+            holdMs = hold;
+            released = false;
+            clock.start();
+            store.set(QVariant(value), "tovr.first");
+            store.set(QVariant(value), "tovr.session_id"); // while the first is written
+            EXPECT_LT(clock.elapsed(), 200);
+            EXPECT_EQ(store.string("tovr.session_id"), value);
+            clock.start();
+        }
+        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_EQ(LiveKeyValueStore(file).string("tovr.session_id") == value, hold < 1000);
+        released = true; // a write the store left finishes on its own
+        EXPECT_TRUE(test::spinUntil(test::noWorkerRunning));
+        const LiveKeyValueStore next(file);
+        EXPECT_EQ(next.string("tovr.session_id"), value);
+        EXPECT_EQ(next.string("tovr.first"), value);
+    }
 }
 
 TEST(AppServices, LiveIsOneBundleOfTheLiveServices) {

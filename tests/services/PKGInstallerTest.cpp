@@ -198,6 +198,15 @@ TEST_F(PKGInstallerTest, DownloadsChecksInstallsAndRemovesThePackage) {
                     .target.contains("?architecture=" + otherName.toUtf8() + "&"));
     EXPECT_TRUE(
         fake->calls().last().arguments.last().contains("/temurin-21-" + otherName + ".pkg"));
+
+    // A uname that does not answer leaves the build's processor once the bound passes.
+    fake->answer("/usr/bin/uname", {"-m"}, {{0, "x86_64\n", ""}, {}, {}, 5s});
+    workers.architectureLimit = 200ms;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(InstallRun(workers.pkgInstaller(), 21).wait().last(), Event::completed(0));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+    EXPECT_TRUE(fake->calls().last().arguments.last().contains(
+        "/temurin-21-" + AdoptiumAPI::buildArchitecture() + ".pkg"));
 }
 
 TEST_F(PKGInstallerTest, SlowLookupAndSlowDownloadAreEachNoticedOnce) {
