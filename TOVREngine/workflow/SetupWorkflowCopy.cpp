@@ -124,7 +124,9 @@ PageCopy pageCopy(const SetupFlowModel& model) {
                     articleURL(config, interstitial->articlePath)};
         return {};
     case Kind::keepGoingGate:
-        return {copy.keepGoingHeadline(), copy.keepGoingBody(), config.urls.articleBase};
+        // Not "ready" while a step the user skipped after it failed is still undone.
+        return {unfinishedSteps(model).isEmpty() ? copy.keepGoingHeadline() : copy.notReadyTitle(),
+                copy.keepGoingBody(), config.urls.articleBase};
     case Kind::nps:
         return {QStringLiteral("We need your feedback"),
                 QStringLiteral("One quick question before you go."), config.urls.articleBase};

@@ -151,6 +151,10 @@ TEST(SetupFlowModel, TheOutcomeAfterAFailedVerificationOrStepIsNotTitledReady) {
             model.setStep(Step::verifying());
             model.verify();
             ASSERT_TRUE(spinUntil([&] { return model.verifyResult().has_value(); }));
+            if (stepFailed) { // passed: the gate comes first, and says so too
+                model.setStep(Step::keepGoingGate());
+                EXPECT_EQ(SetupWorkflowCopy::pageCopy(model).headline, title);
+            }
             model.setStep(Step::outcome());
             EXPECT_EQ(SetupWorkflowCopy::windowTitle(model), title);
             const auto page = SetupWorkflowCopy::outcomePage(model);

@@ -149,7 +149,7 @@ void SetupActionProgressDialog::render() {
     // Onto Continue before Cancel goes: a hidden focus would pass through the log on its way.
     if (ended)
         continue_->setFocus();
-    cancel_->setVisible(running);
+    cancel_->setVisible(running || canceling_); // kept, focus and all, while the sheet goes
 }
 
 } // namespace tovr

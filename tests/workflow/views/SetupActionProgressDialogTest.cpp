@@ -130,7 +130,7 @@ TEST(SetupActionProgressDialog, CancelAndEscReportCanceledOnceAndCloseTheSheet) 
         w.fixes_.script(gh.id(), {{Event::output("==> Fetching gh")}, false});
         QPointer<SetupActionProgressDialog> sheet = w.present({gh, SetupRemediation::githubAuth()});
         ASSERT_TRUE(spinUntil([&] { return sheet->model()->lines().size() == 1; }));
-        QString focusAtEnd; // a canceled sheet goes without passing the focus to Continue
+        QString focusAtEnd; // a canceled sheet goes with the focus where it was
         QObject::connect(sheet->model(), &SetupActionProgressModel::finished, sheet, [&] {
             focusAtEnd = sheet->focusWidget() ? sheet->focusWidget()->objectName() : QString();
         });
@@ -144,7 +144,7 @@ TEST(SetupActionProgressDialog, CancelAndEscReportCanceledOnceAndCloseTheSheet) 
         settle();
         EXPECT_EQ(w.outcomes, QList<SetupActionOutcome>{SetupActionOutcome::canceled});
         EXPECT_EQ(w.fixes_.canceledNames(), QStringList{gh.id()});
-        EXPECT_NE(focusAtEnd, "setup-action-continue");
+        EXPECT_EQ(focusAtEnd, "setup-action-cancel");
     }
 }
 
