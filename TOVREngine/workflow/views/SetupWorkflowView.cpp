@@ -189,16 +189,26 @@ void SetupWorkflowView::showWindowTitle() {
 }
 
 bool SetupWorkflowView::waitsBeforeLoadingPage(const SetupFlowModel::Step& step) {
-    if (step.kind != Kind::loading || !shownStep_ || shownStep_->kind == Kind::loading) {
+    // "Try again" on the outcome checks again from the page the user is on.
+    const bool checkAgain =
+        step.kind == Kind::verifying && shownStep_ && shownStep_->kind == Kind::outcome;
+    if (!checkAgain &&
+        (step.kind != Kind::loading || !shownStep_ || shownStep_->kind == Kind::loading)) {
         loadingWait_.reset();
         return false;
     }
-    // A wait that follows a page (the readiness checks after the summary) gets a page of its
-    // own only once it lasts: one over at once leaves the page up until the next, so neither
-    // the window's title nor a screen reader passes through a page nobody could see.
+    // A wait that follows a page (the readiness checks after the summary, a check made again)
+    // gets a page of its own only once it lasts: one over at once leaves the page up until
+    // the next, so neither the window's title nor a screen reader passes through a page
+    // nobody could see, and the focus stays where it was.
     if (!loadingWait_) {
         const quint64 wait = ++loadingWaits_;
         loadingWait_ = LoadingWait{wait, false};
+        if (checkAgain) // the verifying page, which would start it, is not up yet
+            QTimer::singleShot(0, model_, [model = QPointer<SetupFlowModel>(model_)] {
+                if (model)
+                    model->verify();
+            });
         QTimer::singleShot(kQuickWait, this, [this, wait] {
             if (loadingWait_ && loadingWait_->id == wait) {
                 loadingWait_->due = true;

@@ -42,7 +42,7 @@ public:
 
 private:
     void render();
-    // True while a wait that has just begun is not shown yet.
+    // True while a wait that has just begun (checks, or the check made again) is not shown yet.
     bool waitsBeforeLoadingPage(const SetupFlowModel::Step& step);
     void showWindowTitle();
     QWidget* makePage(const SetupFlowModel::Step& step);

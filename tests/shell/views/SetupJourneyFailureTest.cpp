@@ -92,9 +92,12 @@ TEST(SetupJourney, ACancelledAndAFailedInstallLeadToAFailedVerification) {
     auto* unfinished = findVisible(journey.window(), "outcome-unfinished");
     EXPECT_TRUE(unfinished && unfinished->findChildren<QLabel*>().size() == 2);
     journey.shoot("outcome");
+    const QPointer<QWidget> tried = findVisible(journey.window(), "outcome-try-again");
     journey.press("outcome-try-again"); // checks again, and fails again
     ASSERT_TRUE(journey.restsOn(Kind::outcome));
     failedOutcome("outcome-try-again"); // the focus stays where the user was
+    EXPECT_EQ(findVisible(journey.window(), "outcome-try-again"), tried.data())
+        << "a check over at once leaves the page up, not passing through another";
     // It shows and says that it did.
     auto* again = findVisible<QLabel>(journey.window(), "outcome-checked-again");
     ASSERT_NE(again, nullptr);
