@@ -51,9 +51,13 @@ struct Window {
     SetupActionProgressDialog* present(QList<SetupRemediation> fixes) {
         return SetupActionProgressDialog::present(
             &window, context.context, {"Install Homebrew", std::move(fixes), false},
-            fixes_.starter(),
-            [this](SetupActionOutcome outcome, const QString&) { outcomes.append(outcome); });
+            fixes_.starter(), [this](SetupActionOutcome outcome, const QString&) {
+                outcomes.append(outcome);
+                if (onOutcome)
+                    onOutcome();
+            });
     }
+    std::function<void()> onOutcome; // the owner's own work on the outcome
     QWidget window;
     TestScreenContext context;
     ScriptedFixStarter fixes_;
@@ -128,6 +132,14 @@ TEST(SetupActionProgressDialog, CancelAndEscReportCanceledOnceAndCloseTheSheet) 
         Window w;
         const auto gh = SetupRemediation::installGh();
         w.fixes_.script(gh.id(), {{Event::output("==> Fetching gh")}, false});
+        // The page's button that opened the sheet, replaced by the owner as it takes the
+        // outcome: the sheet does not hand the focus back over the owner's choice.
+        auto* opener = new QPushButton("Install", &w.window);
+        auto* replacement = new QPushButton("Install", &w.window);
+        opener->show();
+        replacement->show();
+        opener->setFocus();
+        w.onOutcome = [&] { replacement->setFocus(); };
         QPointer<SetupActionProgressDialog> sheet = w.present({gh, SetupRemediation::githubAuth()});
         ASSERT_TRUE(spinUntil([&] { return sheet->model()->lines().size() == 1; }));
         QString focusAtEnd; // a canceled sheet goes with the focus where it was
@@ -145,6 +157,7 @@ TEST(SetupActionProgressDialog, CancelAndEscReportCanceledOnceAndCloseTheSheet) 
         EXPECT_EQ(w.outcomes, QList<SetupActionOutcome>{SetupActionOutcome::canceled});
         EXPECT_EQ(w.fixes_.canceledNames(), QStringList{gh.id()});
         EXPECT_EQ(focusAtEnd, "setup-action-cancel");
+        EXPECT_EQ(w.window.focusWidget(), replacement);
     }
 }
 
