@@ -67,8 +67,7 @@ TEST(LiveKeyValueStore, TheWindowNeverWaitsOnTheDisk) {
         QElapsedTimer clock;
         {
             LiveKeyValueStore store(opener);
-            holdMs = hold;
-            released = false;
+            holdMs = hold, released = false;
             clock.start();
             store.set(QVariant(value), "tovr.first");
             store.set(QVariant(value), "tovr.session_id"); // while the first is written
@@ -81,8 +80,9 @@ TEST(LiveKeyValueStore, TheWindowNeverWaitsOnTheDisk) {
         released = true; // a write the store left finishes on its own
         EXPECT_TRUE(test::spinUntil(test::noWorkerRunning));
         const LiveKeyValueStore next(file);
-        EXPECT_EQ(next.string("tovr.session_id"), value);
-        EXPECT_EQ(next.string("tovr.first"), value);
+        EXPECT_EQ(next.string("tovr.session_id").value_or("") +
+                      next.string("tovr.first").value_or(""),
+                  value + value);
     }
 }
 

@@ -132,20 +132,18 @@ TEST(SetupActionProgressDialog, CancelAndEscReportCanceledOnceAndCloseTheSheet) 
         Window w;
         const auto gh = SetupRemediation::installGh();
         w.fixes_.script(gh.id(), {{Event::output("==> Fetching gh")}, false});
-        // The page's button that opened the sheet, replaced by the owner as it takes the
-        // outcome: the sheet does not hand the focus back over the owner's choice.
+        // The sheet goes with its focus still on Cancel, and leaves the page's focus where the
+        // owner put it as it took the outcome, not on the button that opened the sheet.
         auto* opener = new QPushButton("Install", &w.window);
         auto* replacement = new QPushButton("Install", &w.window);
-        opener->show();
-        replacement->show();
-        opener->setFocus();
-        w.onOutcome = [&] { replacement->setFocus(); };
+        opener->show(), replacement->show(), opener->setFocus();
         QPointer<SetupActionProgressDialog> sheet = w.present({gh, SetupRemediation::githubAuth()});
+        QString focusAtEnd;
+        w.onOutcome = [&] {
+            focusAtEnd = sheet->focusWidget()->objectName();
+            replacement->setFocus();
+        };
         ASSERT_TRUE(spinUntil([&] { return sheet->model()->lines().size() == 1; }));
-        QString focusAtEnd; // a canceled sheet goes with the focus where it was
-        QObject::connect(sheet->model(), &SetupActionProgressModel::finished, sheet, [&] {
-            focusAtEnd = sheet->focusWidget() ? sheet->focusWidget()->objectName() : QString();
-        });
         if (!byEsc)
             clickButton(sheet, "setup-action-cancel");
         for (int press = 0; byEsc && press < 2 && sheet; ++press)
