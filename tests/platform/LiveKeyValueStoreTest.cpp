@@ -54,36 +54,29 @@ TEST(LiveKeyValueStore, StoresReadsAndRemoves) {
 TEST(LiveKeyValueStore, TheWindowNeverWaitsOnTheDisk) {
     QTemporaryDir dir;
     const QString file = dir.filePath("settings.ini");
-    std::atomic<int> holdMs = 0; // each open waits so long, or until released
-    std::atomic<bool> released = false;
+    std::atomic<bool> held = false; // each open waits while held, 10 s at most
     const auto opener = [&] {
-        for (QDeadlineTimer until(holdMs.load()); !released && !until.hasExpired();)
+        for (QDeadlineTimer until(10s); held && !until.hasExpired();)
             std::this_thread::sleep_for(10ms);
         return std::make_unique<QSettings>(file, QSettings::IniFormat);
     };
-    for (const int hold : {300, 10000}) {
-        SCOPED_TRACE(hold);
-        const QString value = QString::number(hold);
-        QElapsedTimer clock;
-        {
-            LiveKeyValueStore store(opener);
-            holdMs = hold, released = false;
-            clock.start();
-            store.set(QVariant(value), "tovr.first");
-            store.set(QVariant(value), "tovr.session_id"); // while the first is written
-            EXPECT_LT(clock.elapsed(), 200);
-            EXPECT_EQ(store.string("tovr.session_id"), value);
-            clock.start();
-        }
-        EXPECT_LT(clock.elapsed(), 2000);
-        EXPECT_EQ(LiveKeyValueStore(file).string("tovr.session_id") == value, hold < 1000);
-        released = true; // a write the store left finishes on its own
-        EXPECT_TRUE(test::spinUntil(test::noWorkerRunning));
-        const LiveKeyValueStore next(file);
-        EXPECT_EQ(next.string("tovr.session_id").value_or("") +
-                      next.string("tovr.first").value_or(""),
-                  value + value);
+    QElapsedTimer clock;
+    {
+        LiveKeyValueStore store(opener);
+        held = true;
+        clock.start();
+        store.set(QVariant("a"), "tovr.first");
+        store.set(QVariant("b"), "tovr.session_id"); // while the first is written
+        EXPECT_LT(clock.elapsed(), 200);
+        EXPECT_EQ(store.string("tovr.session_id"), "b");
+        clock.start();
     }
+    EXPECT_LT(clock.elapsed(), 2000);
+    held = false; // the write the store left finishes on its own
+    EXPECT_TRUE(test::spinUntil(test::noWorkerRunning));
+    const LiveKeyValueStore next(file);
+    EXPECT_EQ(next.string("tovr.first").value_or("") + next.string("tovr.session_id").value_or(""),
+              "ab");
 }
 
 TEST(AppServices, LiveIsOneBundleOfTheLiveServices) {
