@@ -192,8 +192,9 @@ bool SetupWorkflowView::waitsBeforeLoadingPage(const SetupFlowModel::Step& step)
     // "Try again" on the outcome checks again from the page the user is on.
     const bool checkAgain =
         step.kind == Kind::verifying && shownStep_ && shownStep_->kind == Kind::outcome;
-    if (!checkAgain &&
-        (step.kind != Kind::loading || !shownStep_ || shownStep_->kind == Kind::loading)) {
+    const bool checks =
+        step.kind == Kind::loading && shownStep_ && shownStep_->kind != Kind::loading;
+    if (!checkAgain && !checks) {
         loadingWait_.reset();
         return false;
     }
@@ -205,10 +206,7 @@ bool SetupWorkflowView::waitsBeforeLoadingPage(const SetupFlowModel::Step& step)
         const quint64 wait = ++loadingWaits_;
         loadingWait_ = LoadingWait{wait, false};
         if (checkAgain) // the verifying page, which would start it, is not up yet
-            QTimer::singleShot(0, model_, [model = QPointer<SetupFlowModel>(model_)] {
-                if (model)
-                    model->verify();
-            });
+            verifyLater();
         QTimer::singleShot(kQuickWait, this, [this, wait] {
             if (loadingWait_ && loadingWait_->id == wait) {
                 loadingWait_->due = true;
@@ -306,7 +304,7 @@ QWidget* SetupWorkflowView::makePage(const SetupFlowModel::Step& step) {
                               new InterstitialBody(context_, model_, *interstitial));
     }
     case Kind::verifying:
-        later([](SetupFlowModel& m) { m.verify(); });
+        verifyLater();
         return new VerifyingPage(context_, model_);
     case Kind::keepGoingGate:
         return new FramedPage(context_, StepPage::framing(SetupWorkflowCopy::pageCopy(*model_)),
@@ -319,6 +317,14 @@ QWidget* SetupWorkflowView::makePage(const SetupFlowModel::Step& step) {
                               new NPSBody(context_, model_));
     }
     return new StepPage;
+}
+
+void SetupWorkflowView::verifyLater() {
+    // By a queued call, never inside `changed`; a second start while one runs does nothing.
+    QTimer::singleShot(0, model_, [model = QPointer<SetupFlowModel>(model_)] {
+        if (model)
+            model->verify();
+    });
 }
 
 void SetupWorkflowView::presentInstallSheet(const SetupFlowModel::PendingInstall& install) {

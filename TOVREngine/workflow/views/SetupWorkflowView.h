@@ -46,6 +46,8 @@ private:
     bool waitsBeforeLoadingPage(const SetupFlowModel::Step& step);
     void showWindowTitle();
     QWidget* makePage(const SetupFlowModel::Step& step);
+    // Starts the verification once the event loop is back, as the verifying page does.
+    void verifyLater();
     void updatePage();
     void presentInstallSheet(const SetupFlowModel::PendingInstall& install);
     void leaveWorkflow();
