@@ -1,6 +1,7 @@
 #include "model/SetupDiagnosis.h"
 
 #include <array>
+#include <ostream>
 
 namespace tovr {
 
@@ -23,6 +24,16 @@ std::optional<SetupDiagnosisClassification> fromRaw<SetupDiagnosisClassification
     using C = SetupDiagnosisClassification;
     static constexpr std::array cases{C::ready, C::fixable, C::blocked, C::unknown};
     return detail::matchRaw<C>(raw, cases);
+}
+
+void PrintTo(SetupDiagnosisClassification classification, std::ostream* os) {
+    *os << toRaw(classification).toStdString();
+}
+
+void PrintTo(const SetupDiagnosis& diagnosis, std::ostream* os) {
+    PrintTo(diagnosis.classification, os);
+    *os << ": \"" << diagnosis.headline.toStdString() << "\" (" << diagnosis.detail.toStdString()
+        << ')';
 }
 
 } // namespace tovr

@@ -5,6 +5,8 @@
 #include <QHashFunctions>
 #include <QString>
 
+#include <iosfwd>
+
 namespace tovr {
 
 enum class SetupDiagnosisClassification { ready, fixable, blocked, unknown };
@@ -24,5 +26,9 @@ struct SetupDiagnosis {
     SetupDiagnosisClassification classification = SetupDiagnosisClassification::unknown;
     bool operator==(const SetupDiagnosis&) const = default;
 };
+
+// Verdicts in test failure messages, in words.
+void PrintTo(SetupDiagnosisClassification classification, std::ostream* os);
+void PrintTo(const SetupDiagnosis& diagnosis, std::ostream* os);
 
 } // namespace tovr

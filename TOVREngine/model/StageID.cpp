@@ -1,5 +1,7 @@
 #include "model/StageID.h"
 
+#include <ostream>
+
 namespace tovr {
 
 QString toRaw(StageID id) {
@@ -8,6 +10,10 @@ QString toRaw(StageID id) {
 
 template <> std::optional<StageID> fromRaw<StageID>(QStringView raw) {
     return detail::matchRaw<StageID>(raw, allStageIDs);
+}
+
+void PrintTo(StageID id, std::ostream* os) {
+    *os << rawName(id);
 }
 
 } // namespace tovr

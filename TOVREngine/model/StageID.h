@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <iosfwd>
 
 namespace tovr {
 
@@ -95,6 +96,9 @@ inline size_t qHash(StageID id, size_t seed = 0) {
 }
 
 QString toRaw(StageID id);
+
+// A stage in test failure messages: its spelling.
+void PrintTo(StageID id, std::ostream* os);
 template <> std::optional<StageID> fromRaw<StageID>(QStringView raw);
 
 } // namespace tovr

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <iosfwd>
 
 namespace tovr {
 
@@ -17,6 +18,9 @@ struct WriterReport {
 
     bool operator==(const WriterReport&) const = default;
 };
+
+// A report in test failure messages: whether it succeeded, then its sentences.
+void PrintTo(const WriterReport& report, std::ostream* os);
 
 // Collects a writer's lines and hands each to an optional sink as it comes, so a caller
 // can either stream them or show the report afterwards.

@@ -3,6 +3,7 @@
 #include "model/catalogues/LanguageRow.h"
 
 #include <algorithm>
+#include <ostream>
 
 namespace tovr {
 
@@ -39,6 +40,16 @@ QList<SetupRemediation> LanguageDetector::remediations(const QSet<TOVRLanguage>&
         fixes << SetupRemediation::installMise();
     add(false);
     return fixes;
+}
+
+void PrintTo(const LanguageDetector::Status& status, std::ostream* os) {
+    using S = LanguageDetector::Status;
+    if (const auto* ours = status.as<S::AlreadySetUp>())
+        *os << "already set up with " << ours->name.toStdString();
+    else if (const auto* other = status.as<S::ManagedByOther>())
+        *os << "managed by " << other->name.toStdString();
+    else
+        *os << (status.as<S::NotInstalled>() ? "not installed" : "installed by hand");
 }
 
 } // namespace tovr

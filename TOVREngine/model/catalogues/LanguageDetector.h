@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -59,5 +60,8 @@ struct LanguageDetector {
     // and Ruby, and whenever more than one language is chosen; Rust then goes through mise.
     static QList<SetupRemediation> remediations(const QSet<TOVRLanguage>& chosen);
 };
+
+// A finding in test failure messages, in words.
+void PrintTo(const LanguageDetector::Status& status, std::ostream* os);
 
 } // namespace tovr
