@@ -10,6 +10,7 @@ plist="$bundle/Contents/Info.plist"
 
 # Written for the bash a Mac has (3.2): no associative arrays, and an empty array is expanded
 # as ${a[@]+"${a[@]}"} under set -u.
+tab=$'\t'
 
 # A path with its "." and ".." taken out, as dyld reads it.
 normalize() {
@@ -47,8 +48,11 @@ done)
 
 # `$1` with @executable_path and @loader_path (the folder of the file `$2`) spelled out.
 expand() {
-    local path=${1/#@executable_path/$bundle/Contents/MacOS}
-    normalize "${path/#@loader_path/$(dirname "$2")}"
+    case "$1" in
+        @executable_path*) normalize "$bundle/Contents/MacOS/${1#@executable_path}" ;;
+        @loader_path*) normalize "$(dirname "$2")/${1#@loader_path}" ;;
+        *) normalize "$1" ;;
+    esac
 }
 # What the library `$1` that `$2` loads is, as dyld finds it: the first place where it is, else
 # "system" where a place is the system's (its libraries are in the shared cache, not on disk),
@@ -58,7 +62,7 @@ resolve() {
     local candidates=() rpath candidate
     if [[ "$1" == @rpath/* ]]; then
         for rpath in ${rpaths[@]+"${rpaths[@]}"}; do
-            candidates+=("$(expand "${rpath%%$'\t'*}" "${rpath#*$'\t'}")/${1#@rpath/}")
+            candidates+=("$(expand "${rpath%%"$tab"*}" "${rpath#*"$tab"}")/${1#@rpath/}")
         done
     else
         candidates=("$(expand "$1" "$2")")
@@ -83,11 +87,11 @@ while IFS= read -r -d '' file; do
         loads=$(load_commands "$file" "$arch")
         rpaths=()
         while IFS= read -r rpath; do
-            rpaths+=("$rpath"$'\t'"$file")
+            rpaths+=("$rpath$tab$file")
         done < <(sed -n 's/^rpath //p' <<<"$loads")
         if [[ "$file" != "$executable" ]]; then
             while IFS= read -r rpath; do
-                rpaths+=("$rpath"$'\t'"$executable")
+                rpaths+=("$rpath$tab$executable")
             done < <(sed -n "s/^$arch //p" <<<"$executable_rpaths")
         fi
         while IFS= read -r library; do
