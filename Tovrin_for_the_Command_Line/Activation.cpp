@@ -3,7 +3,7 @@
 namespace tovr {
 
 // Off the Mac the window manager brings the raised window forward.
-void yieldActivationTo(qint64) {}
+void bringRunningCopyForward(qint64) {}
 
 void activateApplication() {}
 

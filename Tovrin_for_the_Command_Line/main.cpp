@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
     if (!demoMode) {
         single = std::make_unique<SingleInstance>(
             QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation),
-            yieldActivationTo);
+            bringRunningCopyForward);
         if (!single->isFirst())
             return 0; // the running copy comes to the front instead
     }

@@ -5,14 +5,19 @@ set -euo pipefail
 if [[ "$(uname -s)" == "Darwin" ]]; then
   # TOVR_DEPS_ROOT stands for / in the script's own test.
   root="${TOVR_DEPS_ROOT:-}"
-  # Building needs what Homebrew's Qt installs on: its qtbase has bottles for macOS 14 and later
-  # only (on 13 Homebrew would build Qt from source, with the whole of Xcode). The workflow's
-  # bundle, made with Qt's own binaries, runs on macOS 13; building here does not.
+  # Building needs what Homebrew's Qt installs on: Homebrew bottles only macOS 15 and later on
+  # Apple silicon. On an older macOS (Tier 3) it builds Qt from source with the whole of Xcode
+  # or stops at "no bottle available!"; on Intel it no longer installs and has no new bottles.
+  # The workflow's bundle, made with Qt's own binaries, runs on macOS 13 on both chips; building
+  # here does not. hw.optional.arm64 is 1 on Apple silicon, also under Rosetta.
   version=$(sw_vers -productVersion)
-  if ((${version%%.*} < 14)); then
-    echo "Building needs macOS 14 or later: Homebrew's Qt installs only there, and this Mac has" \
-      "macOS $version. The application itself runs on macOS 13, from the universal bundle" \
-      "that the macOS workflow builds with Qt's own binaries." >&2
+  chip="Apple silicon"
+  [[ "$("$root/usr/sbin/sysctl" -n hw.optional.arm64 2>/dev/null)" == 1 ]] || chip="an Intel processor"
+  if ((${version%%.*} < 15)) || [[ "$chip" != "Apple silicon" ]]; then
+    echo "Building needs macOS 15 or later on Apple silicon: Homebrew's Qt has bottles only" \
+      "there, and this Mac has macOS $version on $chip. The application itself runs on" \
+      "macOS 13 or later on both chips, from the universal bundle that the macOS workflow" \
+      "builds with Qt's own binaries." >&2
     exit 1
   fi
   if ! xcode-select -p >/dev/null 2>&1; then

@@ -91,9 +91,9 @@ bool peerIsThisUser(qintptr socket) {
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString& folder, BeforeRaise beforeRaise, QObject* parent)
+SingleInstance::SingleInstance(const QString& folder, Raised raised, QObject* parent)
     : QObject(parent) {
-    claim(folder, beforeRaise);
+    claim(folder, raised);
 }
 
 SingleInstance::~SingleInstance() {
@@ -107,7 +107,7 @@ void SingleInstance::runUnsure(const QString& why) {
     qCWarning(lcProcess).noquote() << problem_;
 }
 
-void SingleInstance::claim(const QString& folder, const BeforeRaise& beforeRaise) {
+void SingleInstance::claim(const QString& folder, const Raised& raised) {
     if (const QString why = makeOwnFolder(folder); !why.isEmpty())
         return runUnsure(why);
     // A folder another user can write could hold a lock or socket of theirs.
@@ -132,27 +132,30 @@ void SingleInstance::claim(const QString& folder, const BeforeRaise& beforeRaise
     }
     if (lock_->error() != QLockFile::LockFailedError)
         return runUnsure(lock_->fileName() + QStringLiteral(" could not be made"));
-    if (askHolder(address, beforeRaise))
+    if (askHolder(address, raised))
         return; // the running copy comes to the front instead
     runUnsure(QStringLiteral("the copy that holds ") + lock_->fileName() +
               QStringLiteral(" did not answer"));
 }
 
-bool SingleInstance::askHolder(const QString& address, const BeforeRaise& beforeRaise) {
+bool SingleInstance::askHolder(const QString& address, const Raised& raised) {
     // A local socket answers at once or not at all: this waits on no one for long.
     QLocalSocket other;
     other.connectToServer(address);
     if (!other.waitForConnected(kAnswerMs) || !peerIsThisUser(other.socketDescriptor()))
         return false;
-    qint64 pid = 0;
-    if (beforeRaise && lock_->getLockInfo(&pid, nullptr, nullptr))
-        beforeRaise(pid);
     other.write(kRaise);
     QByteArray answer;
     while (!answer.contains(kRaised) && other.waitForReadyRead(kAnswerMs))
         answer += other.readAll();
     other.disconnectFromServer();
-    return answer.contains(kRaised);
+    if (!answer.contains(kRaised))
+        return false;
+    // Its window is shown and unminimized by now, so what comes to the front is the window.
+    qint64 pid = 0;
+    if (raised && lock_->getLockInfo(&pid, nullptr, nullptr))
+        raised(pid);
+    return true;
 }
 
 void SingleInstance::listen(const QString& address) {

@@ -19,11 +19,11 @@ namespace tovr {
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // Called with the running copy's process id just before it is asked to come forward.
-    using BeforeRaise = std::function<void(qint64 pid)>;
+    // Called with the running copy's process id once it has answered that its window is up:
+    // where the system gives the front only on request (a Mac), this start then asks for it.
+    using Raised = std::function<void(qint64 pid)>;
     // `folder` is the user's own folder for the application; it is made when missing.
-    explicit SingleInstance(const QString& folder, BeforeRaise beforeRaise = {},
-                            QObject* parent = nullptr);
+    explicit SingleInstance(const QString& folder, Raised raised = {}, QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // True when this copy is the one that runs; false when another copy of ours runs and
@@ -38,8 +38,8 @@ Q_SIGNALS:
 
 private:
     // Takes the lock, or asks the copy that holds it to come forward.
-    void claim(const QString& folder, const BeforeRaise& beforeRaise);
-    bool askHolder(const QString& address, const BeforeRaise& beforeRaise);
+    void claim(const QString& folder, const Raised& raised);
+    bool askHolder(const QString& address, const Raised& raised);
     void listen(const QString& address);
     void runUnsure(const QString& why);
 

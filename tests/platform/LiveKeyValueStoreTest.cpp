@@ -114,20 +114,25 @@ TEST(SingleInstance, ASecondStartRaisesTheFirstAndEnds) {
     auto first = std::make_unique<SingleInstance>(dir.filePath("app"));
     ASSERT_TRUE(first->isFirst());
     EXPECT_EQ(first->problem(), "");
-    int raised = 0;
+    std::atomic<int> raised = 0;
     QObject::connect(first.get(), &SingleInstance::raiseRequested, [&] { ++raised; });
 
-    // The second start waits for the answer, which the first gives from its event loop.
+    // The second start waits for the answer, which the first gives from its event loop, and
+    // only then brings the first to the front: its window is up by then.
     std::atomic<int> second = -1;
-    std::atomic<qint64> yieldedTo = 0;
+    std::atomic<qint64> broughtForward = 0;
+    std::atomic<int> raisedBefore = -1;
     JoiningThread start([&] {
-        second =
-            SingleInstance(dir.filePath("app"), [&](qint64 pid) { yieldedTo = pid; }).isFirst();
+        second = SingleInstance(dir.filePath("app"), [&](qint64 pid) {
+                     raisedBefore = raised.load();
+                     broughtForward = pid;
+                 }).isFirst();
     });
     EXPECT_TRUE(test::spinUntil([&] { return second != -1; }));
     EXPECT_EQ(second, 0);
     EXPECT_EQ(raised, 1);
-    EXPECT_EQ(yieldedTo, QCoreApplication::applicationPid());
+    EXPECT_EQ(raisedBefore, 1);
+    EXPECT_EQ(broughtForward, QCoreApplication::applicationPid());
     EXPECT_TRUE(SingleInstance(dir.filePath("other")).isFirst()); // another user's folder
 
     first.reset();
