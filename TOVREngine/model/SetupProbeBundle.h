@@ -15,6 +15,7 @@ struct SetupProbeBundle {
     bool companionToolPresent = false; // counts as OpenAI's tools for the "codex" stage
     bool shellConfigured = false;      // our managed setup is already in the start-up files
     bool agentDocNeeded = false;       // an agent's instruction file lacks our note
+    bool agentDocStale = false;        // a note of ours there says what was not found now
     bool projectExists = false;        // an example project is in Documents
     bool projectLookRefused = false;   // macOS did not allow a look into Documents
     bool ghPresent = false;

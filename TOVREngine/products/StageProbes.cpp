@@ -173,8 +173,11 @@ ProbeFacts shellConfigFacts(const ClaudeProbes& probes) {
 }
 
 ProbeFacts agentDocFacts(const ClaudeProbes& probes) {
-    const bool needed = AgentEnvDoc{probes.fs, probes.shell.toolLocations()}.isNeeded();
-    return [needed](SetupProbeBundle& bundle) { bundle.agentDocNeeded = needed; };
+    const auto note = AgentEnvDoc{probes.fs, probes.shell.toolLocations()}.noteState();
+    return [note](SetupProbeBundle& bundle) {
+        bundle.agentDocNeeded = note.needed;
+        bundle.agentDocStale = note.stale;
+    };
 }
 
 ProbeFacts gitFacts(const ClaudeProbes& probes) {

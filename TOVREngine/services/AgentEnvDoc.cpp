@@ -4,13 +4,16 @@
 #include "platform/FileChecks.h"
 #include "platform/PrivateFiles.h"
 #include "platform/StartupFile.h"
+#include "services/private/AgentNoteText.h"
 
 #include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <optional>
+#include <utility>
 
 namespace tovr {
 
@@ -47,6 +50,8 @@ QString managerOfFolder(const QString& folder, const QString& home) {
         {QStringLiteral("/.volta/"), QStringLiteral("Volta")},
         {QStringLiteral("/.local/share/fnm/"), QStringLiteral("fnm")},
         {QStringLiteral("/.local/share/uv/"), QStringLiteral("uv")},
+        {QStringLiteral("/.sdkman/"), QStringLiteral("SDKMAN")},
+        {QStringLiteral("/.jenv/"), QStringLiteral("jenv")},
     };
     const QString inside = folder + u'/';
     for (const auto& [part, manager] : inHome)
@@ -66,106 +71,60 @@ bool isVersionManager(const QString& manager) {
     return !manager.isEmpty() && manager != u"Homebrew";
 }
 
-// "Node / Ruby" or one of them: the languages that the mise line may speak for.
-QString miseLine(bool node, bool ruby) {
-    if (node && ruby)
-        return QStringLiteral("- Node / Ruby: mise manages versions. `mise use node@<version>` / "
-                              "`mise use ruby@<version>` per project (writes `mise.toml`); `mise "
-                              "use -g <tool>@<version>` sets the global default.");
-    const QString name = node ? QStringLiteral("Node") : QStringLiteral("Ruby");
-    return QStringLiteral("- %1: mise manages versions. `mise use %2@<version>` per project "
-                          "(writes `mise.toml`); `mise use -g <tool>@<version>` sets the global "
-                          "default.")
-        .arg(name, name.toLower());
-}
-
-QString ownerLine(const QString& language, const AgentEnvDoc::LanguageOwner& owner) {
-    return QStringLiteral("- %1: %2 owns %1 in a new terminal (`%3`); use %2 for its versions.")
-        .arg(language, owner.manager, owner.command);
-}
-
-const QString kIntro = QStringLiteral("This Mac's developer toolchain was configured by");
-const QString kClosing = QStringLiteral("PATH and tool activation live in");
-
-// A line the note writes about what this Mac has (edited or not): what was found restates it.
-bool saysWhatWasFound(const QString& line) {
-    static const QStringList starts{
-        QStringLiteral("- Homebrew is the base package manager"),
-        QStringLiteral("- Python: "),
-        QStringLiteral("- Node: "),
-        QStringLiteral("- Node / Ruby: "),
-        QStringLiteral("- Ruby: "),
-        QStringLiteral("- Rust: rustup"),
-        QStringLiteral("- Java: Temurin"),
-    };
-    return line.startsWith(kIntro) || line.startsWith(kClosing) ||
-           std::any_of(starts.cbegin(), starts.cend(),
-                       [&](const QString& start) { return line.startsWith(start); });
-}
-
-// `text` with the lines our note (from its marker to its closing paragraph) states about the
-// Mac put as `section` states them now, in their places; every other line stays where it is.
-// `text` itself where it holds no note of ours.
-QString withNoteRestated(const QString& text, const QString& section) {
-    QStringList lines = text.split(u'\n');
-    const QString marker = QStringLiteral("<!-- ") + QString::fromUtf8(AgentEnvDoc::kMarkerPhrase);
-    qsizetype start = 0;
-    while (start < lines.size() && !lines[start].startsWith(marker))
-        ++start;
-    qsizetype end = start;
-    while (end < lines.size() && !lines[end].startsWith(kClosing))
-        ++end;
-    if (end >= lines.size())
-        return text;
-    QString intro, closing;
-    QStringList list;
-    for (const QString& line : section.split(u'\n')) {
-        if (line.startsWith(kIntro))
-            intro = line;
-        else if (line.startsWith(kClosing))
-            closing = line;
-        else if (saysWhatWasFound(line))
-            list << line;
-    }
-    QStringList block;
-    qsizetype introAt = -1, listAt = -1;
-    for (qsizetype i = start; i <= end; ++i) {
-        const QString& line = lines[i];
-        if (line.startsWith(kIntro)) {
-            introAt = block.size();
-            block << intro;
-        } else if (i == end) {
-            block << closing;
-        } else if (!saysWhatWasFound(line)) {
-            block << line;
-        } else if (listAt < 0) {
-            listAt = block.size();
-        }
-    }
-    // A note that listed nothing gets its list after the intro and its blank line.
-    if (listAt < 0)
-        listAt = introAt < 0 ? block.size() - 1 : std::min(introAt + 2, block.size() - 1);
-    for (qsizetype i = 0; i < list.size(); ++i)
-        block.insert(listAt + i, list[i]);
-    lines.remove(start, end - start + 1);
-    for (qsizetype i = 0; i < block.size(); ++i)
-        lines.insert(start + i, block[i]);
-    return lines.join(u'\n');
+// What the note says of Java: who gives `java` and what JAVA_HOME names in a new terminal,
+// as far as that is known; empty where nothing of Java was found.
+QString javaLine(const AgentEnvDoc::DetectedTools& tools, const AgentLanguageOwners& owners,
+                 const QString& zprofile) {
+    const QString home = owners.javaHome.shown;
+    if (owners.pathKnown && !home.isEmpty() && !owners.javaHome.found)
+        return QStringLiteral("- Java: `JAVA_HOME` is `%1` in a new terminal, but there is no "
+                              "JDK there.")
+            .arg(home);
+    if (owners.pathKnown && isVersionManager(owners.java.manager))
+        return AgentNoteText::ownerLine(QStringLiteral("Java"), owners.java.manager,
+                                        owners.java.command);
+    if (owners.temurinByJavaHome && (!owners.pathKnown || !home.isEmpty()))
+        return AgentNoteText::temurinLine();
+    if (owners.pathKnown && !home.isEmpty())
+        return QStringLiteral("- Java: `JAVA_HOME` is `%1` in a new terminal.").arg(home);
+    if (!owners.pathKnown && tools.javaFound)
+        return QStringLiteral("- Java: `JAVA_HOME` is set in `%1`.").arg(zprofile);
+    return {};
 }
 
 } // namespace
 
 AgentEnvDoc::Owners AgentEnvDoc::findOwners() const {
     Owners owners;
+    const QString javaHome = locations.environment.value(QStringLiteral("JAVA_HOME"));
     const auto path = locations.environment.constFind(QStringLiteral("PATH"));
-    if (path == locations.environment.cend() || path->isEmpty())
+    const bool pathKnown = path != locations.environment.cend() && !path->isEmpty();
+    // Our Java step's line, and the JDK it gives: a Temurin one.
+    if (zprofileContains(QStringLiteral("/usr/libexec/java_home"))) {
+        const QString jdks = QStringLiteral("/Library/Java/JavaVirtualMachines/");
+        QStringList names;
+        try {
+            names = fs->contentsOfDirectory(jdks);
+        } catch (const std::exception&) {
+            // No JDK folder: no Temurin.
+        }
+        owners.temurinByJavaHome =
+            pathKnown ? javaHome.startsWith(jdks + QStringLiteral("temurin-"))
+                      : std::any_of(names.cbegin(), names.cend(), [](const QString& name) {
+                            return name.startsWith(u"temurin-") && name.endsWith(u".jdk");
+                        });
+    }
+    if (!pathKnown)
         return owners;
     owners.pathKnown = true;
+    if (!javaHome.isEmpty())
+        owners.javaHome = {shownFromHome(*fs, javaHome), isFolder(*fs, javaHome)};
     const QString home = fs->homeDirectory();
     const QList<std::pair<LanguageOwner*, QStringList>> languages{
         {&owners.node, {QStringLiteral("node")}},
         {&owners.python, {QStringLiteral("python3"), QStringLiteral("python")}},
         {&owners.ruby, {QStringLiteral("ruby")}},
+        {&owners.java, {QStringLiteral("java")}},
     };
     for (const auto& [owner, commands] : languages) {
         QSet<QString> managers;
@@ -211,18 +170,26 @@ QString AgentEnvDoc::sectionFor(const DetectedTools& tools) const {
                   StartupFile::of(*fs, locations, QStringLiteral(".zshrc")).shown);
 }
 
-bool AgentEnvDoc::isNeeded() const {
+AgentEnvDoc::NoteState AgentEnvDoc::noteState() const {
     const DetectedTools tools = detectTools();
     const QString home = fs->homeDirectory();
     const QString section = sectionFor(tools);
-    // The note is missing, or says of the Mac what is no longer so.
-    const auto lacks = [&](const QString& path) {
+    NoteState state;
+    const auto read = [&](const QString& path) {
         const QString text = readOrEmpty(path);
-        return !text.contains(QString::fromUtf8(kMarkerPhrase)) ||
-               withNoteRestated(text, section) != text;
+        if (!text.contains(QString::fromUtf8(kMarkerPhrase))) {
+            state.needed = true;
+        } else if (AgentNoteText::restated(text, section) != text) {
+            state.stale = true;
+            // The user's own words are theirs to bring up to date.
+            state.needed = state.needed || !AgentNoteText::isEdited(text);
+        }
     };
-    return (tools.claudeFound && lacks(locations.claudeConfigDir(home) + "/CLAUDE.md")) ||
-           (tools.codexFound && lacks(locations.codexHome(home) + "/AGENTS.md"));
+    if (tools.claudeFound)
+        read(locations.claudeConfigDir(home) + "/CLAUDE.md");
+    if (tools.codexFound)
+        read(locations.codexHome(home) + "/AGENTS.md");
+    return state;
 }
 
 QString AgentEnvDoc::render(const DetectedTools& tools, const Owners& owners,
@@ -252,7 +219,8 @@ QString AgentEnvDoc::render(const DetectedTools& tools, const Owners& owners,
                owner.manager != QLatin1String(own);
     };
     if (othersOwn(owners.python, "uv"))
-        lines << ownerLine(QStringLiteral("Python"), owners.python);
+        lines << AgentNoteText::ownerLine(QStringLiteral("Python"), owners.python.manager,
+                                          owners.python.command);
     else if (tools.pythonFound)
         lines << QStringLiteral("- Python: uv owns Python. `uv python install <version>`, `uv "
                                 "venv` / `.venv`, `uv run`; pin per project with `uv python pin "
@@ -261,17 +229,18 @@ QString AgentEnvDoc::render(const DetectedTools& tools, const Owners& owners,
     const bool nodeElsewhere = othersOwn(owners.node, "mise");
     const bool rubyElsewhere = othersOwn(owners.ruby, "mise");
     if (nodeElsewhere)
-        lines << ownerLine(QStringLiteral("Node"), owners.node);
+        lines << AgentNoteText::ownerLine(QStringLiteral("Node"), owners.node.manager,
+                                          owners.node.command);
     if (rubyElsewhere)
-        lines << ownerLine(QStringLiteral("Ruby"), owners.ruby);
+        lines << AgentNoteText::ownerLine(QStringLiteral("Ruby"), owners.ruby.manager,
+                                          owners.ruby.command);
     if (tools.miseFound && !(nodeElsewhere && rubyElsewhere))
-        lines << miseLine(!nodeElsewhere, !rubyElsewhere);
+        lines << AgentNoteText::miseLine(!nodeElsewhere, !rubyElsewhere);
     if (tools.rustFound)
         lines << QStringLiteral("- Rust: rustup owns toolchains. `rustup default <toolchain>`, "
                                 "`rustup toolchain install`, `cargo`.");
-    if (tools.javaFound)
-        lines << QStringLiteral("- Java: Temurin JDK via Homebrew; `JAVA_HOME` is set with "
-                                "`/usr/libexec/java_home` (use `-v <N>` to select a version).");
+    if (const QString java = javaLine(tools, owners, zprofile); !java.isEmpty())
+        lines << java;
     lines << QString()
           << QStringLiteral("PATH and tool activation live in `%1` (login shells, "
                             "including this agent's own subshells) and `%2` (interactive "
@@ -309,9 +278,16 @@ void AgentEnvDoc::writeSection(const QString& path, const QString& section, cons
                                                   QStringLiteral(" is not UTF-8 text")));
         // A note of ours written before says what was found then: that is restated.
         const bool noted = old.contains(QString::fromUtf8(kMarkerPhrase));
-        const QString restated = noted ? withNoteRestated(old, section) : QString();
+        const QString restated = noted ? AgentNoteText::restated(old, section) : QString();
         if (noted && restated == old) {
             report.lines << label + QStringLiteral(" already documents the setup — nothing to do.");
+            return;
+        }
+        if (noted && AgentNoteText::isEdited(old)) {
+            report.lines << label +
+                                QStringLiteral(" has a setup note you've edited, which no longer "
+                                               "says how this Mac is set up; it was left as it "
+                                               "is.");
             return;
         }
 

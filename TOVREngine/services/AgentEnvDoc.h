@@ -18,10 +18,18 @@ struct AgentLanguageOwner {
 
 // Who gives each language in a new terminal, from the login shell's PATH.
 struct AgentLanguageOwners {
-    bool pathKnown = false; // else nothing below is known
-    AgentLanguageOwner node, python, ruby;
+    bool pathKnown = false; // else nothing below is known but `temurinByJavaHome`
+    AgentLanguageOwner node, python, ruby, java;
     // Two version managers give one language's command on that PATH.
     bool managersConflict = false;
+    // JAVA_HOME as that shell exports it: as the user reads it (empty: unset), and whether a
+    // folder is there.
+    struct {
+        QString shown;
+        bool found = false;
+    } javaHome;
+    // ~/.zprofile sets JAVA_HOME with java_home, and that gives a Temurin JDK.
+    bool temurinByJavaHome = false;
 };
 
 // Writes a managed note about this Mac's toolchain into the instruction file of each AI
@@ -50,13 +58,22 @@ struct AgentEnvDoc {
 
     DetectedTools detectTools() const;
     Owners findOwners() const;
-    // An agent is present whose instruction file lacks the note, or holds one that says of
-    // the Mac what was not found now. Never fails.
-    bool isNeeded() const;
+    // What the agents' notes are, taken together: one is missing or says of the Mac what was
+    // not found now and may be brought up to date (`needed`); one says what was not found now,
+    // whether or not the user edited it (`stale`). Never fails.
+    struct NoteState {
+        bool needed = false;
+        bool stale = false;
+        bool operator==(const NoteState&) const = default;
+    };
+    NoteState noteState() const;
+    // An agent is present whose instruction file lacks the note, or holds one, unedited, that
+    // says of the Mac what was not found now. Never fails.
+    bool isNeeded() const { return noteState().needed; }
 
     // Appends the note to the file of each agent found, after a backup, or restates in it what
-    // was found where the note is there; a file that cannot be read is left alone. Never
-    // throws.
+    // was found where the note is there as we wrote it; a note the user edited and a file
+    // that cannot be read are left alone. Never throws.
     WriterReport document() const;
     // The note for what is installed; it ends with a line feed. `zprofile` and `zshrc` name
     // the start-up files zsh reads, as the user reads them.

@@ -20,6 +20,10 @@ MCPSection StageBodyModels::mcp(const StageScope& scope) const {
     return MCPSection(scope, context_.services.fs, context_.services.toolLocations);
 }
 
+GitSection StageBodyModels::git(const StageScope& scope) const {
+    return GitSection(scope, context_.services.fs);
+}
+
 ProjectSection StageBodyModels::project(const StageScope& scope) const {
     const auto& fs = context_.services.fs;
     const QString prompt =

@@ -2,6 +2,7 @@
 
 #include "ui/ScreenContext.h"
 #include "workflow/StageBodyPresenter.h"
+#include "workflow/stages/GitSection.h"
 #include "workflow/stages/LanguagesSection.h"
 #include "workflow/stages/MCPSection.h"
 #include "workflow/stages/ProjectSection.h"
@@ -19,6 +20,7 @@ public:
     LanguagesSection languages(const StageScope& scope) const;
     SkillsSection skills(const StageScope& scope) const;
     MCPSection mcp(const StageScope& scope) const;
+    GitSection git(const StageScope& scope) const;
     // The folder panel opens in ~/Documents and asks in the product's words.
     ProjectSection project(const StageScope& scope) const;
 

@@ -50,6 +50,10 @@ TEST(SharedStage, EachDomainJudgesAndOffersFixes) {
     refused.projectLookRefused = true;
     SetupProbeBundle docNeeded;
     docNeeded.agentDocNeeded = true;
+    SetupProbeBundle docStale = docNeeded; // a note of ours there no longer says what was found
+    docStale.agentDocStale = true;
+    SetupProbeBundle docEdited = docStale; // and the user edited it: theirs to change
+    docEdited.agentDocNeeded = false;
     SetupProbeBundle gitDone;
     gitDone.ghPresent = gitDone.gitIdentitySet = gitDone.ghAuthed = true;
     gitDone.gitUsesGhCredentials = true;
@@ -109,6 +113,10 @@ TEST(SharedStage, EachDomainJudgesAndOffersFixes) {
         {u"agent-docs"_s, newMac(), none, u"Your AI agent is set up"_s, C::ready, {}},
         {u"agent-docs"_s, newMac(), docNeeded, u"Tell your AI agent how your Mac is set up"_s,
          C::fixable, Fixes{Fix::documentEnvironment()}},
+        {u"agent-docs"_s, newMac(), docStale, u"Your AI agent's setup note is out of date"_s,
+         C::fixable, Fixes{Fix::documentEnvironment()}},
+        {u"agent-docs"_s, newMac(), docEdited, u"Your AI agent's setup note is out of date"_s,
+         C::fixable, Fixes{}},
         {u"project"_s, newMac(), none, u"Set up a project"_s, C::fixable,
          Fixes{Fix::createProject(ProjectTemplate::simple)}},
         {u"project"_s, developerMac(), none, u"Set up a project"_s, C::fixable,

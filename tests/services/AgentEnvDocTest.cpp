@@ -140,14 +140,45 @@ TEST(AgentEnvDocWriter, TheNoteNamesOnlyWhatIsInstalled) {
 }
 
 // Each language is said to be the manager's whose command a new terminal finds first on the
-// login shell's PATH: nvm's node, pyenv's python, mise only for what it gives.
+// login shell's PATH: nvm's node, pyenv's python, mise only for what it gives, and Java with
+// what JAVA_HOME names there, whatever ~/.zprofile says of it.
 TEST(AgentEnvDocWriter, TheNoteSaysWhoGivesEachLanguageInANewTerminal) {
     const QString nvm = kHome + "/.nvm/versions/node/v20.11.0/bin";
     const QString shims = kHome + "/.local/share/mise/shims";
+    const QString sdkman = kHome + "/.sdkman/candidates/java/current";
+    const QString temurin = "/Library/Java/JavaVirtualMachines/temurin-21.jdk/Contents/Home";
+    const QString mise = "- Node / Ruby: mise manages versions. `mise use node@<version>` / `mise "
+                         "use ruby@<version>` per project (writes `mise.toml`); `mise use -g "
+                         "<tool>@<version>` sets the global default.";
+    const QString uv = "- Python: uv owns Python. `uv python install <version>`, `uv venv` / "
+                       "`.venv`, `uv run`; pin per project with `uv python pin <version>`. Do not "
+                       "use a Homebrew or system `python` for projects.";
+    const QString brew = "- Homebrew is the base package manager (`brew`).";
     const struct {
         QString path;
         QStringList lines; // in order, the note's lines from its fifth
+        QString javaHome = {};
     } homes[] = {
+        // SDKMAN's lines, jenv's, a JAVA_HOME that names nothing, and our own Temurin step's.
+        {sdkman + "/bin:/usr/bin",
+         {brew, uv, mise,
+          "- Java: SDKMAN owns Java in a new terminal "
+          "(`~/.sdkman/candidates/java/current/bin/java`); use SDKMAN for its versions."},
+         sdkman},
+        {kHome + "/.jenv/shims:/usr/bin",
+         {brew, uv, mise,
+          "- Java: jenv owns Java in a new terminal (`~/.jenv/shims/java`); use jenv for its "
+          "versions."}},
+        {"/opt/homebrew/bin:/usr/bin",
+         {brew, uv, mise,
+          "- Java: `JAVA_HOME` is `/Library/Java/JavaVirtualMachines/temurin-17.jdk/Contents/"
+          "Home` in a new terminal, but there is no JDK there."},
+         "/Library/Java/JavaVirtualMachines/temurin-17.jdk/Contents/Home"},
+        {"/opt/homebrew/bin:/usr/bin",
+         {brew, uv, mise,
+          "- Java: Temurin JDK via Homebrew; `JAVA_HOME` is set with `/usr/libexec/java_home` "
+          "(use `-v <N>` to select a version)."},
+         temurin},
         {nvm + ":" + kHome + "/.pyenv/shims:" + kHome + "/.local/bin:/opt/homebrew/bin:/usr/bin",
          {"- Homebrew is the base package manager (`brew`).",
           "- Python: pyenv owns Python in a new terminal (`~/.pyenv/shims/python3`); use pyenv "
@@ -172,13 +203,17 @@ TEST(AgentEnvDocWriter, TheNoteSaysWhoGivesEachLanguageInANewTerminal) {
         SCOPED_TRACE(setup.path.toStdString());
         auto fs = std::make_shared<SandboxFileSystem>(kHome);
         fs->createFolder(kHome + "/.claude");
-        for (const QString& tool :
-             QStringList{nvm + "/node", shims + "/node", kHome + "/.pyenv/shims/python3",
-                         kHome + "/.local/bin/mise", kHome + "/.local/bin/uv",
-                         "/opt/homebrew/bin/brew", "/opt/homebrew/bin/python3", "/usr/bin/ruby"})
+        for (const QString& tool : QStringList{
+                 nvm + "/node", shims + "/node", kHome + "/.pyenv/shims/python3",
+                 kHome + "/.local/bin/mise", kHome + "/.local/bin/uv", "/opt/homebrew/bin/brew",
+                 "/opt/homebrew/bin/python3", "/usr/bin/ruby", "/usr/bin/java",
+                 sdkman + "/bin/java", kHome + "/.jenv/shims/java", temurin + "/bin/java"})
             fs->createExecutable(tool);
+        fs->createFile(kHome + "/.zprofile", "export JAVA_HOME=$(/usr/libexec/java_home)\n");
         ToolLocations locations = usualPlaces();
         locations.environment = {{"PATH", setup.path}, {"HOME", kHome}};
+        if (!setup.javaHome.isEmpty())
+            locations.environment.insert("JAVA_HOME", setup.javaHome);
         const AgentEnvDoc doc{fs, locations};
         const QStringList lines =
             AgentEnvDoc::render(doc.detectTools(), doc.findOwners()).split('\n');
@@ -189,23 +224,31 @@ TEST(AgentEnvDocWriter, TheNoteSaysWhoGivesEachLanguageInANewTerminal) {
             EXPECT_EQ(lines.mid(5, setup.lines.size()), setup.lines);
         }
 
-        // A note written before, with the fixed lines of old, says now what was found; the
-        // user's own lines, in it and around it, stay.
-        const auto withMine = [](const QString& note) {
-            return ("# Mine\n\n" + QString(note).replace("\n\nPATH", "\n- Go: mine\n\nPATH") +
-                    "\n- my own line\n")
-                .toUtf8();
-        };
-        const QByteArray old =
-            withMine(AgentEnvDoc::render(doc.detectTools(), {true, {}, {}, {}, false}));
-        const QByteArray now = withMine(lines.join('\n'));
-        fs->createFile(kClaudeMd, old);
-        EXPECT_EQ(doc.isNeeded(), now != old);
-        const WriterReport report = doc.document();
-        EXPECT_EQ(fs->contents(kClaudeMd), now);
-        EXPECT_EQ(fs->fileExists(kClaudeMd + ".bak"), now != old);
-        EXPECT_EQ(report.lines.value(0).startsWith("Brought the setup note for " + kClaudeLabel),
-                  now != old);
-        EXPECT_FALSE(doc.isNeeded());
+        // A note written before, with the fixed lines of old, says now what was found, the
+        // user's own lines around it kept. One the user edited (a line of theirs in it) is
+        // theirs: said to be stale, never rewritten.
+        AgentEnvDoc::Owners before;
+        before.temurinByJavaHome = true;
+        for (const bool edited : {true, false}) {
+            const auto withMine = [&](const QString& note) {
+                QString text = note;
+                if (edited)
+                    text.replace("\n\nPATH", "\n- Go: mine\n\nPATH");
+                return ("# Mine\n\n" + text + "\n- my own line\n").toUtf8();
+            };
+            const QByteArray old = withMine(AgentEnvDoc::render(doc.detectTools(), before));
+            const QByteArray now = withMine(lines.join('\n'));
+            fs->createFile(kClaudeMd, old);
+            const bool stale = now != old;
+            EXPECT_EQ(doc.noteState(), (AgentEnvDoc::NoteState{stale && !edited, stale})) << edited;
+            const WriterReport report = doc.document();
+            EXPECT_EQ(fs->contents(kClaudeMd), edited ? old : now);
+            EXPECT_EQ(fs->fileExists(kClaudeMd + ".bak"), stale && !edited);
+            EXPECT_EQ(
+                report.lines.value(0).startsWith("Brought the setup note for " + kClaudeLabel),
+                stale && !edited);
+            EXPECT_EQ(report.lines.value(0).endsWith("it was left as it is."), stale && edited);
+            EXPECT_FALSE(doc.isNeeded());
+        }
     }
 }

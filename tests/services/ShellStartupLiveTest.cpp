@@ -317,11 +317,22 @@ TEST(ToolFoldersLiveTest, WritersAndProbesFollowTheFoldersTheLoginShellExports) 
     qputenv("PATH", "/usr/bin:/bin:/usr/sbin:/sbin");
     for (const char* locale : {"LANG", "LC_ALL", "LC_CTYPE"}) // none, as launchd gives
         qunsetenv(locale);
-    home.put(u".zprofile"_s, "export PATH=" + QFile::encodeName(tools.dir()) + ":$PATH\n");
-    home.put(u".zshrc"_s,
-             "export CODEX_HOME=\"$HOME/codex home\" CLAUDE_CONFIG_DIR=$HOME/claude\n");
-    for (const QString& folder : {u"codex home"_s, u"claude"_s, u"skill"_s})
-        QDir(home.path()).mkdir(folder);
+    home.put(u".zprofile"_s, "export PATH=" + QFile::encodeName(tools.dir()) +
+                                 ":$PATH\n# JAVA_HOME: SDKMAN's, from ~/.zshrc\n");
+    // SDKMAN's lines, as its installer leaves them: Java is its in a new terminal.
+    home.put(u".zshrc"_s, "export CODEX_HOME=\"$HOME/codex home\" CLAUDE_CONFIG_DIR=$HOME/claude\n"
+                          "export SDKMAN_DIR=\"$HOME/.sdkman\"\n"
+                          "[[ -s \"$SDKMAN_DIR/bin/sdkman-init.sh\" ]] && source \"$SDKMAN_DIR/bin/"
+                          "sdkman-init.sh\"\n");
+    const QString sdkJava = u".sdkman/candidates/java/current/bin/java"_s;
+    for (const QString& folder :
+         {u"codex home"_s, u"claude"_s, u"skill"_s, u".sdkman/bin"_s, QFileInfo(sdkJava).path()})
+        QDir(home.path()).mkpath(folder);
+    home.put(u".sdkman/bin/sdkman-init.sh"_s,
+             "export JAVA_HOME=\"$SDKMAN_DIR/candidates/java/current\"\n"
+             "export PATH=\"$JAVA_HOME/bin:$PATH\"\n");
+    home.put(sdkJava, "#!/bin/sh\n");
+    QFile(home.file(sdkJava)).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     home.put(u"skill/SKILL.md"_s, "---\nname: probe\n---\n");
     // The services as the application builds them.
     const auto source = LoginShellRead::source(
@@ -366,6 +377,10 @@ TEST(ToolFoldersLiveTest, WritersAndProbesFollowTheFoldersTheLoginShellExports) 
               (QStringList{u"Documented your setup for Claude (~/claude/CLAUDE.md)."_s,
                            u"Documented your setup for Codex (~/codex home/AGENTS.md)."_s}));
     EXPECT_FALSE(doc.isNeeded());
+    EXPECT_TRUE(home.read(u"claude/CLAUDE.md"_s)
+                    .contains("\n- Java: SDKMAN owns Java in a new terminal (`~/" +
+                              sdkJava.toUtf8() + "`); use SDKMAN for its versions.\n"))
+        << home.read(u"claude/CLAUDE.md"_s).toStdString();
     EXPECT_FALSE(QDir(home.file(u".claude"_s)).exists() || QDir(home.file(u".codex"_s)).exists());
 }
 

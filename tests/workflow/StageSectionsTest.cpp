@@ -371,48 +371,63 @@ TEST(GitSection, TrimsSpacesAndTabsOnlyAndAsksOnlyForWhatIsMissing) {
     EXPECT_EQ(GitSection::trimmed("Ada\n"), "Ada\n");
 
     const SetupProbeBundle nothing;
-    EXPECT_FALSE(GitSection::canSetUp(nothing, " \t ", "ada@example.com"));
-    EXPECT_EQ(GitSection::fixes(nothing, "  Ada ", " ada@example.com"),
-              (QList<SetupRemediation>{SetupRemediation::installGh(),
-                                       SetupRemediation::configureGit("Ada", "ada@example.com"),
-                                       SetupRemediation::githubAuth()}));
+    EXPECT_FALSE(GitSection::canSetUp(nothing, " \t ", "ada@example.com", true));
+    // The identity first: a GitHub CLI that cannot be installed leaves it saved.
+    EXPECT_EQ(
+        GitSection::fixes(nothing, "  Ada ", " ada@example.com", true),
+        (QList<SetupRemediation>{SetupRemediation::configureGit("Ada", "ada@example.com"),
+                                 SetupRemediation::installGh(), SetupRemediation::githubAuth()}));
+    // Without Homebrew the GitHub CLI cannot come: only the identity, and only once typed.
+    EXPECT_TRUE(GitSection::waitsForHomebrew(nothing, false));
+    EXPECT_EQ(GitSection::fixes(nothing, "Ada", "ada@example.com", false),
+              QList<SetupRemediation>{SetupRemediation::configureGit("Ada", "ada@example.com")});
+    SetupProbeBundle named = nothing;
+    named.gitIdentitySet = true;
+    EXPECT_FALSE(GitSection::canSetUp(named, "", "", false));
+    EXPECT_TRUE(GitSection::canSetUp(named, "Ada", "ada@example.com", false));
     SetupProbeBundle partial = nothing; // a `gh` only ~/.zshrc's PATH finds is not installed again
     partial.loginShellPartial = true;
     SetupProbeBundle silent = nothing; // nor one that did not answer in time
     silent.unansweredPrograms = QStringList{"gh"};
     for (const auto& unseen : {partial, silent})
-        EXPECT_EQ(GitSection::fixes(unseen, "", ""),
+        EXPECT_EQ(GitSection::fixes(unseen, "", "", false),
                   QList<SetupRemediation>{SetupRemediation::githubAuth()});
     SetupProbeBundle identity;
     identity.gitIdentitySet = true;
     identity.ghPresent = true;
-    EXPECT_TRUE(GitSection::canSetUp(identity, "", ""));
-    EXPECT_EQ(GitSection::fixes(identity, "", ""),
+    EXPECT_TRUE(GitSection::canSetUp(identity, "", "", false));
+    EXPECT_EQ(GitSection::fixes(identity, "", "", false),
               QList<SetupRemediation>{SetupRemediation::githubAuth()});
     // Signed in, yet an HTTPS push would ask for a password: the sign-in step sets git up.
     identity.ghAuthed = true;
-    EXPECT_EQ(GitSection::fixes(identity, "", ""),
+    EXPECT_EQ(GitSection::fixes(identity, "", "", false),
               QList<SetupRemediation>{SetupRemediation::githubAuth()});
     identity.gitUsesGhCredentials = true;
-    EXPECT_TRUE(GitSection::fixes(identity, "", "").isEmpty());
+    EXPECT_TRUE(GitSection::fixes(identity, "", "", false).isEmpty());
     // git pushes through a helper of its own: the sign-in would only take GitHub from it.
     identity.ghAuthed = identity.gitUsesGhCredentials = false;
     identity.gitHasGitHubCredential = true;
-    EXPECT_TRUE(GitSection::fixes(identity, "", "").isEmpty());
+    EXPECT_TRUE(GitSection::fixes(identity, "", "", false).isEmpty());
     EXPECT_EQ(GitSection::identityNote(identity),
               "Your Git name and email are already set, and Git already signs in to GitHub.");
 
     SetupStageFixture f(Kind::newAppleSilicon);
     f.show("git");
-    GitSection section(f.scope("git"));
+    GitSection section(f.scope("git"), f.mac.fs());
+    section.readDisk();
     section.setName(" Ada\t");
     section.setUp();
     EXPECT_FALSE(f.model->pendingInstall()) << "no e-mail yet";
     section.setEmail("ada@example.com ");
     section.setUp();
-    EXPECT_EQ(
-        f.model->pendingInstall(),
-        (Pending{"git", "Set up Git with GitHub",
-                 GitSection::fixes(*f.model->probes(), "Ada", "ada@example.com"), false, "git"}));
+    // No Homebrew on this Mac: the identity alone is saved, in its own words.
+    EXPECT_EQ(f.model->pendingInstall(),
+              (Pending{"git",
+                       "Save your Git name and email",
+                       {SetupRemediation::configureGit("Ada", "ada@example.com")},
+                       false,
+                       "git"}));
+    EXPECT_TRUE(section.homebrewNote().endsWith("install Homebrew first to sign in, or skip."));
+    EXPECT_TRUE(section.offersHomebrewFirst());
     EXPECT_EQ(f.selections.gitName, " Ada\t") << "the typed text is kept as typed";
 }

@@ -6,6 +6,18 @@ namespace tovr {
 SharedStage agentDocsStage() {
     return {StageID::agentDocs,
             [](const SystemProfile&, const SetupProbeBundle& probes) {
+                // A note there that no longer says how the Mac is set up: said, and the user
+                // chooses; one they edited is theirs to change.
+                if (probes.agentDocStale)
+                    return SharedStage::fixable(
+                        "Your AI agent's setup note is out of date",
+                        probes.agentDocNeeded
+                            ? "The note in your agent's instructions (CLAUDE.md / AGENTS.md) no "
+                              "longer says how your tools are set up. We'll bring its lines up "
+                              "to date, after a backup; or skip to keep it as it is."
+                            : "The note in your agent's instructions (CLAUDE.md / AGENTS.md) no "
+                              "longer says how your tools are set up. You've edited it, so we "
+                              "leave it to you: update its lines yourself, or skip.");
                 return SharedStage::verdict(
                     !probes.agentDocNeeded, "Your AI agent is set up",
                     "Your agent's instructions already describe how your tools are configured.",

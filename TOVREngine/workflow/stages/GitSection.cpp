@@ -7,7 +7,8 @@
 
 namespace tovr {
 
-GitSection::GitSection(StageScope scope) : scope_(std::move(scope)) {}
+GitSection::GitSection(StageScope scope, std::shared_ptr<FileSystemOperating> fs)
+    : scope_(scope), homebrew_(std::move(scope), std::move(fs)) {}
 
 void GitSection::setName(const QString& name) {
     if (scope_.selections)
@@ -35,9 +36,23 @@ QString GitSection::setUpTitle() {
     return gitSetUpWords();
 }
 
+QString GitSection::buttonTitle() const {
+    return waitsForHomebrew() ? SetupRemediation::configureGit({}, {}).title() : setUpTitle();
+}
+
+QString GitSection::homebrewNote() const {
+    if (!waitsForHomebrew())
+        return {};
+    const QString why = QStringLiteral("Signing in to GitHub needs the GitHub CLI, which installs "
+                                       "with Homebrew, and Homebrew isn't installed yet. ");
+    return why + (showsFields() ? QStringLiteral("Your name and email can be saved now; install "
+                                                 "Homebrew first to sign in, or skip.")
+                                : QStringLiteral("Install Homebrew first, or skip."));
+}
+
 void GitSection::setUp() {
     if (canSetUp())
-        scope_.requestInstall(QStringLiteral("git"), setUpTitle(), fixes(), false);
+        scope_.requestInstall(QStringLiteral("git"), buttonTitle(), fixes(), false);
 }
 
 QString GitSection::trimmed(const QString& text) {
@@ -53,23 +68,41 @@ QString GitSection::identityNote(const SetupProbeBundle& probes) {
                                 "finish.");
 }
 
-bool GitSection::canSetUp(const SetupProbeBundle& probes, const QString& name,
-                          const QString& email) {
-    return probes.gitIdentitySet || (!trimmed(name).isEmpty() && !trimmed(email).isEmpty());
+namespace {
+
+// A `gh` the probe could not see (a partial read, or it did not answer) is not installed again.
+bool needsGh(const SetupProbeBundle& probes) {
+    return !probes.ghPresent && !probes.loginShellPartial &&
+           !probes.unansweredPrograms.contains(QStringLiteral("gh"));
+}
+
+} // namespace
+
+bool GitSection::waitsForHomebrew(const SetupProbeBundle& probes, bool homebrewInstalled) {
+    return !homebrewInstalled && needsGh(probes) && !probes.gitPushesToGitHub();
+}
+
+bool GitSection::canSetUp(const SetupProbeBundle& probes, const QString& name, const QString& email,
+                          bool homebrewInstalled) {
+    const bool typed = !trimmed(name).isEmpty() && !trimmed(email).isEmpty();
+    // Waiting for Homebrew, only the identity can be saved.
+    if (waitsForHomebrew(probes, homebrewInstalled))
+        return typed;
+    return probes.gitIdentitySet || typed;
 }
 
 QList<SetupRemediation> GitSection::fixes(const SetupProbeBundle& probes, const QString& name,
-                                          const QString& email) {
+                                          const QString& email, bool homebrewInstalled) {
     QList<SetupRemediation> fixes;
-    // A `gh` the probe could not see (a partial read, or it did not answer) is not installed
-    // again.
-    if (!probes.ghPresent && !probes.loginShellPartial &&
-        !probes.unansweredPrograms.contains(QStringLiteral("gh")))
-        fixes.append(SetupRemediation::installGh());
+    // The identity first: it is saved whatever becomes of the GitHub CLI and the sign-in.
     const QString trimmedName = trimmed(name);
     const QString trimmedEmail = trimmed(email);
     if (!trimmedName.isEmpty() && !trimmedEmail.isEmpty())
         fixes.append(SetupRemediation::configureGit(trimmedName, trimmedEmail));
+    if (waitsForHomebrew(probes, homebrewInstalled))
+        return fixes;
+    if (needsGh(probes))
+        fixes.append(SetupRemediation::installGh());
     // Signed in already, the sign-in only makes git use gh; a git that pushes keeps its way.
     if (!probes.gitPushesToGitHub())
         fixes.append(SetupRemediation::githubAuth());

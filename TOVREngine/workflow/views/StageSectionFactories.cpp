@@ -67,7 +67,7 @@ constexpr std::array<SectionFactoryEntry, std::variant_size_v<Kinds>> sectionFac
         return new MCPSectionView(in.models.mcp(in.scope), in.context.urlOpener, in.parent);
     }),
     entry<Kind::GitActions>([](const Kind&, const SectionInputs& in) -> StageSectionView* {
-        return new GitSectionView(in.scope, in.context.urlOpener, in.parent);
+        return new GitSectionView(in.models.git(in.scope), in.context.urlOpener, in.parent);
     }),
 }};
 

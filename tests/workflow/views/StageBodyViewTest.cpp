@@ -42,6 +42,7 @@ struct Body {
 // fields nor takes the focus from them.
 TEST(StageBodyView, GitFieldsKeepTextAndFocusAcrossModelChanges) {
     SetupStageFixture f(Kind::newAppleSilicon);
+    f.mac.fs()->createExecutable("/opt/homebrew/bin/brew"); // so GitHub can be signed in to
     f.selections.gitEmail = "ada@example.com";
     Body body(f, "git");
     auto* name = findVisible<QLineEdit>(&body.view, "git-name");

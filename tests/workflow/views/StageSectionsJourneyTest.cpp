@@ -71,18 +71,20 @@ void toggleThroughAccessibility(QWidget* page, const QString& name) {
 } // namespace
 
 // Boxes ticked and unticked through the accessibility tree are what each section installs:
-// the apps, the languages, the skills and the MCP servers (whose key field then shows).
+// the apps, the languages, the skills and the MCP servers (whose key field then shows); before
+// Homebrew, the Git page offers what can work without it.
 TEST(StageSectionsJourney, ChoicesChangedThroughTheAccessibilityTreeAreWhatIsInstalled) {
     ScopedProductConfig product(cliProduct());
     RecordedTelemetry telemetry;
     const DemoMac demo(testDemoOptions(std::chrono::milliseconds(100)));
-    {
-        // With Homebrew, so that the sections show rather than the banner.
+    // Installs `fix` on the demo Mac behind the window's back.
+    const auto install = [&](const SetupRemediation& fix) {
         WorkerTask task;
         SetupRemediationRunner::live(demo.services())
             .run(
-                SetupRemediation::installHomebrew(), QString(), [](const StreamEvent&) {}, task);
-    }
+                fix, QString(), [](const StreamEvent&) {}, task);
+    };
+    install(SetupRemediation::installCommandLineTools()); // git, and no Homebrew yet
     TestScreenContext ctx(demo.services(), demo.environment());
     SetupWorkflowView window(ctx.context);
     window.resize(720, 720);
@@ -119,6 +121,38 @@ TEST(StageSectionsJourney, ChoicesChangedThroughTheAccessibilityTreeAreWhatIsIns
     EXPECT_FALSE(findVisible<QPushButton>(window.currentPage(), "add-skills")->isEnabled());
     EXPECT_TRUE(focusComesTo(&window, "stage-skip"));
     saveScreenshot(&window, "stage-skills-no-agent");
+
+    // No Homebrew, so no GitHub CLI: the Git page says so, points to Homebrew and saves the
+    // name and email on their own, a sign-in that cannot come notwithstanding.
+    model->setStep(Step::stage("git"));
+    QLineEdit* gitName = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        return window.currentPage() &&
+               (gitName = findVisible<QLineEdit>(window.currentPage(), "git-name"));
+    }));
+    EXPECT_NE(findVisible(window.currentPage(), "git-homebrew-missing"), nullptr);
+    EXPECT_NE(findVisible(window.currentPage(), "git-install-homebrew-first"), nullptr);
+    QTest::keyClicks(gitName, "Ada Lovelace");
+    QTest::keyClicks(findVisible<QLineEdit>(window.currentPage(), "git-email"), "ada@example.com");
+    auto* saveIdentity = findVisible<QPushButton>(window.currentPage(), "setup-git");
+    ASSERT_TRUE(saveIdentity && saveIdentity->isEnabled());
+    EXPECT_EQ(saveIdentity->text(), "Save your Git name and email");
+    saveScreenshot(&window, "stage-git-no-homebrew");
+    clickButton(window.currentPage(), "setup-git");
+    ASSERT_TRUE(model->pendingInstall());
+    EXPECT_EQ(
+        model->pendingInstall()->remediations,
+        QList<SetupRemediation>{SetupRemediation::configureGit("Ada Lovelace", "ada@example.com")});
+    ASSERT_TRUE(spinUntil([&] {
+        auto* sheet = window.findChild<QDialog*>("setup-action-sheet");
+        auto* done = sheet ? findVisible<QPushButton>(sheet, "setup-action-continue") : nullptr;
+        if (done && done->isEnabled())
+            done->click();
+        return !model->pendingInstall();
+    }));
+    EXPECT_TRUE(
+        demo.fs()->contents(demo.fs()->homeDirectory() + "/.gitconfig").contains("Ada Lovelace"));
+    install(SetupRemediation::installHomebrew()); // so that the sections show, not the banner
     demo.fs()->createFolder(demo.fs()->homeDirectory() + "/.codex");
 
     struct Section {

@@ -31,9 +31,9 @@ QLineEdit* makeField(const QString& name, const QString& placeholder, const QStr
 
 } // namespace
 
-GitSectionView::GitSectionView(StageScope scope, std::shared_ptr<URLOpening> urlOpener,
+GitSectionView::GitSectionView(GitSection section, std::shared_ptr<URLOpening> urlOpener,
                                QWidget* parent)
-    : StageSectionView(parent), section_(std::move(scope)) {
+    : StageSectionView(parent), section_(std::move(section)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
@@ -53,10 +53,17 @@ GitSectionView::GitSectionView(StageScope scope, std::shared_ptr<URLOpening> url
     note_ = makePlainLabel(section_.identityNote(), TextStyle::footnote, this);
     applySecondaryStyle(note_);
     layout->addWidget(note_);
+    homebrewNote_ = makePlainLabel(QString(), TextStyle::callout, this);
+    homebrewNote_->setObjectName(QStringLiteral("git-homebrew-missing"));
+    applySecondaryStyle(homebrewNote_);
+    layout->addWidget(homebrewNote_);
 
-    setUp_ = makeButton(GitSection::setUpTitle(), ButtonRole::prominent,
-                        QStringLiteral("setup-git"), this);
+    setUp_ = makeButton(section_.buttonTitle(), ButtonRole::prominent, QStringLiteral("setup-git"),
+                        this);
     layout->addWidget(setUp_);
+    homebrewFirst_ = makeButton(QStringLiteral("Install Homebrew first"), ButtonRole::bordered,
+                                QStringLiteral("git-install-homebrew-first"), this);
+    layout->addWidget(homebrewFirst_);
     layout->addSpacing(2);
     auto* account = makeButton(QString::fromUtf8("Create a GitHub account →"), ButtonRole::link,
                                QStringLiteral("git-create-account"), this);
@@ -72,6 +79,8 @@ GitSectionView::GitSectionView(StageScope scope, std::shared_ptr<URLOpening> url
         renderState();
     });
     connect(setUp_, &QPushButton::clicked, this, [this] { section_.setUp(); });
+    connect(homebrewFirst_, &QPushButton::clicked, this,
+            [this] { section_.installHomebrewFirst(); });
     connect(account, &QPushButton::clicked, this, [urlOpener] {
         if (urlOpener)
             urlOpener->open(GitSection::accountURL());
@@ -90,7 +99,15 @@ void GitSectionView::renderState() {
     fields_->setVisible(showsFields);
     note_->setText(section_.identityNote());
     note_->setVisible(!showsFields);
+    const QString homebrewNote = section_.homebrewNote();
+    stagerows::setTextQuietly(homebrewNote_, homebrewNote);
+    homebrewNote_->setVisible(!homebrewNote.isEmpty());
+    setUp_->setText(section_.buttonTitle());
+    // Waiting for Homebrew with the identity set, nothing here can act.
+    setUp_->setVisible(showsFields || !section_.waitsForHomebrew());
     setUp_->setEnabled(canAct_ && section_.canSetUp());
+    homebrewFirst_->setVisible(section_.offersHomebrewFirst());
+    homebrewFirst_->setEnabled(canAct_);
 }
 
 } // namespace tovr

@@ -16,10 +16,11 @@ class GitSectionView : public StageSectionView {
     Q_OBJECT
 
 public:
-    GitSectionView(StageScope scope, std::shared_ptr<URLOpening> urlOpener,
+    GitSectionView(GitSection section, std::shared_ptr<URLOpening> urlOpener,
                    QWidget* parent = nullptr);
 
     void render(const QList<SetupRemediation>& fixes, bool canAct) override;
+    DiskRead diskRead() override { return section_.diskRead(); }
 
 private:
     void renderState();
@@ -29,7 +30,9 @@ private:
     QLineEdit* name_ = nullptr;
     QLineEdit* email_ = nullptr;
     QLabel* note_ = nullptr;
+    QLabel* homebrewNote_ = nullptr;
     QPushButton* setUp_ = nullptr;
+    QPushButton* homebrewFirst_ = nullptr;
     bool canAct_ = false;
 };
 
