@@ -158,8 +158,8 @@ QString MCPConfigWriter::claudeSettingsFile() const {
     return fs->fileExists(older) ? older : locations.claudeJson(home);
 }
 
-std::optional<QString> MCPConfigWriter::whyClaudeCodeLacks(const QString& slug,
-                                                           bool* tooLarge) const {
+std::optional<QString> MCPConfigWriter::whyClaudeCodeLacks(const QString& slug, bool* tooLarge,
+                                                           const QString& address) const {
     const QString file = claudeSettingsFile();
     const QString shown = shownFromHome(*fs, file);
     bool folder = false;
@@ -178,9 +178,13 @@ std::optional<QString> MCPConfigWriter::whyClaudeCodeLacks(const QString& slug,
         return shown + QStringLiteral(" can't be read: ") + e.description();
     }
     const QJsonValue servers = doc.object().value(QStringLiteral("mcpServers"));
-    if (doc.isObject() && servers.isObject() && servers.toObject().contains(slug))
-        return std::nullopt;
-    return shown + QStringLiteral(" doesn't list it");
+    if (!doc.isObject() || !servers.isObject() || !servers.toObject().contains(slug))
+        return shown + QStringLiteral(" doesn't list it");
+    // The key is in the address: one listed with another address is not what was given.
+    const QJsonValue url = servers.toObject().value(slug).toObject().value(QStringLiteral("url"));
+    if (!address.isEmpty() && url.toString() != address)
+        return shown + QStringLiteral(" lists it with another address");
+    return std::nullopt;
 }
 
 bool MCPConfigWriter::claudeCodeHolds(const QString& slug) const {
@@ -279,7 +283,7 @@ MCPConfigWriter::ClaudeCodeResult MCPConfigWriter::addToClaudeCode(const MCPServ
         // folder, say): only its file tells.
         bool unchecked = false;
         const auto lacking =
-            toolExit == 0 ? whyClaudeCodeLacks(server.slug, &unchecked) : std::nullopt;
+            toolExit == 0 ? whyClaudeCodeLacks(server.slug, &unchecked, address) : std::nullopt;
         if (unchecked) {
             // Claude Code writes its file whatever its size; what is too large to read here
             // is not taken for a failure.

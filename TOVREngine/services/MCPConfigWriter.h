@@ -75,7 +75,9 @@ private:
     QString claudeSettingsFile() const;
     // Why Claude Code's settings file does not register the server, or nothing when it does.
     // `tooLarge`, when given, tells a file too large to read here, whose answer is unknown.
-    std::optional<QString> whyClaudeCodeLacks(const QString& slug, bool* tooLarge = nullptr) const;
+    // With an `address`, the server must be registered at that address.
+    std::optional<QString> whyClaudeCodeLacks(const QString& slug, bool* tooLarge = nullptr,
+                                              const QString& address = {}) const;
     bool claudeCodeHolds(const QString& slug) const;
     // Codex's config.toml parses and has the server's table.
     bool codexConfigHolds(const QString& slug) const;
