@@ -128,6 +128,9 @@ TEST(DemoMac, HomebrewFixStreamsThenTheMacHasHomebrew) {
     // The shell step's checks are answered as a new terminal of this Mac answers them.
     const FixRun configured = runFix(runner, SetupRemediation::configureShell());
     EXPECT_EQ(configured.code, 0) << configured.lines.join('\n').toStdString();
+    // Again, over the ~/.env the first run wrote: it reads clean.
+    const FixRun again = runFix(runner, SetupRemediation::configureShell());
+    EXPECT_EQ(again.code, 0) << again.lines.join('\n').toStdString();
 }
 
 // The bundled example projects are copied from the application's own resources.
