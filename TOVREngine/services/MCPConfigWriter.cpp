@@ -191,6 +191,16 @@ bool MCPConfigWriter::claudeCodeHolds(const QString& slug) const {
     return !whyClaudeCodeLacks(slug);
 }
 
+std::optional<QString> MCPConfigWriter::codexServerURL(const QString& slug) const {
+    const QString path = codexConfigPath(locations.codexHome(fs->homeDirectory()));
+    try {
+        return fs->fileExists(path) ? CodexConfig::parse(fs->readData(path)).serverURL(slug)
+                                    : std::nullopt;
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+
 bool MCPConfigWriter::codexConfigHolds(const QString& slug) const {
     const QString path = codexConfigPath(locations.codexHome(fs->homeDirectory()));
     try {
@@ -347,8 +357,25 @@ WriterReport MCPConfigWriter::addServer(const MCPServer& server,
                 (claudeCodeHasIt ? QStringLiteral(" — the Code tab already has it.")
                                  : QStringLiteral(".")));
 
+    // A key reaches each agent as given: one that already had the server at another address
+    // was left as it was, without the key.
+    bool keyLeftOut = false;
+    if (address != server.url) {
+        bool tooLarge = false;
+        if (claude.holds && whyClaudeCodeLacks(server.slug, &tooLarge, address) && !tooLarge) {
+            log.add(name + QStringLiteral(" was already in Claude Code at another address — left "
+                                          "as is, without the key you gave."));
+            keyLeftOut = true;
+        }
+        if (codex.codexPresent && codex.succeeded && codexServerURL(server.slug) != address) {
+            log.add(server.slug + QStringLiteral(" was already in your Codex config at another "
+                                                 "address — left as is, without the key you "
+                                                 "gave."));
+            keyLeftOut = true;
+        }
+    }
     if (claudeReached || codex.codexPresent) {
-        const bool failed = claude.failed || (codex.codexPresent && !codex.succeeded);
+        const bool failed = claude.failed || (codex.codexPresent && !codex.succeeded) || keyLeftOut;
         if (failed)
             log.fail();
         else if (server.connection.as<MCPServer::Connection::OAuth>())

@@ -81,6 +81,8 @@ private:
     bool claudeCodeHolds(const QString& slug) const;
     // Codex's config.toml parses and has the server's table.
     bool codexConfigHolds(const QString& slug) const;
+    // The address Codex's config gives the server, when it parses and gives one.
+    std::optional<QString> codexServerURL(const QString& slug) const;
     // The `claude` a terminal runs, as a full path: Claude Code's local install that its
     // alias names, one in Homebrew's folders, else the one the login shell finds; absent
     // when there is none.

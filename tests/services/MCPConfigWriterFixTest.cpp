@@ -201,6 +201,15 @@ TEST(MCPConfigWriterFix, AServerClaudeCodeAlreadyHasIsNotHandedToItAgain) {
                                      "Added search to your Codex config."},
                                     true}));
     EXPECT_EQ(process.calls().size(), 0);
+    // With a key, what each already had is not what was asked for: left as is, and said.
+    EXPECT_EQ(MCPConfigWriter(fs, usualPlaces()).addServer(keyed(), "sk-0123", process),
+              (WriterReport{{"Web Search is already in Claude Code — left as is.",
+                             "search is already in your Codex config — left as is.",
+                             "Web Search was already in Claude Code at another address — left as "
+                             "is, without the key you gave.",
+                             "search was already in your Codex config at another address — left "
+                             "as is, without the key you gave."},
+                            false}));
 }
 
 TEST(MCPConfigWriterFix, TheDesktopNoteSaysTheCodeTabHasItOnlyWhenItDoes) {
