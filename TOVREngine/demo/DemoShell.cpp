@@ -263,6 +263,20 @@ DemoReply DemoShell::shellProgram(const QStringList& args, const QByteArray& inp
                     QStringLiteral("status=0") + nul + nonce + nul);
         return reply;
     }
+    // The ~/.env check: lines of NAME=value, each perhaps exported, read clean; anything else
+    // is an error, as zsh would report one.
+    if (text == ZshrcPreflight::envCheckScript()) {
+        static const QRegularExpression clean(
+            QStringLiteral("^(export\\s+)?[A-Za-z_][A-Za-z0-9_]*="));
+        DemoReply reply;
+        for (const QString& raw : QString::fromUtf8(fs_->contents(args.value(at + 2))).split(u'\n'))
+            if (const QString line = raw.trimmed();
+                !line.isEmpty() && !line.startsWith(u'#') && !clean.match(line).hasMatch()) {
+                reply.lines.append({QStringLiteral("errors"), true, 0});
+                break;
+            }
+        return reply;
+    }
     Context context = login ? loginContext() : applicationContext();
     context.input = input; // the script's commands share the shell's standard input
     return script(text, context);

@@ -48,8 +48,15 @@ QString ProbeRunner::programName(const QString& executable, const QStringList& a
         QStringLiteral("echo"),  QStringLiteral("command"), QStringLiteral("type"),
         QStringLiteral("print"), QStringLiteral("printf"),  QStringLiteral("cd"),
         QStringLiteral("true"),  QStringLiteral("false"),   QStringLiteral("exit")};
+    // Assignments before a command set its environment: the program is the word after them.
+    static const QRegularExpression assignment(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*="));
     const auto programOf = [&](const QString& part) {
-        const QString word = part.trimmed().section(u' ', 0, 0);
+        QString word;
+        for (const QString& each : part.split(u' ', Qt::SkipEmptyParts))
+            if (!assignment.match(each).hasMatch()) {
+                word = each;
+                break;
+            }
         return word.isEmpty() || word.contains(u'$') || builtins.contains(word)
                    ? QString()
                    : QFileInfo(word).fileName();

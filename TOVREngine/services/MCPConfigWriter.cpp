@@ -158,8 +158,8 @@ QString MCPConfigWriter::claudeSettingsFile() const {
     return fs->fileExists(older) ? older : locations.claudeJson(home);
 }
 
-std::optional<QString> MCPConfigWriter::whyClaudeCodeLacks(const QString& slug,
-                                                           bool* tooLarge) const {
+std::optional<QString> MCPConfigWriter::whyClaudeCodeLacks(const QString& slug, bool* tooLarge,
+                                                           const QString& address) const {
     const QString file = claudeSettingsFile();
     const QString shown = shownFromHome(*fs, file);
     bool folder = false;
@@ -178,13 +178,27 @@ std::optional<QString> MCPConfigWriter::whyClaudeCodeLacks(const QString& slug,
         return shown + QStringLiteral(" can't be read: ") + e.description();
     }
     const QJsonValue servers = doc.object().value(QStringLiteral("mcpServers"));
-    if (doc.isObject() && servers.isObject() && servers.toObject().contains(slug))
-        return std::nullopt;
-    return shown + QStringLiteral(" doesn't list it");
+    if (!doc.isObject() || !servers.isObject() || !servers.toObject().contains(slug))
+        return shown + QStringLiteral(" doesn't list it");
+    // The key is in the address: one listed with another address is not what was given.
+    const QJsonValue url = servers.toObject().value(slug).toObject().value(QStringLiteral("url"));
+    if (!address.isEmpty() && url.toString() != address)
+        return shown + QStringLiteral(" lists it with another address");
+    return std::nullopt;
 }
 
 bool MCPConfigWriter::claudeCodeHolds(const QString& slug) const {
     return !whyClaudeCodeLacks(slug);
+}
+
+std::optional<QString> MCPConfigWriter::codexServerURL(const QString& slug) const {
+    const QString path = codexConfigPath(locations.codexHome(fs->homeDirectory()));
+    try {
+        return fs->fileExists(path) ? CodexConfig::parse(fs->readData(path)).serverURL(slug)
+                                    : std::nullopt;
+    } catch (const Error&) {
+        return std::nullopt;
+    }
 }
 
 bool MCPConfigWriter::codexConfigHolds(const QString& slug) const {
@@ -279,7 +293,7 @@ MCPConfigWriter::ClaudeCodeResult MCPConfigWriter::addToClaudeCode(const MCPServ
         // folder, say): only its file tells.
         bool unchecked = false;
         const auto lacking =
-            toolExit == 0 ? whyClaudeCodeLacks(server.slug, &unchecked) : std::nullopt;
+            toolExit == 0 ? whyClaudeCodeLacks(server.slug, &unchecked, address) : std::nullopt;
         if (unchecked) {
             // Claude Code writes its file whatever its size; what is too large to read here
             // is not taken for a failure.
@@ -343,8 +357,25 @@ WriterReport MCPConfigWriter::addServer(const MCPServer& server,
                 (claudeCodeHasIt ? QStringLiteral(" — the Code tab already has it.")
                                  : QStringLiteral(".")));
 
+    // A key reaches each agent as given: one that already had the server at another address
+    // was left as it was, without the key.
+    bool keyLeftOut = false;
+    if (address != server.url) {
+        bool tooLarge = false;
+        if (claude.holds && whyClaudeCodeLacks(server.slug, &tooLarge, address) && !tooLarge) {
+            log.add(name + QStringLiteral(" was already in Claude Code at another address — left "
+                                          "as is, without the key you gave."));
+            keyLeftOut = true;
+        }
+        if (codex.codexPresent && codex.succeeded && codexServerURL(server.slug) != address) {
+            log.add(server.slug + QStringLiteral(" was already in your Codex config at another "
+                                                 "address — left as is, without the key you "
+                                                 "gave."));
+            keyLeftOut = true;
+        }
+    }
     if (claudeReached || codex.codexPresent) {
-        const bool failed = claude.failed || (codex.codexPresent && !codex.succeeded);
+        const bool failed = claude.failed || (codex.codexPresent && !codex.succeeded) || keyLeftOut;
         if (failed)
             log.fail();
         else if (server.connection.as<MCPServer::Connection::OAuth>())

@@ -75,10 +75,14 @@ private:
     QString claudeSettingsFile() const;
     // Why Claude Code's settings file does not register the server, or nothing when it does.
     // `tooLarge`, when given, tells a file too large to read here, whose answer is unknown.
-    std::optional<QString> whyClaudeCodeLacks(const QString& slug, bool* tooLarge = nullptr) const;
+    // With an `address`, the server must be registered at that address.
+    std::optional<QString> whyClaudeCodeLacks(const QString& slug, bool* tooLarge = nullptr,
+                                              const QString& address = {}) const;
     bool claudeCodeHolds(const QString& slug) const;
     // Codex's config.toml parses and has the server's table.
     bool codexConfigHolds(const QString& slug) const;
+    // The address Codex's config gives the server, when it parses and gives one.
+    std::optional<QString> codexServerURL(const QString& slug) const;
     // The `claude` a terminal runs, as a full path: Claude Code's local install that its
     // alias names, one in Homebrew's folders, else the one the login shell finds; absent
     // when there is none.

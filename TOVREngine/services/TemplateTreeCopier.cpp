@@ -83,6 +83,12 @@ WriterReport TemplateTreeCopier::createProject(const QString& templateDir,
     QStringList kept;
 
     if (!mergeIntoExisting) {
+        // Only a folder is a project: anything else in its place is named, and left.
+        if (entryExists(*fs, destination) && !isFolder(*fs, destination))
+            return {{QStringLiteral("Couldn't create the project at ") + shown +
+                     QStringLiteral(": a file of that name is there, not a folder — leaving it "
+                                    "as is.")},
+                    false};
         if (entryExists(*fs, destination))
             return {{QStringLiteral("A project already exists at ") + shown +
                      QStringLiteral(" — leaving it as is.")},

@@ -44,17 +44,7 @@ QString ZshrcPreflight::envFileProblem(ProcessRunning& shell, const FileSystemOp
     const QString mark = QString::number(QRandomGenerator::system()->generate64(), 36);
     const TimeLimitedRun run = TimeLimitedRun::run(
         shell, QStringLiteral("/bin/zsh"),
-        {QStringLiteral("-f"), QStringLiteral("-c"),
-         QStringLiteral("/bin/zsh -f -n -- \"$1\" || exit 2\n"
-                        "errors=$(/usr/bin/mktemp) || exit 3\n"
-                        "{ set -a; source \"$1\"; } </dev/null >/dev/null 2>\"$errors\"\n"
-                        "[[ -s $errors ]] && print -r -- 'errors' >&2; /bin/rm -f -- \"$errors\"\n"
-                        "zmodload zsh/parameter 2>/dev/null\n"
-                        "for job in ${(v)jobstates}; do\n"
-                        "  for p in ${${(s.:.)job}[3,-1]}; do kill -KILL ${p%%=*}; done\n"
-                        "done 2>/dev/null\n"
-                        "kill -KILL -- -$$ 2>/dev/null\n"),
-         QStringLiteral("zsh"), path},
+        {QStringLiteral("-f"), QStringLiteral("-c"), envCheckScript(), QStringLiteral("zsh"), path},
         childEnvironment(shell, {{QString::fromLatin1(kRunMark), mark}}), kLimit);
     endProcessesCarrying(QString::fromLatin1(kRunMark), mark);
     if (run.tookTooLong)
@@ -68,6 +58,20 @@ QString ZshrcPreflight::envFileProblem(ProcessRunning& shell, const FileSystemOp
                               "would show them. Write each line of ~/.env as export "
                               "NAME='value', then run this step again.");
     return {};
+}
+
+const QString& ZshrcPreflight::envCheckScript() {
+    static const QString script =
+        QStringLiteral("/bin/zsh -f -n -- \"$1\" || exit 2\n"
+                       "errors=$(/usr/bin/mktemp) || exit 3\n"
+                       "{ set -a; source \"$1\"; } </dev/null >/dev/null 2>\"$errors\"\n"
+                       "[[ -s $errors ]] && print -r -- 'errors' >&2; /bin/rm -f -- \"$errors\"\n"
+                       "zmodload zsh/parameter 2>/dev/null\n"
+                       "for job in ${(v)jobstates}; do\n"
+                       "  for p in ${${(s.:.)job}[3,-1]}; do kill -KILL ${p%%=*}; done\n"
+                       "done 2>/dev/null\n"
+                       "kill -KILL -- -$$ 2>/dev/null\n");
+    return script;
 }
 
 const QString& ZshrcPreflight::completionAuditScript() {

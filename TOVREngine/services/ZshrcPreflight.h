@@ -35,6 +35,8 @@ struct ZshrcPreflight {
     // ("compinit=1", "status=1", "dir=…", "file=…"), so that nothing a start-up file prints
     // and no name, whatever it holds, is taken for another.
     static const QString& completionAuditScript();
+    // The ~/.env check's script: `zsh -f -c script zsh path`.
+    static const QString& envCheckScript();
 };
 
 } // namespace tovr

@@ -7,6 +7,7 @@
 #include "model/catalogues/LanguageRow.h"
 #include "model/catalogues/ProjectTemplate.h"
 #include "platform/Error.h"
+#include "platform/FileChecks.h"
 #include "platform/ProbeRunner.h"
 #include "services/GitSetup.h"
 #include "services/MCPConfigWriter.h"
@@ -232,7 +233,7 @@ QStringList SetupFlowModel::exampleProjectFoldersIn(FileSystemOperating& fs) {
     const QString documents = fs.homeDirectory() + QStringLiteral("/Documents/");
     for (ProjectTemplate projectTemplate : allProjectTemplates) {
         const QString folder = documents + TemplateTreeCopier::folderName(projectTemplate);
-        if (fs.fileExists(folder))
+        if (isFolder(fs, folder))
             folders << folder;
     }
     return folders;

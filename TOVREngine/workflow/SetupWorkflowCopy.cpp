@@ -4,6 +4,23 @@
 
 namespace tovr::SetupWorkflowCopy {
 
+namespace {
+
+// After a failed check: the Command Line Tools the user skipped, which the check needs first,
+// said in words rather than left to the check's own error.
+QString skippedCommandLineTools(const SetupFlowModel& model) {
+    const QString clt = toRaw(StageID::clt);
+    const auto step = model.workflowStep(clt);
+    if (!step || step->stage->diagnosis().classification == SetupDiagnosisClassification::ready ||
+        !model.stageFailure(clt).isEmpty())
+        return {};
+    return QString::fromUtf8("The Command Line Tools aren't installed: that step was skipped, and "
+                             "the check needs them first. Re-run the setup to install them, or "
+                             "install them and try again.");
+}
+
+} // namespace
+
 QUrl articleURL(const ProductConfig& config, const QString& path) {
     const QUrl base = config.urls.articleBase;
     if (path.isEmpty())
@@ -123,10 +140,16 @@ PageCopy pageCopy(const SetupFlowModel& model) {
             return {interstitial->headline, interstitial->body,
                     articleURL(config, interstitial->articlePath)};
         return {};
-    case Kind::keepGoingGate:
-        // Not "ready" while a step the user skipped after it failed is still undone.
-        return {unfinishedSteps(model).isEmpty() ? copy.keepGoingHeadline() : copy.notReadyTitle(),
-                copy.keepGoingBody(), config.urls.articleBase};
+    case Kind::keepGoingGate: {
+        // Not "ready" while a step the user skipped after it failed is still undone, and
+        // the page says which.
+        const QStringList unfinished = unfinishedSteps(model);
+        if (unfinished.isEmpty())
+            return {copy.keepGoingHeadline(), copy.keepGoingBody(), config.urls.articleBase};
+        return {copy.notReadyTitle(),
+                unfinished.join(u' ') + QStringLiteral("\n\n") + copy.keepGoingBody(),
+                config.urls.articleBase};
+    }
     case Kind::nps:
         return {QStringLiteral("We need your feedback"),
                 QStringLiteral("One quick question before you go."), config.urls.articleBase};
@@ -166,8 +189,11 @@ OutcomePageCopy outcomePage(const SetupFlowModel& model) {
     OutcomePageCopy page;
     page.passed = verificationPassed(model);
     page.title = outcomeTitle(model);
-    if (!allFinished(model))
-        page.explainer = copy.someUnverifiedText();
+    // Its buttons (re-run, try again) show only after a failed check.
+    if (!page.passed) {
+        const QString skipped = skippedCommandLineTools(model);
+        page.explainer = skipped.isEmpty() ? copy.someUnverifiedText() : skipped;
+    }
     page.articleURL = articleURL(model.config(), page.passed ? copy.updateArticlePath()
                                                              : copy.commandNotFoundArticlePath());
     page.apps = outcomeApps(model);

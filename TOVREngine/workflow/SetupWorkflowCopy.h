@@ -66,7 +66,7 @@ std::optional<StagePageCopy> stagePage(const SetupFlowModel& model, const QStrin
 struct OutcomePageCopy {
     bool passed = false;
     QString title;
-    QString explainer; // empty when all finished
+    QString explainer; // empty after a passed check
     QUrl articleURL;
     QList<SpineRenderPolicy::OpenableApp> apps;
 };

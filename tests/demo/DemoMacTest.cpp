@@ -13,6 +13,7 @@
 #include "services/GitSetup.h"
 #include "services/MCPConfigWriter.h"
 #include "services/SetupRemediationRunner.h"
+#include "services/ShellConfigurator.h"
 #include "support/FixtureMac.h"
 #include "support/QtPrinting.h"
 #include "support/SandboxFileSystem.h"
@@ -125,7 +126,9 @@ TEST(DemoMac, HomebrewFixStreamsThenTheMacHasHomebrew) {
               "/Users/dev/.local/share/mise/installs/rust/1.83.0/bin/cargo\n");
     EXPECT_NE(shell.runInLoginShell("mise which ruby 2>/dev/null").exitCode, 0);
 
-    // The shell step's checks are answered as a new terminal of this Mac answers them.
+    // The shell step's checks are answered as a new terminal of this Mac answers them, over
+    // the ~/.env an earlier run that failed left.
+    demo.fs()->createFile("/Users/dev/.env", ShellConfigurator::envTemplate().toUtf8(), 0600);
     const FixRun configured = runFix(runner, SetupRemediation::configureShell());
     EXPECT_EQ(configured.code, 0) << configured.lines.join('\n').toStdString();
 }

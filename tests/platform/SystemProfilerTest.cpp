@@ -260,7 +260,8 @@ TEST(SystemProfiler, AProgramThatDoesNotAnswerIsNamedAndTheProfileStillEnds) {
     EXPECT_EQ(ProbeRunner::programName("/bin/zsh", {"-lc", "gh auth status"}), "gh");
     EXPECT_EQ(ProbeRunner::programName("/bin/zsh", {"-lc", "/usr/bin/which -a brew"}), "which");
     EXPECT_EQ(ProbeRunner::programName(
-                  "/bin/zsh", {"-lc", "printf 'host=github.com\\n' | git credential fill"}),
+                  "/bin/zsh", {"-lc", "printf 'host=github.com\\n' | GIT_TERMINAL_PROMPT=0 "
+                                      "GIT_ASKPASS= git credential fill"}),
               "git");
     EXPECT_EQ(ProbeRunner::programName("/bin/zsh", {"-lc", "command -v gh"}), "zsh");
 }

@@ -162,6 +162,10 @@ TEST(ClaudeProbes, FileChecksComeBeforeCommands) {
               (QStringList{"/opt/homebrew/bin/claude", "/usr/local/bin/claude",
                            home + "/.local/bin/claude", home + "/.claude/local/claude"}));
     EXPECT_FALSE(probes.exampleProjectFolder());
+    // A file of its name is not the project.
+    mac.fs()->createFile(home + "/Documents/AI-Simple-Project", "notes");
+    EXPECT_FALSE(probes.exampleProjectFolder());
+    mac.fs()->removeItem(home + "/Documents/AI-Simple-Project");
     mac.fs()->createFolder(home + "/Documents/AI-Simple-Project");
     EXPECT_TRUE(probes.exampleProjectFolder());
     // Where macOS does not allow a look into Documents, the project is not "not there".

@@ -58,7 +58,8 @@ TEST(MCPConfigWriterFix, ReportsEachAgentAndFailsOnlyWhereItWasHandedTheServer) 
     // While the fix runs, the tool saves the server where Claude Code keeps it.
     const auto report = writer.addServer(server, "ignored", process, [&](const QString& line) {
         streamed << line;
-        fs->createFile(kHome + "/.claude.json", R"({"mcpServers": {"notes": {}}})");
+        fs->createFile(kHome + "/.claude.json",
+                       R"({"mcpServers": {"notes": {"url": "https://notes.example.com/mcp"}}})");
     });
     EXPECT_TRUE(report.ok);
     EXPECT_EQ(report.lines,
@@ -129,7 +130,9 @@ TEST(MCPConfigWriterFix, ReportsEachAgentAndFailsOnlyWhereItWasHandedTheServer) 
         tool.answerOutput("/opt/homebrew/bin/claude",
                           MCPConfigWriter::claudeAddArguments(offered.slug), "Added");
         const auto added = toBoth.addServer(offered, "sk-0123", tool, [&](const QString&) {
-            claudeHas.insert(offered.slug, QJsonObject{});
+            claudeHas.insert(
+                offered.slug,
+                QJsonObject{{"url", MCPConfigWriter::effectiveAddress(offered, "sk-0123")}});
             both->createFile(kHome + "/.claude.json",
                              QJsonDocument(QJsonObject{{"mcpServers", claudeHas}}).toJson());
         });
@@ -198,6 +201,15 @@ TEST(MCPConfigWriterFix, AServerClaudeCodeAlreadyHasIsNotHandedToItAgain) {
                                      "Added search to your Codex config."},
                                     true}));
     EXPECT_EQ(process.calls().size(), 0);
+    // With a key, what each already had is not what was asked for: left as is, and said.
+    EXPECT_EQ(MCPConfigWriter(fs, usualPlaces()).addServer(keyed(), "sk-0123", process),
+              (WriterReport{{"Web Search is already in Claude Code — left as is.",
+                             "search is already in your Codex config — left as is.",
+                             "Web Search was already in Claude Code at another address — left as "
+                             "is, without the key you gave.",
+                             "search was already in your Codex config at another address — left "
+                             "as is, without the key you gave."},
+                            false}));
 }
 
 TEST(MCPConfigWriterFix, TheDesktopNoteSaysTheCodeTabHasItOnlyWhenItDoes) {
@@ -223,6 +235,20 @@ TEST(MCPConfigWriterFix, TheDesktopNoteSaysTheCodeTabHasItOnlyWhenItDoes) {
               (WriterReport{{"Adding Web Search to Claude Code…", "Added",
                              "Claude Code didn't save Web Search: ~/.claude.json is a folder, not "
                              "a file.",
+                             failed.lines.last()},
+                            false}));
+    fs->removeItem(kHome + "/.claude.json");
+    // Saved without the key that was given: not what was asked for.
+    EXPECT_EQ(writer.addServer(
+                  keyed(), "sk-0123", process,
+                  [&](const QString&) {
+                      fs->createFile(
+                          kHome + "/.claude.json",
+                          R"({"mcpServers": {"search": {"url": "https://mcp.example.com/mcp"}}})");
+                  }),
+              (WriterReport{{"Adding Web Search to Claude Code…", "Added",
+                             "Claude Code didn't save Web Search: ~/.claude.json lists it with "
+                             "another address.",
                              failed.lines.last()},
                             false}));
     fs->removeItem(kHome + "/.claude.json");

@@ -54,6 +54,14 @@ TEST(TemplateTreeCopier, DefaultCopyGoesToDocumentsOnceAndNeverAgain) {
                                 true}));
         EXPECT_EQ(fs->contents(project + "/README.md"), "my notes");
     }
+    // A file in the project's place is named and left; no project is claimed.
+    fs->removeItem(kHome + "/Documents/AI-Simple-Project");
+    fs->createFile(kHome + "/Documents/AI-Simple-Project", "my notes");
+    EXPECT_EQ(copier.createExample(ProjectTemplate::simple, std::nullopt, kResources),
+              (WriterReport{{"Couldn't create the project at ~/Documents/AI-Simple-Project: a "
+                             "file of that name is there, not a folder — leaving it as is."},
+                            false}));
+    EXPECT_EQ(fs->contents(kHome + "/Documents/AI-Simple-Project"), "my notes");
     // Hidden files ship under a "dot." name.
     EXPECT_TRUE(fs->fileExists(kHome + "/Documents/AI-Coding-Project/.gitignore"));
     EXPECT_FALSE(fs->fileExists(kHome + "/Documents/AI-Coding-Project/dot.gitignore"));

@@ -151,17 +151,32 @@ TEST(SetupFlowModel, TheOutcomeAfterAFailedVerificationOrStepIsNotTitledReady) {
             model.setStep(Step::verifying());
             model.verify();
             ASSERT_TRUE(spinUntil([&] { return model.verifyResult().has_value(); }));
-            if (stepFailed) { // passed: the gate comes first, and says so too
+            if (stepFailed) { // passed: the gate comes first, says so too, and which step
                 model.setStep(Step::keepGoingGate());
                 EXPECT_EQ(SetupWorkflowCopy::pageCopy(model).headline, title);
+                EXPECT_TRUE(SetupWorkflowCopy::pageCopy(model).body.startsWith(
+                    "“shell-config” didn't finish.\n\n"));
             }
             model.setStep(Step::outcome());
             EXPECT_EQ(SetupWorkflowCopy::windowTitle(model), title);
             const auto page = SetupWorkflowCopy::outcomePage(model);
             EXPECT_EQ(page.title, title);
             EXPECT_EQ(page.passed, stepFailed);
-            EXPECT_EQ(page.explainer, model.plugins().spineCopy->someUnverifiedText());
+            // Re-run and Try again show only after a failed check: only then are they offered.
+            EXPECT_EQ(page.explainer,
+                      stepFailed ? QString() : model.plugins().spineCopy->someUnverifiedText());
         }
+    // The check fails on the Command Line Tools the user skipped: the page says so.
+    Flow flow;
+    flow.script->verification = {"xcode-select: error: no developer tools were found", false, 1};
+    auto& model = flow.make(
+        flow.scripted({{StageID::clt, X, C::fixable}, {StageID::shellConfig, X, C::fixable}}));
+    ASSERT_TRUE(flow.startAndReachSummary());
+    model.setStep(Step::verifying());
+    model.verify();
+    ASSERT_TRUE(flow.reach(Step::outcome()));
+    EXPECT_TRUE(SetupWorkflowCopy::outcomePage(model).explainer.startsWith(
+        "The Command Line Tools aren't installed: that step was skipped"));
 }
 
 // The checklist after a passed verification: only then, and in its four sections.
@@ -196,6 +211,7 @@ TEST(OutcomeChecklist, SectionsAndTheChecksThatDependOnOthers) {
     runner.answerShell("gh auth status --hostname github.com 2>&1",
                        "github.com\n  ✓ Logged in to github.com account dev\n");
     mac.fs()->createFolder("/Users/dev/Documents/AI-Coding-Project");
+    mac.fs()->createFile("/Users/dev/Documents/AI-Simple-Project", "not a project");
     auto profile = mac.profiler().profile();
     const auto sections =
         SetupFlowModel::collectOutcomeAudit(profile, runner, mac.fs(), usualPlaces());

@@ -343,12 +343,13 @@ TEST(MCPSection, AddedServersLockedKeysOnlyForTickedKeyServersReadOnlyWhenAsked)
     EXPECT_TRUE(rows[0].showsKeyField);
     EXPECT_FALSE(rows[2].showsKeyField) << "a server that signs in takes no key";
 
-    section.setAPIKey("exa", " key with spaces ");
+    // Copied with the white space and line end around it, the key goes without them.
+    section.setAPIKey("exa", " key with spaces \r\n");
     auto fixes = section.fixes();
     ASSERT_EQ(fixes.size(), 2);
-    EXPECT_EQ(fixes[0].as<SetupRemediation::AddMCPServer>()->apiKey, QString(" key with spaces "));
+    EXPECT_EQ(fixes[0].as<SetupRemediation::AddMCPServer>()->apiKey, QString("key with spaces"));
     EXPECT_FALSE(fixes[1].as<SetupRemediation::AddMCPServer>()->apiKey);
-    section.setAPIKey("exa", "");
+    section.setAPIKey("exa", "\n");
     EXPECT_FALSE(section.fixes()[0].as<SetupRemediation::AddMCPServer>()->apiKey);
     section.setAPIKey("exa", "k");
     section.setTicked("exa", false);

@@ -46,7 +46,8 @@ QStringList ClaudeProbes::claudeBinaryCandidates() const {
 }
 
 bool ClaudeProbes::exampleProjectFolder() const {
-    return fs->fileExists(inHome(*fs, "Documents/AI-Simple-Project"));
+    // A file of that name is no project.
+    return isFolder(*fs, inHome(*fs, "Documents/AI-Simple-Project"));
 }
 
 bool ClaudeProbes::exampleProjectLookRefused() const {

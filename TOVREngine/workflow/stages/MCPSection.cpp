@@ -99,7 +99,8 @@ QList<MCPServer> MCPSection::toAdd() const {
 QList<SetupRemediation> MCPSection::fixes() const {
     QList<SetupRemediation> fixes;
     for (const auto& server : toAdd()) {
-        const QString key = apiKey(server.slug);
+        // Copied from a terminal, a key comes with its line end; no key holds white space.
+        const QString key = apiKey(server.slug).trimmed();
         fixes.append(SetupRemediation::addMCPServer(
             server, key.isEmpty() ? std::nullopt : std::optional<QString>(key)));
     }

@@ -16,7 +16,8 @@ namespace tovr {
 
 // The MCP-server stage: the catalogue's servers, those already registered ticked and
 // disabled, an optional API key for the ticked servers that take one, and one install for
-// the ticked ones. The key goes to the server's fix as typed and nowhere else.
+// the ticked ones. The key goes to the server's fix as given (without surrounding white space) and
+// nowhere else.
 class MCPSection {
 public:
     struct Row {
@@ -49,7 +50,7 @@ public:
     // The ticked servers not added yet, in catalogue order.
     QList<MCPServer> toAdd() const;
     bool canAdd() const { return !toAdd().isEmpty(); }
-    // Each server to add with its key, when one was typed.
+    // Each server to add with its key, when one was given.
     QList<SetupRemediation> fixes() const;
     // "Add selected": one install that goes on past a failed server.
     void add();

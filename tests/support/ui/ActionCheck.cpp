@@ -182,6 +182,10 @@ void checkFields(QWidget* root, QStringList& findings) {
     for (const QPointer<QLineEdit>& field : fields) {
         if (!field || !isShown(field, root) || !field->isEnabled() || field->isReadOnly())
             continue;
+        // A masked field shows bullets, not what it holds: set to them, it would hold bullets,
+        // and nothing can put its key back. The journeys give it a key themselves.
+        if (field->echoMode() != QLineEdit::Normal)
+            continue;
         const QString was = field->text();
         // Shorter, so a field that limits its length takes it whole.
         const QString entered = was.isEmpty() ? QStringLiteral("a") : was.chopped(1);

@@ -9,6 +9,7 @@
 #include "demo/DemoMac.h"
 #include "products/cli/CliProductConfig.h"
 #include "services/SetupRemediationRunner.h"
+#include "ui/views/AccessibilityEvents.h"
 #include "ui/views/LiveLogView.h"
 #include "workflow/views/SetupWorkflowView.h"
 #include "workflow/views/StageBodyView.h"
@@ -16,7 +17,10 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -184,7 +188,17 @@ TEST(StageSectionsJourney, ChoicesChangedThroughTheAccessibilityTreeAreWhatIsIns
         for (const QString& box : section.toggled)
             toggleThroughAccessibility(window.currentPage(), box);
         if (section.domain == "mcp") {
-            EXPECT_NE(findVisible(window.currentPage(), "mcp-key-exa"), nullptr);
+            // Copied from a terminal, the key comes with its line end, which it goes without.
+            auto* key = findVisible<QLineEdit>(window.currentPage(), "mcp-key-exa");
+            ASSERT_NE(key, nullptr);
+            // Set in code, a text is held as the key and shown as bullets too; the paste
+            // replaces it.
+            key->setText("exa-old");
+            EXPECT_EQ(key->text(), QString(7, QChar(0x2022)));
+            QGuiApplication::clipboard()->setText("exa-pasted-key-42\r\n");
+            key->setFocus();
+            key->selectAll();
+            QTest::keyClick(key, Qt::Key_V, Qt::ControlModifier);
         }
         if (!install->isEnabled()) {
             ADD_FAILURE() << section.domain.toStdString() << ": " << section.button.toStdString()
@@ -197,6 +211,11 @@ TEST(StageSectionsJourney, ChoicesChangedThroughTheAccessibilityTreeAreWhatIsIns
         for (const auto& fix : model->pendingInstall()->remediations)
             ids << fix.id();
         EXPECT_EQ(ids, section.installs) << section.domain.toStdString();
+        if (section.domain == "mcp") {
+            const auto* added =
+                model->pendingInstall()->remediations.first().as<SetupRemediation::AddMCPServer>();
+            EXPECT_EQ(added->apiKey, "exa-pasted-key-42");
+        }
         QDialog* sheet = nullptr;
         ASSERT_TRUE(spinUntil(
             [&] { return (sheet = window.findChild<QDialog*>("setup-action-sheet")) != nullptr; }));
@@ -377,6 +396,15 @@ TEST(StageSectionsJourney, DemoMacReachesEverySection) {
                  {heard->text(QAccessible::Value), heard->textInterface()->text(0, 100)})
                 EXPECT_FALSE(told.contains(QRegularExpression("[a-z0-9-]"))) << told.toStdString();
             EXPECT_EQ(key->echoMode(), QLineEdit::Password);
+            // The rest given through the interface, as a password manager or voice control
+            // gives it (its line end too): it joins the key, and is told back as bullets.
+            {
+                AccessibilityEvents told;
+                heard->editableTextInterface()->insertText(19, "-given\n");
+                for (const QString& line : told.take())
+                    EXPECT_FALSE(line.contains("given")) << line.toStdString();
+            }
+            EXPECT_EQ(key->text(), QString(26, QChar(0x2022)));
             shot.insert(domain);
             saveScreenshotsAtTwoSizes(&window, "stage-mcp");
             // Claude Code's tool takes the server, key and all, on its standard input; the log
@@ -388,7 +416,13 @@ TEST(StageSectionsJourney, DemoMacReachesEverySection) {
             const auto* added =
                 model->pendingInstall()->remediations.first().as<SetupRemediation::AddMCPServer>();
             ASSERT_NE(added, nullptr);
-            EXPECT_EQ(added->apiKey, "exa-secret-key-0123"); // as typed, with its edits
+            EXPECT_EQ(added->apiKey, "exa-secret-key-0123-given"); // with its edits, trimmed
+            // The address Claude Code keeps holds the key as given.
+            const QJsonObject claude =
+                QJsonDocument::fromJson(demo.fs()->contents(home + "/.claude.json")).object();
+            EXPECT_TRUE(claude["mcpServers"]["exa"]["url"].toString().endsWith(
+                "exaApiKey=exa-secret-key-0123-given"))
+                << claude["mcpServers"]["exa"]["url"].toString().toStdString();
             EXPECT_TRUE(log->toPlainText().contains("Added http MCP server exa to user config"))
                 << log->toPlainText().toStdString();
             log->selectAll();
@@ -407,16 +441,34 @@ TEST(StageSectionsJourney, DemoMacReachesEverySection) {
                              "maximiliana.wolfeschlegelsteinhausen@example.com");
             EXPECT_TRUE(findVisible<QPushButton>(page, "setup-git")->isEnabled());
         }
-        if (domain == "project") {
+        if (domain == "project" && !installed.contains(domain)) {
+            installed.insert(domain);
             clickButton(page, "choose-project-folder");
             ASSERT_EQ(ctx.folderPicker->requests.size(), 1);
             ctx.folderPicker->answer(std::nullopt);
+            shot.insert(domain);
+            saveScreenshotsAtTwoSizes(&window, "stage-project");
+            // A file posing as the project is named, and the project is not taken for made.
+            demo.fs()->createFile(home + "/Documents/AI-Simple-Project", "notes");
+            LiveLogView* log = sheetLog(page, "create-project", "not a folder");
+            ASSERT_NE(log, nullptr);
+            EXPECT_TRUE(log->toPlainText().contains(
+                "Couldn't create the project at ~/Documents/AI-Simple-Project: a file"))
+                << log->toPlainText().toStdString();
+            clickButton(log->window(), "setup-action-continue");
+            continue;
         }
         shot.insert(domain);
         saveScreenshotsAtTwoSizes(&window, "stage-" + domain);
         clickButton(page, "stage-skip");
     }
     EXPECT_EQ(model->step(), Step::outcome());
+    // The file is no project: the checklist ticks none, and none is there to reveal.
+    ASSERT_TRUE(spinUntil([&] { return !model->outcomeAudit().isEmpty(); }));
+    for (const auto& section : model->outcomeAudit())
+        EXPECT_TRUE(section.items.filter("AI-Simple-Project").isEmpty())
+            << section.items.join(", ").toStdString();
+    EXPECT_FALSE(model->exampleFolders().contains(home + "/Documents/AI-Simple-Project"));
     EXPECT_EQ(QSet<QString>(titles.begin(), titles.end()).size(), titles.size())
         << titles.values().join(", ").toStdString();
     EXPECT_TRUE(sawBanner);
