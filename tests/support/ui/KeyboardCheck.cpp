@@ -269,6 +269,9 @@ void checkKeyboard(QWidget* screen, const QString& name) {
                  .arg(describe(*std::find_if(stops.begin(), stops.end(), [](QWidget* w) {
                      return w->objectName() != QStringLiteral("navigation-back");
                  }))));
+    if (focus && screen->isAncestorOf(focus) && focus->isVisible() &&
+        focus->visibleRegion().boundingRect() != focus->rect())
+        fail(QStringLiteral("the focus is on %1, not wholly in sight").arg(describe(focus)));
     if (const auto fault = copyFault(screen))
         fail(*fault);
     if (stops.isEmpty())
