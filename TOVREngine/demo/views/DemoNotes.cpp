@@ -63,6 +63,8 @@ public:
             place();
         show();
         raise();
+        // It comes away from the focus, after what the user did: spoken, not only shown.
+        announceText(text_, note);
     }
 
 protected:

@@ -39,7 +39,9 @@ TOVRRootView::TOVRRootView(const ScreenContext& base, QWidget* parent)
     gate_ = new QStackedLayout(this);
     gate_->setContentsMargins(0, 0, 0, 0);
 
-    // Return presses the page's default button, only while it is visible and enabled.
+    // Return presses the page's default button, only while it is visible and enabled. A
+    // focused control that acts on Return itself (a link, a text editor) claims the key first,
+    // and the shortcut then does not fire.
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
         shortcut->setContext(Qt::WindowShortcut);

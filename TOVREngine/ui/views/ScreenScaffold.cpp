@@ -5,9 +5,11 @@
 #include "ui/views/AccessibleText.h"
 #include "ui/views/KeyboardFocus.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace tovr {
@@ -31,10 +33,33 @@ QLabel* makeMarkdownLabel(const QString& markdown, std::shared_ptr<URLOpening> u
 
 namespace {
 
+// A page grows above its focused control when what it lists comes in late (a checklist
+// after its checks): the control stays in sight, unless the user has scrolled away from it
+// since it took the focus.
 class PageScrollArea final : public QScrollArea {
 public:
-    using QScrollArea::QScrollArea;
+    explicit PageScrollArea(QWidget* parent) : QScrollArea(parent) {
+        connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
+                [this] { scrolledAway_ = true; });
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (now && widget() && widget()->isAncestorOf(now))
+                scrolledAway_ = false;
+        });
+    }
     QSize sizeHint() const override { return kLeastWindowSize; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool taken = QScrollArea::eventFilter(watched, event);
+        QWidget* focus = window()->focusWidget(); // the window's, in front or not
+        if (watched == widget() && event->type() == QEvent::Resize && !scrolledAway_ && focus &&
+            widget()->isAncestorOf(focus))
+            ensureWidgetVisible(focus);
+        return taken;
+    }
+
+private:
+    bool scrolledAway_ = false;
 };
 
 } // namespace

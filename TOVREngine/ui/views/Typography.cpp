@@ -6,10 +6,12 @@
 #include "ui/views/MarkdownText.h"
 #include "ui/views/MeasuredLabel.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -103,6 +105,27 @@ private:
     static QString bullet() { return QStringLiteral("•"); }
     void makeRoom() {
         setContentsMargins(fontMetrics().horizontalAdvance(bullet()) + kGap, 0, 0, 0);
+    }
+};
+
+// Return on a focused link follows it, as a click or Space does: the link claims the key
+// before the window's shortcut or a sheet can give it to their default button.
+class FollowedOnReturn final : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        event->accept();
+        if (type == QEvent::KeyPress && !key->isAutoRepeat())
+            static_cast<QAbstractButton*>(watched)->click();
+        return true;
     }
 };
 
@@ -204,8 +227,10 @@ QPushButton* makeButton(const QString& text, ButtonRole role, const QString& obj
         button->setCheckable(true);
         break;
     }
-    if (role == ButtonRole::link)
+    if (role == ButtonRole::link) {
         button->setCursor(Qt::PointingHandCursor);
+        button->installEventFilter(new FollowedOnReturn(button));
+    }
     if (role == ButtonRole::link || role == ButtonRole::borderless)
         ringAroundWhileFocused(button);
     button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);

@@ -9,6 +9,7 @@
 #include "products/cli/CliProductConfig.h"
 #include "shell/RootModel.h"
 #include "shell/views/TOVRRootView.h"
+#include "ui/views/AccessibilityEvents.h"
 #include "workflow/views/SetupWorkflowView.h"
 
 #include <QDialog>
@@ -78,11 +79,18 @@ TEST(DemoSession, RunsAsANewMacAndLeavesNothingBehind) {
         window->show();
         settle();
         // Every run starts as a new Mac, from consent on.
+        AccessibilityEvents heard;
         ASSERT_TRUE(clickButton(window.get(), "consent-privacy-link"));
         auto* note = findVisible<QLabel>(window.get(), "demo-note-text");
         ASSERT_NE(note, nullptr);
         EXPECT_TRUE(note->text().startsWith("On a Mac this opens https://"));
         EXPECT_TRUE(note->text().endsWith(" in the web browser."));
+        // Spoken as it comes, away from the focus.
+        QStringList told;
+        EXPECT_TRUE(spinUntil([&] {
+            told += heard.take();
+            return told.contains("said “" + note->text() + "”");
+        })) << told.join(" / ").toStdString();
         if (run == 0)
             saveScreenshot(window.get(), "demo-note-browser");
 

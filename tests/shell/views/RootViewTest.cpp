@@ -68,6 +68,14 @@ TEST_F(RootView, FirstLaunchShowsOnlyConsentAndReturnAcceptsIt) {
     saveScreenshot(window.get(), "shell-consent");
 
     EXPECT_TRUE(waitOutClickGuard(findVisible(window.get(), "consent-continue")));
+    // Return or Space on the focused privacy link opens the policy; neither consents.
+    QWidget* link = findVisible(window.get(), "consent-privacy-link");
+    link->setFocus(Qt::TabFocusReason);
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+        QTest::keyClick(link, key);
+    EXPECT_EQ(screens_.urlOpener->opened, QList<QUrl>(3, cliProduct().urls.privacy));
+    EXPECT_FALSE(screens_.userDefaults->boolean(consentKey()).has_value());
+    findVisible(window.get(), "consent-continue")->setFocus(Qt::TabFocusReason);
     QTest::keyClick(window.get(), Qt::Key_Return);
     EXPECT_TRUE(spinUntil([&] { return findVisible(window.get(), "welcome-diagnose-button"); }));
     // Neither the window nor what asks the read itself waits for the shell.

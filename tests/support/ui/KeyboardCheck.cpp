@@ -5,6 +5,7 @@
 #include "support/ui/Screenshots.h"
 
 #include "shell/views/TOVRRootView.h"
+#include "ui/views/AccessibleText.h"
 #include "ui/views/ColorContrast.h"
 #include "ui/views/LabelSelection.h"
 #include "ui/views/LiveLogView.h"
@@ -16,6 +17,7 @@
 #include <QClipboard>
 #include <QHash>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -211,12 +213,21 @@ void checkFocusLooks(QWidget* window, QWidget* first, qsizetype stops,
     }
 }
 
-// Every stop has a name, and rows that can be selected and copied are for the keyboard too.
+// Every stop has a name, a link takes Return from the window's default button, and rows that
+// can be selected and copied are for the keyboard too.
 void checkStops(QWidget* screen, const QList<QWidget*>& stops,
                 const std::function<void(const QString&)>& fail) {
-    for (QWidget* stop : stops)
+    for (QWidget* stop : stops) {
         if (accessibleName(stop).isEmpty())
             fail(QStringLiteral("Tab stops on %1, which has no name").arg(describe(stop)));
+        if (!isMarkedAsLink(stop))
+            continue;
+        QKeyEvent claim(QEvent::ShortcutOverride, Qt::Key_Return, Qt::NoModifier);
+        claim.ignore();
+        QApplication::sendEvent(stop, &claim);
+        if (!claim.isAccepted())
+            fail(QStringLiteral("Return on %1 goes to the default button").arg(describe(stop)));
+    }
     for (auto* rows : screen->findChildren<QAbstractItemView*>())
         if (rows->isVisible() && rows->selectionMode() != QAbstractItemView::NoSelection &&
             !stops.contains(rows))
@@ -258,6 +269,9 @@ void checkKeyboard(QWidget* screen, const QString& name) {
                  .arg(describe(*std::find_if(stops.begin(), stops.end(), [](QWidget* w) {
                      return w->objectName() != QStringLiteral("navigation-back");
                  }))));
+    if (focus && screen->isAncestorOf(focus) && focus->isVisible() &&
+        focus->visibleRegion().boundingRect() != focus->rect())
+        fail(QStringLiteral("the focus is on %1, not wholly in sight").arg(describe(focus)));
     if (const auto fault = copyFault(screen))
         fail(*fault);
     if (stops.isEmpty())

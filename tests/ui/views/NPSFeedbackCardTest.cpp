@@ -22,7 +22,7 @@ using namespace tovr::test;
 
 // The scores are one group of exclusive choices, the scale's words under its ends: a screen
 // reader hears each as a radio button and the chosen one as selected; keys choose as clicks
-// do. Once the feedback is sent, none can be chosen.
+// do. Once the feedback is sent, none can be chosen, and the one sent is still heard as chosen.
 TEST(NPSFeedbackCard, TheScoresAreOneChoiceThatIsSpentOnceSent) {
     RecordedTelemetry telemetry;
     TestScreenContext context{AppServices{ToolLocationsSource::fixed({})}};
@@ -106,7 +106,10 @@ TEST(NPSFeedbackCard, TheScoresAreOneChoiceThatIsSpentOnceSent) {
                            [](const QPushButton* score) { return score->isEnabled(); });
     };
     EXPECT_FALSE(anyEnabled()) << "while the score is sent";
+    EXPECT_TRUE(heard(9)->state().checked) << "the score sent stays chosen";
+    saveScreenshot(&card, "nps-card-sending");
     ASSERT_TRUE(
         spinUntil([&] { return card.model()->phase() == NPSFeedbackCardModel::Phase::thanks; }));
     EXPECT_FALSE(anyEnabled()) << "after the thanks";
+    EXPECT_TRUE(heard(9)->state().checked && !heard(2)->state().checked) << "after the thanks";
 }
