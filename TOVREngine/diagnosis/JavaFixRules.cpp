@@ -44,7 +44,7 @@ Remediation JavaFixRules::remediationForMajor(qint64 major, const SystemProfile&
         return Remediation::installViaMise(QStringLiteral("temurin-") + n);
     if (profile.jenvRoot)
         return Remediation::installViaPKGThenJEnv(major);
-    if (profile.isLikelyDeveloper())
+    if (profile.isLikelyDeveloper() && profile.canInstallHomebrew())
         return Remediation::installHomebrewThenTemurin(QStringLiteral("temurin@") + n);
     return Remediation::installViaPKG(major);
 }

@@ -1,6 +1,7 @@
 #include "model/SharedDomainCopy.h"
 
 #include "model/SetupDiagnosis.h"
+#include "model/stages/HomebrewInstallState.h"
 #include "platform/SystemProfile.h"
 
 namespace tovr {
@@ -42,9 +43,11 @@ SetupDiagnosis SharedDomainCopy::cltDiagnosis(const SystemProfile& profile) cons
 }
 
 SetupDiagnosis SharedDomainCopy::homebrewDiagnosis(const SystemProfile& profile) const {
-    return profile.homebrewPrefix
-               ? diagnosis(homebrewReady, SetupDiagnosisClassification::ready)
-               : diagnosis(homebrewFixable, SetupDiagnosisClassification::fixable);
+    if (profile.homebrewPrefix)
+        return diagnosis(homebrewReady, SetupDiagnosisClassification::ready);
+    return profile.canInstallHomebrew()
+               ? diagnosis(homebrewFixable, SetupDiagnosisClassification::fixable)
+               : homebrewUnavailableOnIntel();
 }
 
 } // namespace tovr

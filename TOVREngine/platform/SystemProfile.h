@@ -95,6 +95,8 @@ struct SystemProfile {
     // Any developer tool, AI tool or terminal found (asdf and Java alone do not count).
     bool isLikelyDeveloper() const;
     bool hasHomebrew() const { return homebrewPrefix.has_value(); }
+    // Homebrew's installer stops at once on an Intel Mac; one already there still works.
+    bool canInstallHomebrew() const { return architecture != Architecture::intel; }
     bool hasCommandLineTools() const { return xcodeCommandLineToolsPath.has_value(); }
     bool operator==(const SystemProfile&) const = default;
 };

@@ -11,6 +11,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace tovr {
 
 namespace {
@@ -39,17 +41,23 @@ const BrewRunner::CaskRecoveryPolicy& BrewRunner::CaskRecoveryPolicy::none() {
 void BrewRunner::installFormula(const QString& formula, const Sink& sink, WorkerTask& task) const {
     auto latch = task.latch();
     const auto command = nativeCommand(translated, brewPath, {QStringLiteral("install"), formula});
+    auto missing = BrewPhrases::MissingBuild::none;
     const auto outcome = StreamedChild::run(
         *process, command.first, command.second,
         childEnvironment(*process,
                          {{QStringLiteral("HOMEBREW_NO_AUTO_UPDATE"), QStringLiteral("1")}}),
-        latch.get(), [&](const QString& line) { sink(output(line)); });
+        latch.get(), [&](const QString& line) {
+            sink(output(line));
+            missing = std::max(missing, BrewPhrases::missingBuild(line.toLower()));
+        });
     if (outcome.startFailure) {
         sink(output(QStringLiteral("Failed to start brew: ") + *outcome.startFailure));
         sink(Event::completed(-1));
     } else if (latch->isCanceled()) {
         sink(Event::canceled());
     } else {
+        if (outcome.exitCode != 0 && missing != BrewPhrases::MissingBuild::none)
+            sink(output(BrewPhrases::missingBuildSentence(formula, missing, macOS, chip)));
         sink(Event::completed(outcome.exitCode));
     }
 }

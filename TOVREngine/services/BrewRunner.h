@@ -6,6 +6,7 @@
 #include "platform/ProcessRunning.h"
 #include "platform/Sleeper.h"
 #include "platform/StreamEvent.h"
+#include "platform/SystemProfile.h"
 #include "services/AdoptiumAPI.h"
 #include "services/PrivilegedExecutor.h"
 
@@ -34,6 +35,9 @@ struct BrewRunner {
     Sleeper sleeper;
     // This program runs translated on Apple silicon: brew runs natively (runsTranslated()).
     bool translated = false;
+    // The Mac's macOS and chip: a formula Homebrew no longer builds for them is named so.
+    OperatingSystemVersion macOS = {};
+    Architecture chip = Architecture::unknown;
 
     // Which cask-specific recoveries a call may use.
     struct CaskRecoveryPolicy {

@@ -39,22 +39,31 @@ void CommandLineToolsInstaller::install(const Sink& sink, WorkerTask& task) cons
             "Installing Apple's Command Line Tools… macOS will ask for your password "
             "once. The download can take several minutes — please keep this window "
             "open.")));
-        const auto outcome =
-            StreamedChild::run(*process, QStringLiteral("/usr/bin/sudo"),
-                               {QStringLiteral("-A"), QStringLiteral("/bin/bash"),
-                                QStringLiteral("-c"), installScript()},
-                               childEnvironment(*process, prepared.environment), task.latch().get(),
-                               [&](const QString& line) { held(StreamEvent::output(line)); });
+        bool notAdministrator = false;
+        const auto outcome = StreamedChild::run(
+            *process, QStringLiteral("/usr/bin/sudo"),
+            {QStringLiteral("-A"), QStringLiteral("/bin/bash"), QStringLiteral("-c"),
+             installScript()},
+            childEnvironment(*process, prepared.environment), task.latch().get(),
+            [&](const QString& line) {
+                held(StreamEvent::output(line));
+                notAdministrator =
+                    notAdministrator || PrivilegedExecutor::saysNotAdministrator(line.toLower());
+            });
         if (outcome.startFailure) {
             held(StreamEvent::output(cannotStart + *outcome.startFailure));
             held(StreamEvent::completed(-1));
             return;
         }
         const qint32 code = outcome.exitCode;
-        held(StreamEvent::output(code == 0
-                                     ? QStringLiteral("Command Line Tools installed.")
-                                     : QStringLiteral("The Command Line Tools install did not "
-                                                      "complete. You can retry.")));
+        if (code == 0)
+            held(StreamEvent::output(QStringLiteral("Command Line Tools installed.")));
+        else if (notAdministrator)
+            held(StreamEvent::output(PrivilegedExecutor::administratorNeeded(
+                QStringLiteral("Apple's Command Line Tools"))));
+        else
+            held(StreamEvent::output(
+                QStringLiteral("The Command Line Tools install did not complete. You can retry.")));
         held(StreamEvent::completed(code));
     });
 }

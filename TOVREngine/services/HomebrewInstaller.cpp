@@ -107,6 +107,9 @@ void HomebrewInstaller::runScript(const QString& script, const ProcessEnvironmen
         held(Event::completed(-1));
     } else if (latch.isCanceled()) {
         held(Event::canceled());
+    } else if (code != 0 && PrivilegedExecutor::saysNotAdministrator(lowered)) {
+        held(output(PrivilegedExecutor::administratorNeeded(QStringLiteral("Homebrew"))));
+        held(Event::completed(code));
     } else if (code != 0) {
         const bool refused = [&] {
             for (const char* phrase :

@@ -103,4 +103,22 @@ void PrivilegedExecutor::runThenCleanUp(
         sink(std::move(*ending));
 }
 
+bool PrivilegedExecutor::saysNotAdministrator(QStringView output) {
+    // "alice is not in the sudoers file", "Sorry, user alice may not run sudo on …", and
+    // Homebrew's "Need sudo access on macOS (e.g. the user alice needs to be an Administrator)!"
+    for (const char* phrase :
+         {"is not in the sudoers file", "may not run sudo", "needs to be an administrator"})
+        if (output.contains(QLatin1String(phrase)))
+            return true;
+    return false;
+}
+
+QString PrivilegedExecutor::administratorNeeded(const QString& what) {
+    return QStringLiteral("Couldn't install ") + what +
+           QStringLiteral(": this Mac account is a standard one, and installing it needs an "
+                          "administrator, so trying again won't help. Ask whoever manages this "
+                          "Mac to install it, or to make your account an administrator in "
+                          "System Settings › Users & Groups.");
+}
+
 } // namespace tovr

@@ -5,6 +5,9 @@
 #include "platform/StreamEvent.h"
 #include "platform/SystemEnvironment.h"
 
+#include <QString>
+#include <QStringView>
+
 #include <functional>
 #include <memory>
 
@@ -43,6 +46,12 @@ struct PrivilegedExecutor {
     static void
     runThenCleanUp(const Prepared& prepared, const std::function<void(StreamEvent)>& sink,
                    const std::function<void(const std::function<void(StreamEvent)>&)>& body);
+
+    // sudo's or Homebrew's installer's own words (lower-cased) for an account that is not an
+    // administrator: asking again cannot help.
+    static bool saysNotAdministrator(QStringView output);
+    // The run's last sentence then: why, and who can help.
+    static QString administratorNeeded(const QString& what);
 
     static constexpr const char* kFolderPrefix = "qlm-priv-";
     static constexpr const char* kDefaultPath = "/usr/bin:/bin:/usr/sbin:/sbin";

@@ -1,5 +1,6 @@
 #include "services/ServiceWorkers.h"
 
+#include "platform/SystemEnvironment.h"
 #include "platform/SystemProfiler.h"
 #include "services/BrewRunner.h"
 #include "services/PKGInstaller.h"
@@ -19,6 +20,13 @@ AdoptiumAPI adoptiumOf(const AppServices& services, const QUrl& baseURL,
                        }};
 }
 
+// The Mac's chip as this program sees it: its own build, or Apple silicon under Rosetta.
+Architecture buildChip() {
+    return AdoptiumAPI::buildArchitecture() == QLatin1String("aarch64") || runsTranslated()
+               ? Architecture::appleSilicon
+               : Architecture::intel;
+}
+
 } // namespace
 
 BrewRunner ServiceWorkers::brewRunner(const QString& brewPath) const {
@@ -29,7 +37,9 @@ BrewRunner ServiceWorkers::brewRunner(const QString& brewPath) const {
                       PrivilegedExecutor{services.fs, nullptr},
                       adoptiumOf(services, adoptiumBaseURL, architectureLimit),
                       sleeper,
-                      runsTranslated()};
+                      runsTranslated(),
+                      SystemEnvironment::live()->operatingSystemVersion(),
+                      buildChip()};
 }
 
 HomebrewInstaller ServiceWorkers::homebrewInstaller() const {

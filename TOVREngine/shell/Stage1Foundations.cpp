@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace tovr {
 
 Stage1Foundations::Stage1Foundations(std::function<void(std::function<void()>)> onProfileRefresh,
@@ -12,9 +14,18 @@ Stage1Foundations::Stage1Foundations(std::function<void(std::function<void()>)> 
     : AuditStage(QStringLiteral("stage_1_foundations"), std::move(urlOpener), parent),
       onProfileRefresh_(std::move(onProfileRefresh)) {}
 
+qint64 Stage1Foundations::releasesBehind(qint64 major) {
+    // Releases counted as Apple shipped them: after 15 came 26, and 16 to 25 never were.
+    static constexpr qint64 kLastBeforeJump = 15, kSkipped = 10;
+    const auto ordinal = [](qint64 m) {
+        return m > kLastBeforeJump + kSkipped ? m - kSkipped : std::min(m, kLastBeforeJump);
+    };
+    return ordinal(kReferenceMajorRelease) - ordinal(major);
+}
+
 bool Stage1Foundations::isMacOSBehind(const SystemProfile& profile) {
     return profile.architecture == Architecture::appleSilicon &&
-           kReferenceMajorRelease - profile.macosVersion.majorVersion >= 2;
+           releasesBehind(profile.macosVersion.majorVersion) >= 2;
 }
 
 StageOutcome Stage1Foundations::evaluate(const SystemProfile& profile) const {
@@ -26,7 +37,8 @@ StageOutcome Stage1Foundations::evaluate(const SystemProfile& profile) const {
 Stage1Foundations::Blocks Stage1Foundations::blocks(const SystemProfile& profile) {
     Blocks blocks;
     if (!profile.hasHomebrew())
-        blocks.tool = ToolBlock::homebrew;
+        blocks.tool =
+            profile.canInstallHomebrew() ? ToolBlock::homebrew : ToolBlock::homebrewUnavailable;
     else if (!profile.hasCommandLineTools())
         blocks.tool = ToolBlock::commandLineTools;
     blocks.macOSBehind = isMacOSBehind(profile);
@@ -38,7 +50,19 @@ QString Stage1Foundations::homebrewInstallCommand() {
            HomebrewInstaller::defaultInstallScriptURL().toString() + QStringLiteral(")\"");
 }
 
+QString Stage1Foundations::homebrewUnavailableNote(const SystemProfile& profile) {
+    QString note = QStringLiteral("Homebrew's installer now stops on Intel Macs, so we won't "
+                                  "offer it here. Everything that doesn't need Homebrew still "
+                                  "works.");
+    if (!profile.hasCommandLineTools())
+        note += QStringLiteral(" Apple's Command Line Tools install without it: run "
+                               "`xcode-select --install` in Terminal.");
+    return note;
+}
+
 void Stage1Foundations::installHomebrew() {
+    if (!profile().canInstallHomebrew())
+        return;
     requestRemediation(Remediation::installHomebrew());
 }
 

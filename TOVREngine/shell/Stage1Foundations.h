@@ -12,8 +12,9 @@ class Stage1Foundations : public AuditStage {
 
 public:
     // The one missing tool the screen names (Homebrew first: its script also installs the
-    // Command Line Tools).
-    enum class ToolBlock { none, homebrew, commandLineTools };
+    // Command Line Tools). On an Intel Mac Homebrew can no longer be installed: the screen
+    // says so and offers no install.
+    enum class ToolBlock { none, homebrew, homebrewUnavailable, commandLineTools };
     struct Blocks {
         ToolBlock tool = ToolBlock::none;
         bool macOSBehind = false;
@@ -29,8 +30,12 @@ public:
 
     StageOutcome evaluate(const SystemProfile& profile) const override;
     static Blocks blocks(const SystemProfile& profile);
-    // Two or more major releases behind, judged on Apple silicon only.
+    // Two or more of Apple's releases behind, judged on Apple silicon only.
     static bool isMacOSBehind(const SystemProfile& profile);
+    // How many releases `major` is behind the reference one; Apple went from 15 to 26.
+    static qint64 releasesBehind(qint64 major);
+    // What the screen says on an Intel Mac without Homebrew, and what still works there.
+    static QString homebrewUnavailableNote(const SystemProfile& profile);
     // The one-line command the Homebrew block shows; the run itself is the dialog's.
     static QString homebrewInstallCommand();
 

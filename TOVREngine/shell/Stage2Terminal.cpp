@@ -23,6 +23,9 @@ StageOutcome Stage2Terminal::evaluate(const SystemProfile& profile,
                                       const std::optional<TOVRAuditContext>& tovr) {
     if (profile.terminals.warp)
         return StageOutcome::skippedAlreadyOk;
+    // Warp comes through Homebrew, which can't be installed on an Intel Mac.
+    if (!profile.hasHomebrew() && !profile.canInstallHomebrew())
+        return StageOutcome::skippedMissingBlocked;
     if (!tovr || tovr->nextStep == QLatin1String("build_software") ||
         tovr->goal == QStringLiteral("school"))
         return StageOutcome::rendered;

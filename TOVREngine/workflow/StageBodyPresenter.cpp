@@ -74,6 +74,20 @@ bool StageBodyPresenter::hasHomebrewStage() const {
     return scope_.model && scope_.model->workflowStep(toRaw(StageID::homebrew)).has_value();
 }
 
+bool StageBodyPresenter::canInstallHomebrew() const {
+    return hasHomebrewStage() &&
+           (!scope_.model->profile() || scope_.model->profile()->canInstallHomebrew());
+}
+
+QString StageBodyPresenter::bannerText() const {
+    if (scope_.model && scope_.model->profile() && !scope_.model->profile()->canInstallHomebrew())
+        return QString::fromUtf8("This step installs with Homebrew, which no longer installs on "
+                                 "Intel Macs. Skip it — the steps that don't need Homebrew "
+                                 "still work.");
+    return QStringLiteral("This step installs with Homebrew, which isn't installed yet. Install "
+                          "Homebrew first, or skip.");
+}
+
 std::optional<SpineRenderPolicy::SpecialStageKind> StageBodyPresenter::specialKind() const {
     const auto stage = scope_.stageID();
     if (!stage)
@@ -129,7 +143,7 @@ void StageBodyPresenter::skip() {
 }
 
 void StageBodyPresenter::installHomebrewFirst() {
-    if (canAct() && hasHomebrewStage())
+    if (canAct() && canInstallHomebrew())
         scope_.model->setStep(SetupFlowModel::Step::stage(toRaw(StageID::homebrew)));
 }
 

@@ -54,6 +54,10 @@ public:
     bool showsBanner() const { return needsHomebrew() && !isHomebrewInstalled(); }
     // The workflow has a Homebrew stage to jump to.
     bool hasHomebrewStage() const;
+    // Homebrew can still be installed on this Mac: "Install Homebrew first" is offered.
+    bool canInstallHomebrew() const;
+    // What the banner says: install Homebrew first, or why it can't be.
+    QString bannerText() const;
     // The product's own drawing of this stage, if any.
     std::optional<SpineRenderPolicy::SpecialStageKind> specialKind() const;
     // The fixes the product offers for the stage now, in order; none with the banner.

@@ -180,6 +180,12 @@ TEST(DiagnoseViewModel, InstallFixFollowsTheFirstVersionManagerFound) {
     withTerminal.terminals.ghostty = true;
     EXPECT_EQ(JavaFixRules::remediationForMajor(25, withTerminal),
               Remediation::installHomebrewThenTemurin("temurin@25"));
+    // Homebrew no longer installs on an Intel Mac: the package, not a run that cannot start.
+    withTerminal.architecture = Architecture::intel;
+    EXPECT_EQ(JavaFixRules::remediationForMajor(25, withTerminal), Remediation::installViaPKG(25));
+    withTerminal.homebrewPrefix = "/usr/local/bin/brew";
+    EXPECT_EQ(JavaFixRules::remediationForMajor(25, withTerminal),
+              Remediation::installTemurinViaBrew("temurin@25"));
 }
 
 TEST(DiagnoseViewModel, JavaHomeFixNeverUsesHomebrewAndRegistersJEnvUnderAReadableMajor) {

@@ -96,7 +96,8 @@ TEST(HomebrewInstallStates, AllFiveStates) {
         {Architecture::appleSilicon, bundle({opt}, {opt}, std::nullopt), S::notOnPath},
         {Architecture::appleSilicon, bundle({"/opt/homebrew/bin/brew/"}, {opt}, 0),
          S::notInstalled},
-        {Architecture::intel, bundle({}, {}, 127), S::notInstalled},
+        {Architecture::intel, bundle({}, {}, 127), S::unavailableOnIntel},
+        {Architecture::unknown, bundle({}, {}, 127), S::notInstalled},
     };
     for (const auto& c : cases)
         EXPECT_EQ(homebrewInstallState(c.arch, c.probes), c.expected)

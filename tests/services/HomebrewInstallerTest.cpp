@@ -138,6 +138,16 @@ TEST_F(HomebrewInstallerTest, RefusedPasswordIsACancelOtherFailuresKeepTheirCode
     EXPECT_EQ(collect(installer(), &HomebrewInstaller::install),
               QList<Event>({Event::output("Error: no network"), Event::completed(3)}));
     EXPECT_TRUE(privilegedFolders(*sandbox).isEmpty());
+
+    // A standard account: the script stops before asking, and no retry can help.
+    server.answer("/install.sh", 200,
+                  "echo '==> Checking for `sudo` access (which may request your password)...'\n"
+                  "echo 'Need sudo access on macOS (e.g. the user ana needs to be an "
+                  "Administrator)!'\nexit 1\n");
+    const auto standard = collect(installer(), &HomebrewInstaller::install);
+    ASSERT_EQ(standard.size(), 4);
+    EXPECT_EQ(standard[2], Event::output(PrivilegedExecutor::administratorNeeded("Homebrew")));
+    EXPECT_EQ(standard[3], Event::completed(1));
 }
 
 TEST_F(HomebrewInstallerTest, AFailedDownloadIsAFailureAndRunsNothing) {

@@ -313,13 +313,18 @@ TEST_F(SetupRemediationRunnerTest, CommandLineTools) {
     EXPECT_EQ(run(clt).mid(1), QList<Event>({Event::output("The Command Line Tools install did "
                                                            "not complete. You can retry."),
                                              Event::completed(1)}));
+    // A standard account: sudo refuses whatever the password, so no retry is offered.
+    fake->answer("/usr/bin/sudo", sudoArgs,
+                 {ProcessResult{1, "ana is not in the sudoers file.\n", ""}, {}, {}, {}});
+    EXPECT_EQ(outputsOf(run(clt)).last(),
+              PrivilegedExecutor::administratorNeeded("Apple's Command Line Tools"));
 
     // Already there, even without clang: nothing is asked.
     const int calls = fake->calls().size();
     sandbox->createFolder("/Library/Developer/CommandLineTools");
     EXPECT_EQ(run(clt), QList<Event>({Event::completed(0)}));
     EXPECT_EQ(fake->calls().size(), calls);
-    EXPECT_EQ(fs->removals("qlm-priv-"), 3);
+    EXPECT_EQ(fs->removals("qlm-priv-"), 4);
 }
 
 TEST_F(SetupRemediationRunnerTest, ACancelEndsTheChildAndTheRunWithOneEnding) {

@@ -29,16 +29,27 @@ TEST(Stage1Foundations, JudgesTheToolsAndOnAppleSiliconOnlyAMacOSTwoReleasesBehi
     const auto silicon = Architecture::appleSilicon;
     EXPECT_EQ(stage.evaluate(mac(Architecture::intel, 11, true, true)), ok);
     EXPECT_EQ(stage.evaluate(mac(Architecture::unknown, 11, true, true)), ok);
-    EXPECT_EQ(stage.evaluate(mac(silicon, 25, true, true)), ok);
+    // Apple's releases as they shipped: 13, 14, 15, then 26 and 27.
+    EXPECT_EQ(stage.evaluate(mac(silicon, 15, true, true)), ok) << "one release behind";
+    EXPECT_EQ(stage.evaluate(mac(silicon, 26, true, true)), ok);
     EXPECT_EQ(stage.evaluate(mac(silicon, 27, true, true)), ok);
-    EXPECT_EQ(stage.evaluate(mac(silicon, 24, true, true)), shown);
-    EXPECT_EQ(Stage1Foundations::blocks(mac(silicon, 24, true, true)), (Blocks{Tool::none, true}));
+    EXPECT_EQ(stage.evaluate(mac(silicon, 14, true, true)), shown);
+    EXPECT_EQ(Stage1Foundations::blocks(mac(silicon, 14, true, true)), (Blocks{Tool::none, true}));
+    EXPECT_EQ(Stage1Foundations::blocks(mac(silicon, 13, true, true)), (Blocks{Tool::none, true}));
     EXPECT_EQ(stage.evaluate(mac(Architecture::intel, 15, false, true)), shown);
     // Homebrew's script brings the tools too, so only its block shows.
     EXPECT_EQ(Stage1Foundations::blocks(mac(silicon, 26, false, false)),
               (Blocks{Tool::homebrew, false}));
     EXPECT_EQ(Stage1Foundations::blocks(mac(Architecture::intel, 11, true, false)),
               (Blocks{Tool::commandLineTools, false}));
+    // Homebrew's installer stops on an Intel Mac: said plainly, never offered; the tools'
+    // own way is named when they are missing too.
+    const auto intelBare = mac(Architecture::intel, 15, false, false);
+    EXPECT_EQ(Stage1Foundations::blocks(intelBare), (Blocks{Tool::homebrewUnavailable, false}));
+    EXPECT_TRUE(Stage1Foundations::homebrewUnavailableNote(intelBare).contains("xcode-select"));
+    EXPECT_FALSE(
+        Stage1Foundations::homebrewUnavailableNote(mac(Architecture::intel, 15, false, true))
+            .contains("xcode-select"));
     EXPECT_EQ(Stage1Foundations::homebrewInstallCommand().size(), 95);
 }
 
@@ -61,6 +72,12 @@ TEST(Stage2Terminal, OffersWarpUnlessInstalledOrTheNextStepRulesItOut) {
     EXPECT_EQ(Stage2Terminal::evaluate(newcomer, context("course", "School")), blocked);
     EXPECT_EQ(Stage2Terminal::evaluate(newcomer, context("course", std::nullopt)), blocked);
     EXPECT_EQ(Stage2Terminal::evaluate(withBrew, context("course", std::nullopt)), shown);
+    // Warp comes through Homebrew: an Intel Mac is offered it only with Homebrew there.
+    auto intel = newcomer;
+    intel.architecture = Architecture::intel;
+    EXPECT_EQ(Stage2Terminal::evaluate(intel, std::nullopt), blocked);
+    intel.homebrewPrefix = "/usr/local/bin/brew";
+    EXPECT_EQ(Stage2Terminal::evaluate(intel, std::nullopt), shown);
 
     EXPECT_EQ(Stage2Terminal::warpInstall(newcomer), Remediation::installHomebrewThenWarp("warp"));
     EXPECT_EQ(Stage2Terminal::warpInstall(withBrew), Remediation::installWarpViaBrew("warp"));

@@ -19,10 +19,12 @@ template <class F> [[nodiscard]] bool waitFor(F done) {
     return spinUntil(done);
 }
 
-// A likely developer without Homebrew: the Intel Mac (Command Line Tools, iTerm, VS Code)
-// whose Homebrew was removed.
+// A likely developer without Homebrew: the Intel Mac's tools (Command Line Tools, iTerm,
+// VS Code) on Apple silicon, whose Homebrew was removed.
 inline std::unique_ptr<FixtureMac> developerWithoutHomebrew() {
     auto mac = std::make_unique<FixtureMac>(FixtureMac::Kind::intelWithThreeJDKs);
+    // Homebrew no longer installs on an Intel Mac.
+    mac->runner()->answerOutput("/usr/bin/uname", {"-m"}, "arm64\n");
     mac->fs()->removeItem("/usr/local/bin/brew");
     mac->noHomebrewOnPath();
     return mac;
@@ -30,8 +32,8 @@ inline std::unique_ptr<FixtureMac> developerWithoutHomebrew() {
 
 // What a finished Homebrew install leaves on that Mac.
 inline void installHomebrewOn(FixtureMac& mac) {
-    mac.fs()->createExecutable("/usr/local/bin/brew");
-    mac.homebrewOnPath("/usr/local/bin/brew", "Homebrew 4.4.6\n");
+    mac.fs()->createExecutable("/opt/homebrew/bin/brew");
+    mac.homebrewOnPath("/opt/homebrew/bin/brew", "Homebrew 4.4.6\n");
 }
 
 inline AuditContext heuristicEntry(BuildIntentSurface surface = BuildIntentSurface::postFix) {

@@ -45,7 +45,7 @@ TEST(StagedAuditFlow, GatesOnlyTheHeuristicEntryOnANewcomersMacAndSkipsStagesWit
         {"intelWithThreeJDKs", fixture(FixtureMac::Kind::intelWithThreeJDKs), true,
          QStringList{"stage_1_foundations=skipped_already_ok", "stage_2_terminal=rendered"}},
         {"developerAppleSilicon", fixture(FixtureMac::Kind::developerAppleSilicon), true,
-         QStringList{"stage_1_foundations=rendered"}}, // macOS 15 is far behind
+         QStringList{"stage_1_foundations=rendered"}}, // macOS 14: two releases behind
         {"broken", fixture(FixtureMac::Kind::broken), true, {"stage_1_foundations=rendered"}},
         {"developerWithoutHomebrew", developerWithoutHomebrew, true,
          QStringList{"stage_1_foundations=rendered"}},

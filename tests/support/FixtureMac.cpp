@@ -181,7 +181,7 @@ void FixtureMac::buildIntelWithThreeJDKs() {
 
 void FixtureMac::buildDeveloperAppleSilicon() {
     environment_ = std::make_shared<FakeSystemEnvironment>(
-        QMap<QString, QString>{{"SHELL", "/bin/zsh"}}, OperatingSystemVersion{15, 1, 0});
+        QMap<QString, QString>{{"SHELL", "/bin/zsh"}}, OperatingSystemVersion{14, 7, 1});
     commonCommands("arm64");
     const QString home = fs_->homeDirectory();
     fs_->createExecutable("/opt/homebrew/bin/brew");
@@ -324,7 +324,7 @@ SystemProfile FixtureMac::expectedProfile() const {
         break;
     case Kind::developerAppleSilicon:
         p.architecture = Architecture::appleSilicon;
-        p.macosVersion = {15, 1, 0};
+        p.macosVersion = {14, 7, 1};
         p.shell = Shell::zsh();
         p.homebrewPrefix = "/opt/homebrew/bin/brew";
         p.sdkmanRoot = home + "/.sdkman";

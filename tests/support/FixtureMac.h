@@ -23,7 +23,7 @@ public:
         newAppleSilicon,
         // Intel, Homebrew in /usr/local, JDKs 8, 17 and 21, JAVA_HOME set in ~/.zprofile.
         intelWithThreeJDKs,
-        // Apple silicon developer Mac: Homebrew in /opt/homebrew, Command Line Tools,
+        // Apple silicon developer Mac on macOS 14: Homebrew in /opt/homebrew, Command Line Tools,
         // SDKMAN, jEnv and mise, several terminals and AI tools.
         developerAppleSilicon,
         // Apple silicon with Homebrew only in /usr/local, a JDK folder holding only

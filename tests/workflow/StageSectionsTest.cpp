@@ -71,6 +71,29 @@ TEST(StageBodyPresenter, BannerUntilHomebrewThenFixButtonsAndOneOfferEvent) {
     const auto offers = f.telemetry.withName("offer_action");
     ASSERT_EQ(offers.size(), 1);
     EXPECT_EQ(offers[0].value("action").toString(), "selected");
+
+    // Homebrew no longer installs on an Intel Mac: its stage says so and installs nothing,
+    // and a step that needs it offers no jump to an install that cannot work.
+    SetupStageFixture intel(Kind::intelWithThreeJDKs);
+    intel.mac.fs()->removeItem("/usr/local/bin/brew");
+    intel.mac.noHomebrewOnPath();
+    intel.ctx.profile->set(intel.mac.profiler().profile());
+    intel.model = std::make_unique<SetupFlowModel>(cliProduct(), intel.ctx.context);
+    intel.model->start();
+    ASSERT_TRUE(intel.waitFor([&] {
+        return intel.model->step() == Step::diagnosisSummary() &&
+               !intel.model->profile()->homebrewPrefix;
+    }));
+    const auto homebrew = intel.model->workflowStep("homebrew");
+    ASSERT_TRUE(homebrew && homebrew->stage->actions().isEmpty());
+    EXPECT_EQ(homebrew->stage->diagnosis().classification, SetupDiagnosisClassification::blocked);
+    intel.show("warp");
+    StageBodyPresenter onIntel(intel.scope("warp"), intel.mac.fs());
+    onIntel.readDisk();
+    EXPECT_TRUE(onIntel.showsBanner() && !onIntel.canInstallHomebrew());
+    EXPECT_TRUE(onIntel.bannerText().contains("no longer installs on Intel Macs"));
+    onIntel.installHomebrewFirst();
+    EXPECT_EQ(intel.model->step(), Step::stage("warp"));
 }
 
 TEST(StageBodyPresenter, HomebrewFirstJumpsWithoutRecordingAndGroupTakesEveryFix) {

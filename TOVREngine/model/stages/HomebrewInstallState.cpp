@@ -11,7 +11,8 @@ HomebrewInstallState homebrewInstallState(Architecture architecture,
     const bool usable = probes.versionExitCode == 0 && !probes.pathVisiblePrimaryTools.isEmpty();
 
     if (!inOptHomebrew && !inUsrLocal)
-        return HomebrewInstallState::notInstalled;
+        return architecture == Architecture::intel ? HomebrewInstallState::unavailableOnIntel
+                                                   : HomebrewInstallState::notInstalled;
     if (architecture == Architecture::appleSilicon && inUsrLocal) {
         if (!inOptHomebrew)
             return HomebrewInstallState::wrongArchitecture;
@@ -47,8 +48,29 @@ HomebrewStatusCopy homebrewStatusCopy(const SharedDomainCopy& copy, HomebrewInst
                 true};
     case HomebrewInstallState::notInstalled:
         return {copy.homebrewFixable.headline, copy.homebrewFixable.detail, true};
+    case HomebrewInstallState::unavailableOnIntel: {
+        const auto verdict = homebrewUnavailableOnIntel();
+        return {verdict.headline, verdict.detail, true};
+    }
     }
     return {};
+}
+
+SetupDiagnosis homebrewUnavailableOnIntel() {
+    return {kHomebrewIntelHeadline.toString(),
+            QString::fromUtf8("Homebrew's installer now stops on Intel Macs, so we can't install "
+                              "it on this one. The steps that don't need Homebrew still work — "
+                              "press Continue to go on to them."),
+            SetupDiagnosisClassification::blocked};
+}
+
+void wordHomebrewPage(SpineScreenCopy& screen, const std::optional<SetupDiagnosis>& diagnosis) {
+    if (!diagnosis || diagnosis->headline != kHomebrewIntelHeadline)
+        return;
+    screen.headline = diagnosis->headline;
+    screen.body = QStringLiteral("Homebrew now supports only Apple silicon Macs. A Homebrew that "
+                                 "is already installed keeps working; a new one can't be "
+                                 "installed.");
 }
 
 } // namespace tovr

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "model/SetupDiagnosis.h"
 #include "model/SetupProbeBundle.h"
 #include "model/SharedDomainCopy.h"
+#include "model/SpineScreenCopy.h"
 #include "platform/SystemProfile.h"
+
+#include <optional>
 
 namespace tovr {
 
@@ -12,7 +16,9 @@ enum class HomebrewInstallState {
     installedTwice,
     notOnPath,
     wrongArchitecture,
-    notInstalled
+    notInstalled,
+    // An Intel Mac without Homebrew: its installer no longer runs there.
+    unavailableOnIntel
 };
 
 HomebrewInstallState homebrewInstallState(Architecture architecture,
@@ -33,5 +39,11 @@ inline constexpr QStringView kHomebrewNotOnPathHeadline =
     u"Homebrew is installed, but your shell can't find it";
 inline constexpr QStringView kHomebrewWrongChipHeadline =
     u"Homebrew is installed for the wrong chip";
+inline constexpr QStringView kHomebrewIntelHeadline = u"Homebrew no longer installs on Intel Macs";
+
+// The Homebrew verdict on an Intel Mac without it: blocked, with nothing to install.
+SetupDiagnosis homebrewUnavailableOnIntel();
+// A product's Homebrew page says the same when its verdict is that one.
+void wordHomebrewPage(SpineScreenCopy& screen, const std::optional<SetupDiagnosis>& diagnosis);
 
 } // namespace tovr

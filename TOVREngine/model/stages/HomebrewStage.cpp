@@ -8,9 +8,11 @@ namespace tovr {
 SharedStage homebrewStage() {
     return {StageID::homebrew,
             [](const SystemProfile& profile, const SetupProbeBundle& probes) {
+                const auto state = homebrewInstallState(profile.architecture, probes);
+                if (state == HomebrewInstallState::unavailableOnIntel)
+                    return homebrewUnavailableOnIntel();
                 const auto status =
-                    homebrewStatusCopy(ProductConfig::current().sharedDomainCopy,
-                                       homebrewInstallState(profile.architecture, probes));
+                    homebrewStatusCopy(ProductConfig::current().sharedDomainCopy, state);
                 return SetupDiagnosis{status.headline, status.detail,
                                       status.needsAction ? SetupDiagnosisClassification::fixable
                                                          : SetupDiagnosisClassification::ready};
@@ -19,6 +21,7 @@ SharedStage homebrewStage() {
                 switch (homebrewInstallState(profile.architecture, probes)) {
                 case HomebrewInstallState::ready:
                 case HomebrewInstallState::installedTwice:
+                case HomebrewInstallState::unavailableOnIntel:
                     break;
                 case HomebrewInstallState::notOnPath:
                     return QList<SetupRemediation>{SetupRemediation::repairHomebrewPath()};

@@ -27,6 +27,7 @@ BrewSpineCopy::screenCopy(const QString& domainID,
             copy.headline = diagnosis->headline;
             copy.body = diagnosis->detail;
         }
+        wordHomebrewPage(copy, diagnosis);
         return copy;
     }
     if (stage == StageID::warp)

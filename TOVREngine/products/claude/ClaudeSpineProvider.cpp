@@ -24,8 +24,9 @@ SetupDiagnosis ClaudeSpineProvider::diagnosis(StageID id, const SystemProfile& p
 QList<SetupRemediation> ClaudeSpineProvider::remediations(StageID id, const SystemProfile& profile,
                                                           const SetupProbeBundle& probes) const {
     if (id == StageID::homebrew)
-        return profile.homebrewPrefix ? QList<SetupRemediation>{}
-                                      : QList{SetupRemediation::installHomebrew()};
+        return profile.homebrewPrefix || !profile.canInstallHomebrew()
+                   ? QList<SetupRemediation>{}
+                   : QList{SetupRemediation::installHomebrew()};
     return SpineProvider::remediations(id, profile, probes);
 }
 

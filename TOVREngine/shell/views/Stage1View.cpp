@@ -4,6 +4,7 @@
 #include "ui/views/AccessibleText.h"
 #include "ui/views/BusyIndicator.h"
 #include "ui/views/ScreenScaffold.h"
+#include "ui/views/Typography.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -51,6 +52,8 @@ Stage1View::Stage1View(const ScreenContext& context, Stage1Foundations* stage, Q
 
     homebrewBlock_ = makeHomebrewBlock(content);
     stack->addWidget(homebrewBlock_);
+    homebrewUnavailableBlock_ = makeHomebrewUnavailableBlock(content);
+    stack->addWidget(homebrewUnavailableBlock_);
     toolsBlock_ = makeToolsBlock(content);
     stack->addWidget(toolsBlock_);
     macOSBlock_ = makeMacOSBlock(content);
@@ -112,6 +115,19 @@ QWidget* Stage1View::makeHomebrewBlock(QWidget* content) {
     return homebrew;
 }
 
+QWidget* Stage1View::makeHomebrewUnavailableBlock(QWidget* content) {
+    QVBoxLayout* layout = nullptr;
+    auto* unavailable = block(content, 8, &layout);
+    layout->addWidget(
+        markedLabel(QString::fromUtf8("✗ Homebrew no longer installs on Intel Macs.")));
+    homebrewUnavailableNote_ =
+        makeMarkdownLabel(QString(), context_.urlOpener, TextStyle::footnote, unavailable);
+    homebrewUnavailableNote_->setObjectName(QStringLiteral("audit-homebrew-unavailable"));
+    applySecondaryStyle(homebrewUnavailableNote_);
+    layout->addWidget(homebrewUnavailableNote_);
+    return unavailable;
+}
+
 QWidget* Stage1View::makeToolsBlock(QWidget* content) {
     QVBoxLayout* layout = nullptr;
     auto* tools = block(content, 8, &layout);
@@ -149,6 +165,11 @@ void Stage1View::render() {
         return;
     const auto blocks = Stage1Foundations::blocks(stage_->profile());
     homebrewBlock_->setVisible(blocks.tool == Stage1Foundations::ToolBlock::homebrew);
+    const bool unavailable = blocks.tool == Stage1Foundations::ToolBlock::homebrewUnavailable;
+    homebrewUnavailableBlock_->setVisible(unavailable);
+    if (unavailable)
+        showMarkdown(homebrewUnavailableNote_,
+                     Stage1Foundations::homebrewUnavailableNote(stage_->profile()));
     // Return installs Homebrew while it is offered; "Continue" is the default only without it.
     setDrawnAsDefault(next_, blocks.tool != Stage1Foundations::ToolBlock::homebrew);
     toolsBlock_->setVisible(blocks.tool == Stage1Foundations::ToolBlock::commandLineTools);

@@ -24,6 +24,7 @@ public:
 
 private:
     QWidget* makeHomebrewBlock(QWidget* content);
+    QWidget* makeHomebrewUnavailableBlock(QWidget* content);
     QWidget* makeToolsBlock(QWidget* content);
     QWidget* makeMacOSBlock(QWidget* content);
     // Forwards the button's clicks to the stage while it is there.
@@ -34,6 +35,8 @@ private:
     QPointer<Stage1Foundations> stage_;
     std::optional<Remediation> shownRequest_;
     QWidget* homebrewBlock_ = nullptr;
+    QWidget* homebrewUnavailableBlock_ = nullptr;
+    QLabel* homebrewUnavailableNote_ = nullptr;
     QWidget* toolsBlock_ = nullptr;
     QWidget* macOSBlock_ = nullptr;
     QList<QPushButton*> buttons_;

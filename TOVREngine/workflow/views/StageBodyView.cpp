@@ -108,10 +108,7 @@ void StageBodyView::refresh() {
 }
 
 void StageBodyView::fillBanner() {
-    auto* bannerText = makePlainLabel(
-        QStringLiteral("This step installs with Homebrew, which isn't installed yet. Install "
-                       "Homebrew first, or skip."),
-        TextStyle::callout, banner_);
+    auto* bannerText = makePlainLabel(presenter_.bannerText(), TextStyle::callout, banner_);
     applySecondaryStyle(bannerText);
     homebrewFirst_ = makeButton(QStringLiteral("Install Homebrew first"), ButtonRole::prominent,
                                 QStringLiteral("stage-install-homebrew-first"), banner_);
@@ -128,7 +125,7 @@ void StageBodyView::renderParts() {
         fillBanner();
     banner_->setVisible(banner);
     if (homebrewFirst_) {
-        homebrewFirst_->setVisible(banner && presenter_.hasHomebrewStage());
+        homebrewFirst_->setVisible(banner && presenter_.canInstallHomebrew());
         homebrewFirst_->setEnabled(canAct);
     }
     skip_->setEnabled(canAct);
