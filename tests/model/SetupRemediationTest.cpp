@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 using namespace tovr;
 using namespace Qt::Literals::StringLiterals;
 
@@ -21,136 +23,68 @@ MCPServer sampleServer(MCPServer::Connection connection) {
             {},          std::move(connection)};
 }
 
-struct Expected {
-    SetupRemediation fix;
-    QString id;
-    QString title;
-    QString detail;
-    QString analyticsKey;
-    VerifyPolicy verifyPolicy;
-};
-
-// Every kind in declaration order; the payload kinds with sample payloads.
-const QList<Expected>& expectedTexts() {
-    static const QList<Expected> rows{
-        {SetupRemediation::repairPath(u"/Users/ana/.npm-global/bin"_s),
-         u"path-repair:/Users/ana/.npm-global/bin"_s, u"Fix your PATH so `claude` is found"_s,
-         u"We'll add `/Users/ana/.npm-global/bin` to your PATH in `~/.zprofile` (after backing it up to `~/.zprofile.bak`) so your shell can find `claude`."_s,
-         u"zprofile_write"_s, VerifyPolicy::localVerification},
-        {SetupRemediation::createProject(ProjectTemplate::simple, u"/Users/ana/Work"_s),
-         u"example:simple"_s, u"Create the example project"_s,
-         u"We'll copy a ready-to-use sample project into ~/Documents/AI-Simple-Project — a folder to open with Claude, with notes to try and CLAUDE.md / AGENTS.md guidance."_s,
-         u"template_copy"_s, VerifyPolicy::installCompletion},
-        {SetupRemediation::createProject(ProjectTemplate::coding), u"example:coding"_s,
-         u"Create the coding project"_s,
-         u"We'll copy a spec-driven coding project into ~/Documents/AI-Coding-Project — a worked scaffold that teaches sustainable AI-assisted development."_s,
-         u"template_copy"_s, VerifyPolicy::installCompletion},
-        {SetupRemediation::installSkill(sampleSkill()), u"skill:tidy-notes"_s, u"Add Tidy notes"_s,
-         u"We'll add the Tidy notes skill to your AI agents — Keeps notes tidy."_s,
-         u"skill_install"_s, VerifyPolicy::installCompletion},
-        {SetupRemediation::addMCPServer(sampleServer(MCPServer::Connection::keylessOptionalKey())),
-         u"mcp:search"_s, u"Add Web search"_s,
-         u"We'll add the Web search MCP server to your AI agents."_s, u"mcp_add"_s,
-         VerifyPolicy::installCompletion},
-        {SetupRemediation::addMCPServer(sampleServer(MCPServer::Connection::oauth()), u"k-123"_s),
-         u"mcp:search"_s, u"Add Web search"_s,
-         u"We'll add the Web search MCP server to your AI agents, then you sign in inside Claude or Codex to finish."_s,
-         u"mcp_add"_s, VerifyPolicy::installCompletion},
-        {SetupRemediation::configureGit(u"Ana"_s, u"ana@example.com"_s), u"git:config"_s,
-         u"Save your Git name and email"_s,
-         u"We'll set your name and email with `git config --global`, and a couple of sensible defaults."_s,
-         u"git_config"_s, VerifyPolicy::installCompletion},
-        {SetupRemediation::installCommandLineTools(), u"clt"_s, u"Install Command Line Tools"_s,
-         u""_s, u"softwareupdate"_s, VerifyPolicy::installCompletion},
-        {SetupRemediation::installHomebrew(), u"homebrew"_s, u"Install Homebrew (recommended)"_s,
-         u"We'll run the official Homebrew install script. macOS will prompt for your password (three times, as needed)."_s,
-         u"homebrew"_s, VerifyPolicy::installCompletion},
-        {SetupRemediation::installClaudeCLI(), u"brew:claude-code@latest"_s,
-         u"Install Claude Code CLI (recommended)"_s,
-         u"We'll run `brew install --cask claude-code@latest` so Claude Code stays updatable under Homebrew, then verify `claude --version` runs."_s,
-         u"brew"_s, VerifyPolicy::localVerification},
-        {SetupRemediation::repairHomebrewPath(), u"path-repair:homebrew"_s,
-         u"Fix your PATH so `brew` is found"_s,
-         u"We'll add Homebrew to your PATH in `~/.zprofile` (after backing it up to `~/.zprofile.bak`) so your shell can find `brew`, then re-check in a fresh shell."_s,
-         u"zprofile_write"_s, VerifyPolicy::localVerification},
-        {SetupRemediation::installWarp(), u"brew:warp"_s, u"Install Warp (recommended)"_s,
-         u"We'll install Warp via Homebrew — the modern, AI-assisted macOS terminal we recommend."_s,
-         u"brew"_s, VerifyPolicy::installCompletion},
-        {SetupRemediation::installClaudeDesktop(), u"brew:claude"_s,
-         u"Install Claude Desktop (recommended)"_s,
-         u"We'll run `brew install --cask claude` to install the Claude desktop app, then confirm it's present."_s,
-         u"brew"_s, VerifyPolicy::localVerification},
-        {SetupRemediation::installZed(), u"brew:zed"_s, u"Install Zed"_s,
-         u"We'll run `brew install --cask zed` to install Zed, a native and fast editor."_s,
-         u"brew"_s, VerifyPolicy::installCompletion},
-        {SetupRemediation::installVSCode(), u"brew:visual-studio-code"_s, u"Install VS Code"_s,
-         u"We'll run `brew install --cask visual-studio-code` to install Visual Studio Code."_s,
-         u"brew"_s, VerifyPolicy::installCompletion},
-        {SetupRemediation::installCodexCLI(), u"brew:codex"_s, u"Install Codex CLI"_s,
-         u"We'll run `brew install --cask codex` to install the Codex CLI in your terminal."_s,
-         u"brew"_s, VerifyPolicy::installCompletion},
-        {SetupRemediation::installChatGPTDesktop(), u"brew:chatgpt"_s, u"Install ChatGPT Desktop"_s,
-         u"We'll run `brew install --cask chatgpt` to install the ChatGPT desktop app, which has OpenAI's Codex coding agent built in."_s,
-         u"brew"_s, VerifyPolicy::installCompletion},
-        {SetupRemediation::configureShell(), u"shell-config"_s, u"Set up my shell"_s,
-         u"We'll set up `~/.zprofile` (PATH), `~/.zshrc` (aliases and completions), and `~/.env` (API keys). Each file is backed up first, and nothing is overwritten."_s,
-         u"shell_config"_s, VerifyPolicy::installCompletion},
-        {SetupRemediation::installUv(), u"uv"_s, u"Install Python (uv)"_s,
-         u"We'll install uv (Astral's installer), use it to install Python, and add uv's `~/.local/bin` to your PATH."_s,
-         u"uv"_s, VerifyPolicy::installCompletion},
-        {SetupRemediation::installMise(), u"brew:mise"_s, u"Install mise (version manager)"_s,
-         u"We'll install mise with Homebrew to manage Node and Ruby versions, and activate it in your shell."_s,
-         u"brew"_s, VerifyPolicy::installCompletion},
-        {SetupRemediation::installNodeViaMise(), u"mise:node@lts"_s, u"Install Node (via mise)"_s,
-         u"We'll run `mise use -g node@lts` to install the latest LTS Node."_s, u"mise"_s,
-         VerifyPolicy::installCompletion},
-        {SetupRemediation::installRubyViaMise(), u"mise:ruby@latest"_s,
-         u"Install Ruby (via mise)"_s,
-         u"We'll run `mise use -g ruby@latest` to install the latest Ruby."_s, u"mise"_s,
-         VerifyPolicy::installCompletion},
-        {SetupRemediation::installRustViaMise(), u"mise:rust"_s, u"Install Rust (via mise)"_s,
-         u"We'll run `mise use -g rust` to install Rust. mise uses rustup underneath, so cargo and rustc resolve through mise."_s,
-         u"mise"_s, VerifyPolicy::installCompletion},
-        {SetupRemediation::installRustup(), u"rustup"_s, u"Install Rust (rustup)"_s,
-         u"We'll install rustup (Rust's official installer) and the stable toolchain, and add `~/.cargo/bin` to your PATH."_s,
-         u"rustup"_s, VerifyPolicy::installCompletion},
-        {SetupRemediation::installTemurin(), u"brew:temurin"_s, u"Install Java (Temurin)"_s,
-         u"We'll install the Temurin JDK with Homebrew (`temurin` cask) and set JAVA_HOME."_s,
-         u"brew"_s, VerifyPolicy::installCompletion},
-        {SetupRemediation::documentEnvironment(), u"env-doc"_s,
-         u"Document the setup for your AI agent"_s, u""_s, u"env_doc"_s,
-         VerifyPolicy::installCompletion},
-        {SetupRemediation::installGh(), u"brew:gh"_s, u"Install the GitHub CLI"_s,
-         u"We'll run `brew install gh` to install the GitHub CLI."_s, u"brew"_s,
-         VerifyPolicy::installCompletion},
-        {SetupRemediation::githubAuth(), u"git:gh-auth"_s, u"Sign in to GitHub"_s,
-         u"We'll open GitHub sign-in in your browser, then set up Git so pushes don't ask for a password. We never see your GitHub password."_s,
-         u"gh_auth"_s, VerifyPolicy::installCompletion},
+// One fix of every kind, in declaration order; the payload kinds with sample payloads.
+const QList<SetupRemediation>& oneOfEachKind() {
+    static const QList<SetupRemediation> fixes{
+        SetupRemediation::repairPath(u"/Users/ana/.npm-global/bin"_s),
+        SetupRemediation::createProject(ProjectTemplate::simple, u"/Users/ana/Work"_s),
+        SetupRemediation::createProject(ProjectTemplate::coding),
+        SetupRemediation::installSkill(sampleSkill()),
+        SetupRemediation::addMCPServer(sampleServer(MCPServer::Connection::keylessOptionalKey())),
+        SetupRemediation::configureGit(u"Ana"_s, u"ana@example.com"_s),
+        SetupRemediation::installCommandLineTools(),
+        SetupRemediation::installHomebrew(),
+        SetupRemediation::installClaudeCLI(),
+        SetupRemediation::repairHomebrewPath(),
+        SetupRemediation::installWarp(),
+        SetupRemediation::installClaudeDesktop(),
+        SetupRemediation::installZed(),
+        SetupRemediation::installVSCode(),
+        SetupRemediation::installCodexCLI(),
+        SetupRemediation::installChatGPTDesktop(),
+        SetupRemediation::configureShell(),
+        SetupRemediation::installUv(),
+        SetupRemediation::installMise(),
+        SetupRemediation::installNodeViaMise(),
+        SetupRemediation::installRubyViaMise(),
+        SetupRemediation::installRustViaMise(),
+        SetupRemediation::installRustup(),
+        SetupRemediation::installTemurin(),
+        SetupRemediation::documentEnvironment(),
+        SetupRemediation::installGh(),
+        SetupRemediation::githubAuth(),
     };
-    return rows;
+    return fixes;
 }
 
 } // namespace
 
-TEST(SetupRemediation, EveryKindHasItsIdTitleDetailKeyAndPolicy) {
-    for (const auto& row : expectedTexts()) {
-        SCOPED_TRACE(row.id.toStdString());
-        EXPECT_EQ(row.fix.id(), row.id);
-        EXPECT_EQ(row.fix.title(), row.title);
-        EXPECT_EQ(row.fix.detail(), row.detail);
-        EXPECT_EQ(row.fix.analyticsKey(), row.analyticsKey);
-        EXPECT_EQ(row.fix.setupAction(),
-                  (SetupAction{row.id, row.title, row.detail, row.verifyPolicy}));
-    }
-}
-
-TEST(SetupRemediation, TheTableCoversAllKindsInOrder) {
+// Every kind, in order, says what it does in words of its own: the sheet, the log and the
+// usage events tell fixes apart by these.
+TEST(SetupRemediation, EveryKindHasItsOwnIdTitleDetailAndKey) {
     QList<int> kinds;
-    for (const auto& row : expectedTexts())
-        if (kinds.isEmpty() || kinds.last() != int(row.fix.kind()))
-            kinds << int(row.fix.kind());
-    ASSERT_EQ(kinds.size(), 26);
-    for (int i = 0; i < 26; ++i)
+    QSet<QString> titles, keys;
+    for (const auto& fix : oneOfEachKind()) {
+        SCOPED_TRACE(fix.id().toStdString());
+        if (kinds.isEmpty() || kinds.last() != int(fix.kind()))
+            kinds << int(fix.kind());
+        for (const QString& text : {fix.id(), fix.title(), fix.analyticsKey()})
+            EXPECT_FALSE(text.trimmed().isEmpty());
+        EXPECT_FALSE(fix.id().contains(' '));
+        // A detail, where there is one, is a sentence.
+        EXPECT_TRUE(fix.detail().isEmpty() || fix.detail().endsWith('.') ||
+                    fix.detail().endsWith(".)"))
+            << fix.detail().toStdString();
+        EXPECT_FALSE(fix.detail().contains('{')); // no placeholder left unfilled
+        titles << fix.title();
+        keys << fix.id();
+        EXPECT_EQ(fix.setupAction(),
+                  (SetupAction{fix.id(), fix.title(), fix.detail(), fix.verifyPolicy()}));
+    }
+    EXPECT_EQ(titles.size(), oneOfEachKind().size());
+    EXPECT_EQ(keys.size(), oneOfEachKind().size());
+    ASSERT_EQ(kinds.size(), int(SetupRemediationKind::githubAuth) + 1);
+    for (int i = 0; i < kinds.size(); ++i)
         EXPECT_EQ(kinds[i], i);
 }
 

@@ -233,6 +233,9 @@ TEST(CliProductConfig, ValuesAReaderChecks) {
 // demo Mac each fix its row offers installs, and probed again the stage is ready.
 TEST(StageTable, EveryRowOfEveryProductProbesJudgesInstallsAndIsReady) {
     std::set<StageID> shown;
+    // These offer a choice each time and are never "ready"; every other row must be ready on
+    // some Mac, which a row wired to the wrong probe never is.
+    const std::set<StageID> offersChoicesOnly{StageID::skills, StageID::mcp, StageID::languages};
     for (const auto& product : {cliProduct(), brewProduct(), claudeProduct()}) {
         SCOPED_TRACE(product.displayName.toStdString());
         const ScopedProductConfig running(product);
@@ -265,7 +268,7 @@ TEST(StageTable, EveryRowOfEveryProductProbesJudgesInstallsAndIsReady) {
         judge(lookAt(product, demo.services(), demo.environment()), fixed);
         for (const auto& [id, verdicts] : reached)
             EXPECT_TRUE(verdicts.count(C::fixable) &&
-                        (verdicts.count(C::ready) || !fixed.count(id)))
+                        (verdicts.count(C::ready) || offersChoicesOnly.count(id)))
                 << "the " << toRaw(id).toStdString() << " row never reached both verdicts";
         for (const auto& entry : reached)
             shown.insert(entry.first);

@@ -392,12 +392,16 @@ TEST(EnvFileCheckLiveTest, WhatEnvStartsIsEndedAndAPipeIsNamed) {
     LiveHome home;
     LiveProcessRunner engine;
     const auto fs = home.fs();
+    // A sleep of this run's own length, so that another run beside it is not counted.
+    const QByteArray sleep = "sleep 97." + QByteArray::number(::getpid());
     const struct {
         QByteArray env;
         QString problem; // how the sentence starts; empty: none
     } cases[] = {
-        {"export A=1\nsleep 97 &\nsetsid sleep 97 &\n(sleep 97 &)\n(setsid sleep 97 &)\n", {}},
-        {"export A=1\nsleep 97 >/dev/null 2>&1 &!\n", {}},
+        {"export A=1\n" + sleep + " &\nsetsid " + sleep + " &\n(" + sleep + " &)\n(setsid " +
+             sleep + " &)\n",
+         {}},
+        {"export A=1\n" + sleep + " >/dev/null 2>&1 &!\n", {}},
         {"NAME=Ana Lima\n", u"zsh reports errors"_s},
         {"sleep 5\n", u"reading ~/.env took longer than 3 seconds"_s},
     };
@@ -410,10 +414,11 @@ TEST(EnvFileCheckLiveTest, WhatEnvStartsIsEndedAndAPipeIsNamed) {
         EXPECT_LT(std::chrono::steady_clock::now() - start,
                   std::chrono::seconds(c.problem.isEmpty() ? 2 : 12))
             << c.env.toStdString();
-        // Nothing of the check is left running: no `sleep 97` of ours.
+        // Nothing of the check is left running: none of our sleeps.
         LiveProcessRunner().run(u"/bin/sleep"_s, {u"0.2"_s});
         const auto left =
-            engine.run(u"/bin/sh"_s, {u"-c"_s, u"ps -eo args | grep -c '^sleep 97'"_s});
+            engine.run(u"/bin/sh"_s, {u"-c"_s, u"ps -eo args | grep -cx '"_s +
+                                                   QString::fromUtf8(sleep) + u"'"_s});
         EXPECT_EQ(left.stdout_.trimmed(), u"0"_s) << c.env.toStdString();
     }
     QFile::remove(home.file(u".env"_s));
