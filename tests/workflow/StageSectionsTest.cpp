@@ -71,6 +71,21 @@ TEST(StageBodyPresenter, BannerUntilHomebrewThenFixButtonsAndOneOfferEvent) {
     const auto offers = f.telemetry.withName("offer_action");
     ASSERT_EQ(offers.size(), 1);
     EXPECT_EQ(offers[0].value("action").toString(), "selected");
+
+    // Where the login shell was read in part, the tools' folders are untold: no section offers
+    // servers or skills whose writers would change nothing.
+    ToolLocations inPart;
+    inPart.partial = true;
+    for (const auto& [locations, shown] : {std::pair{ToolLocations{}, true}, {inPart, false}}) {
+        SetupStageFixture read(Kind::developerAppleSilicon, cliProduct(),
+                               ToolLocationsSource::fixed(locations));
+        for (const QString stage : {"mcp", "skills"}) {
+            read.show(stage);
+            StageBodyPresenter section(read.scope(stage), read.mac.fs());
+            section.readDisk();
+            EXPECT_EQ(section.showsSection(), shown) << stage.toStdString();
+        }
+    }
 }
 
 TEST(StageBodyPresenter, HomebrewFirstJumpsWithoutRecordingAndGroupTakesEveryFix) {

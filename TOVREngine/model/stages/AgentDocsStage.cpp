@@ -6,6 +6,10 @@ namespace tovr {
 SharedStage agentDocsStage() {
     return {StageID::agentDocs,
             [](const SystemProfile&, const SetupProbeBundle& probes) {
+                if (const auto unknown = SharedStage::foldersUnknown(
+                        "Tell your AI agent how your Mac is set up", probes);
+                    unknown && probes.agentDocNeeded)
+                    return *unknown;
                 return SharedStage::verdict(
                     !probes.agentDocNeeded, "Your AI agent is set up",
                     "Your agent's instructions already describe how your tools are configured.",
@@ -14,7 +18,7 @@ SharedStage agentDocsStage() {
                     "describing how your tools are set up.");
             },
             [](const SystemProfile&, const SetupProbeBundle& probes) {
-                if (!probes.agentDocNeeded)
+                if (!probes.agentDocNeeded || !probes.loginShellUnread.isEmpty())
                     return QList<SetupRemediation>{};
                 return QList<SetupRemediation>{SetupRemediation::documentEnvironment()};
             },
