@@ -31,9 +31,14 @@ struct SetupProbeBundle {
     }
     bool loginShellUnanswered = false; // PATH and the tools' folders are not the terminal's
     bool loginShellPartial = false;    // read without ~/.zshrc: what it sets is unknown
+    // Why what a new terminal sets is unknown, and what to do; empty when read whole.
+    QString loginShellUnread;
     // The programs a probe ran that did not answer in time, as the user would type them
     // ("gh"): what they would tell is unknown, not absent.
     QStringList unansweredPrograms;
+    // The programs a probe asked the login shell to run that it ended before running (a
+    // start-up file that runs `exec tmux`): unknown, not absent, as well.
+    QStringList shellEndedPrograms;
     bool operator==(const SetupProbeBundle&) const = default;
 };
 

@@ -46,4 +46,18 @@ std::optional<QString> aliasedLocalClaude(const FileSystemOperating& fs,
     return std::nullopt;
 }
 
+bool localClaudeFound(const FileSystemOperating& fs, const ToolLocations& locations) {
+    if (aliasedLocalClaude(fs, locations))
+        return true;
+    if (!locations.partial && !locations.unanswered)
+        return false;
+    QString home = fs.homeDirectory();
+    while (home.endsWith(u'/'))
+        home.chop(1);
+    for (const char* place : {"/.local/bin/claude", "/.claude/local/claude"})
+        if (fs.isExecutableFile(home + QLatin1String(place)))
+            return true;
+    return false;
+}
+
 } // namespace tovr

@@ -15,4 +15,9 @@ namespace tovr {
 std::optional<QString> aliasedLocalClaude(const FileSystemOperating& fs,
                                           const ToolLocations& locations);
 
+// Claude Code's own install is there for a new terminal: through its alias, or, where the
+// read lacks a new terminal's PATH (partial or unanswered), at one of its own two places, so
+// that no second copy is offered.
+bool localClaudeFound(const FileSystemOperating& fs, const ToolLocations& locations);
+
 } // namespace tovr

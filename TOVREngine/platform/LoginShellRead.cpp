@@ -1,6 +1,8 @@
 #include "platform/LoginShellRead.h"
 
+#include "platform/Error.h"
 #include "platform/LiveProcessRunner.h"
+#include "platform/RegularFileReader.h"
 #include "platform/ShellQuote.h"
 #include "platform/ShellRunner.h"
 #include "platform/TerminalLocale.h"
@@ -9,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <utility>
@@ -68,11 +71,49 @@ bool isPosixShell(const QString& name) {
     return name == u"bash" || name == u"sh" || name == u"dash";
 }
 
+// The start-up file a POSIX login shell reads: bash the first of its three, sh and dash
+// ~/.profile.
+QString posixProfile(const QString& home, const QString& name) {
+    const QStringList files =
+        name == u"bash" ? QStringList{QStringLiteral(".bash_profile"),
+                                      QStringLiteral(".bash_login"), QStringLiteral(".profile")}
+                        : QStringList{QStringLiteral(".profile")};
+    for (const QString& file : files)
+        if (QFileInfo::exists(home + u'/' + file))
+            return home + u'/' + file;
+    return {};
+}
+
+// The profile hands the terminal to zsh: an active line runs `exec zsh` (by any path, with
+// options, or through `$(which zsh)`).
+bool profileStartsZsh(const QString& home, const QString& name) {
+    if (!home.startsWith(u'/'))
+        return false;
+    const QString path = posixProfile(home, name);
+    if (path.isEmpty())
+        return false;
+    QString text;
+    try {
+        text = QString::fromUtf8(RegularFileReader::read(path, 1 << 20, path));
+    } catch (const Error&) {
+        return false;
+    }
+    static const QRegularExpression execZsh(
+        QStringLiteral("(?:^|[;&|{(]|\\b(?:then|do|else)\\b)\\s*exec\\s+(?:-\\S+\\s+)*"
+                       "(?:\\$\\((?:which|command -v)\\s+)?[\"']?[^\\s;&|\"')]*\\bzsh\\b"));
+    for (const QString& line : text.split(u'\n')) {
+        const QString active = line.trimmed();
+        if (!active.startsWith(u'#') && execZsh.match(active).hasMatch())
+            return true;
+    }
+    return false;
+}
+
 // The command line for the read. A POSIX shell or fish reads its own files, then becomes the
 // zsh the engine's commands run in; another kind of shell, whose syntax the read does not
 // speak, is stood in for by zsh alone.
-std::pair<QString, QStringList> commandLine(const QString& shell, const QString& nonce,
-                                            Start start) {
+std::pair<QString, QStringList> commandLine(const QString& shell, const QString& nonce, Start start,
+                                            bool zshTerminal) {
     const QString name = QFileInfo(shell).fileName();
     const QString zsh = name == u"zsh" ? shell : QStringLiteral("/bin/zsh");
     const QString login = start == Start::asTerminal ? QStringLiteral("-il") : QStringLiteral("-l");
@@ -80,10 +121,13 @@ std::pair<QString, QStringList> commandLine(const QString& shell, const QString&
         return {zsh,
                 {QStringLiteral("-o"), QStringLiteral("sourcetrace"), QStringLiteral("-c"),
                  script(nonce)}};
+    // Where the profile hands every terminal to zsh, that zsh is one as a terminal has it.
     if (isPosixShell(name))
         return {shell,
                 {login, QStringLiteral("-c"),
-                 QStringLiteral("exec /bin/zsh -o sourcetrace -l -c \"$1\""), name, script(nonce)}};
+                 QStringLiteral("exec /bin/zsh -o sourcetrace %1 -c \"$1\"")
+                     .arg(zshTerminal ? login : QStringLiteral("-l")),
+                 name, script(nonce)}};
     if (name == u"fish") {
         QStringList arguments{QStringLiteral("-l")};
         if (start == Start::asTerminal)
@@ -204,44 +248,60 @@ ToolLocations LoginShellRead::run(ProcessRunning& runner, WorkerTask* task) cons
     // Start-up files can tell the read from a terminal by it (and skip an `exec tmux`).
     environment.insert(QString::fromLatin1(kReadingVariable), QStringLiteral("1"));
     const auto latch = task ? task->latch() : std::make_shared<CancellableProcess>();
-    const auto ask = [&](Start start, milliseconds within) {
-        const auto [executable, arguments] = commandLine(shell, QString::fromLatin1(nonce), start);
+    const auto deadline = steady_clock::now() + limit;
+    // A POSIX login shell whose profile starts zsh (`exec zsh`) gives every new terminal a zsh.
+    const QString name = QFileInfo(shell).fileName();
+    const bool becomesZsh =
+        isPosixShell(name) && profileStartsZsh(environment.value(QStringLiteral("HOME")), name);
+    const auto ask = [&](const QString& asked, Start start, milliseconds within) {
+        const auto [executable, arguments] =
+            commandLine(asked, QString::fromLatin1(nonce), start, becomesZsh);
         return TimeLimitedRun::run(runner, executable, arguments, environment, within, latch.get());
     };
-
-    ToolLocations locations;
-    locations.unanswered = true;
-    auto silence = ToolLocations::Silence::tookTooLong;
     // A shell that ends without answering when it is interactive (a start-up file that hands
     // the terminal to another program) is asked once more, within the same limit, without -i.
-    const auto deadline = steady_clock::now() + limit;
-    for (const Start start : {Start::asTerminal, Start::notInteractive}) {
-        const auto left = duration_cast<milliseconds>(deadline - steady_clock::now());
-        if (left <= milliseconds(0) || latch->isCanceled())
-            break;
-        const TimeLimitedRun asked = ask(start, left);
-        if (!asked.started)
-            silence = ToolLocations::Silence::didNotStart;
-        if (!asked.result)
-            break;
-        locations = parse(*asked.result, nonce, ps4);
-        // Asked again without ~/.zshrc: what it sets is unknown.
-        locations.partial = !locations.unanswered && start == Start::notInteractive;
-        if (!locations.unanswered)
-            break;
-        silence = ToolLocations::Silence::endedEarly;
-    }
+    auto silence = ToolLocations::Silence::tookTooLong;
+    const auto read = [&](const QString& asked) {
+        ToolLocations locations;
+        locations.unanswered = true;
+        for (const Start start : {Start::asTerminal, Start::notInteractive}) {
+            const auto left = duration_cast<milliseconds>(deadline - steady_clock::now());
+            if (left <= milliseconds(0) || latch->isCanceled())
+                break;
+            const TimeLimitedRun answer = ask(asked, start, left);
+            if (!answer.started)
+                silence = ToolLocations::Silence::didNotStart;
+            if (!answer.result)
+                break;
+            locations = parse(*answer.result, nonce, ps4);
+            // Asked again without ~/.zshrc: what it sets is unknown.
+            locations.partial = !locations.unanswered && start == Start::notInteractive;
+            if (!locations.unanswered)
+                break;
+            silence = ToolLocations::Silence::endedEarly;
+        }
+        return locations;
+    };
+
+    ToolLocations locations = read(shell);
+    // That zsh is the shell read; where the profile ended the read, zsh is asked itself.
+    const QString zsh = QStringLiteral("/bin/zsh");
+    if (becomesZsh && (locations.partial ||
+                       (locations.unanswered && silence == ToolLocations::Silence::endedEarly)))
+        if (ToolLocations asZsh = read(zsh); !asZsh.unanswered || locations.unanswered)
+            locations = std::move(asZsh);
     // zsh reads ~/.zprofile where ~/.zshenv leaves ZDOTDIR, and ~/.zshenv is seldom what is
     // slow: a quick read of it alone still tells which ~/.zprofile a new terminal reads.
-    const bool zshReadsItself =
-        !isPosixShell(QFileInfo(shell).fileName()) && QFileInfo(shell).fileName() != u"fish";
+    const bool zshReadsItself = becomesZsh || (!isPosixShell(name) && name != u"fish");
     if (locations.unanswered && zshReadsItself && !latch->isCanceled() &&
         silence != ToolLocations::Silence::didNotStart)
-        if (const TimeLimitedRun asked = ask(Start::zshenvOnly, limit / 5); asked.result)
+        if (const TimeLimitedRun asked =
+                ask(becomesZsh ? zsh : shell, Start::zshenvOnly, limit / 5);
+            asked.result)
             locations = zprofileOnly(parse(*asked.result, nonce, ps4));
     if (locations.unanswered)
         locations.silence = silence;
-    locations.loginShell = shell;
+    locations.loginShell = becomesZsh ? zsh : shell;
     return locations;
 }
 

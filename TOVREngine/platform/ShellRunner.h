@@ -17,6 +17,7 @@ namespace tovr {
 class LoginShellFrame {
 public:
     LoginShellFrame(); // a fresh marker
+    explicit LoginShellFrame(QByteArray marker) : marker_(std::move(marker)) {}
 
     // "-lc", the framing script, "zsh", then `command` as the script's $1.
     QStringList arguments(const QString& command) const;

@@ -53,6 +53,9 @@ SystemProfile SystemProfiler::profile() const {
     within.shell.process = bounded;
     SystemProfile profile = within.profileEach();
     profile.unanswered = bounded->unanswered();
+    // A bash whose profile hands every new terminal to zsh (`exec zsh`) is zsh to the user.
+    if (profile.shell == Shell::bash() && shell.toolLocations().loginShell.endsWith(u"/zsh"))
+        profile.shell = Shell::zsh();
     return profile;
 }
 
@@ -230,7 +233,7 @@ AITooling SystemProfiler::detectAITooling() const {
         [&] {
             return presentFields(commands, [this](const QString& c) {
                 return whichExecutable(c) ||
-                       (c == u"claude" && aliasedLocalClaude(*fs, shell.toolLocations()));
+                       (c == u"claude" && localClaudeFound(*fs, shell.toolLocations()));
             });
         });
     AITooling t;

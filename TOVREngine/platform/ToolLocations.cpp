@@ -65,6 +65,12 @@ QString ToolLocations::silenceWords() const {
 }
 
 QString ToolLocations::silenceAdvice() const {
+    const QString name = loginShellName();
+    if (silence == Silence::endedEarly && (name == u"bash" || name == u"sh" || name == u"dash"))
+        return QStringLiteral("If %1 starts another program or shell (such as exec zsh), skip "
+                              "that while TOVR_RESOLVING_ENVIRONMENT is set, then reopen this app.")
+            .arg(name == u"bash" ? QStringLiteral("~/.bash_profile")
+                                 : QStringLiteral("~/.profile"));
     if (silence == Silence::endedEarly)
         return QStringLiteral("If a start-up file starts another program (such as exec tmux), "
                               "skip that while TOVR_RESOLVING_ENVIRONMENT is set, then reopen "
@@ -89,6 +95,18 @@ QString ToolLocations::untoldFolders() const {
     return QStringLiteral("Nothing was changed: your login shell ") + silenceWords() +
            QStringLiteral(", so where Claude Code and Codex keep their files couldn't be told. ") +
            silenceAdvice();
+}
+
+QString ToolLocations::unreadShell() const {
+    if (partial && !unanswered)
+        return QStringLiteral("Your ~/.zshrc starts another program (such as exec tmux), so only "
+                              "~/.zprofile could be read and what a new terminal sets is unknown "
+                              "here. ") +
+               partialAdvice();
+    if (!unanswered)
+        return {};
+    return QStringLiteral("Your login shell ") + silenceWords() +
+           QStringLiteral(", so what a new terminal sets is unknown here. ") + silenceAdvice();
 }
 
 QString ToolLocations::loginShellName() const {

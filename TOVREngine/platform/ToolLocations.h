@@ -47,6 +47,9 @@ struct ToolLocations {
     // Why a writer into the tools' folders changes nothing; empty when the shell answered
     // whole.
     QString untoldFolders() const;
+    // Why what a new terminal sets is unknown here, and what the user can do; empty when the
+    // shell answered whole.
+    QString unreadShell() const;
 
     // CODEX_HOME, CLAUDE_CONFIG_DIR, ZDOTDIR, GIT_CONFIG_GLOBAL, XDG_CONFIG_HOME.
     static const QStringList& names();

@@ -2,6 +2,7 @@
 
 #include "platform/Concurrently.h"
 #include "platform/Error.h"
+#include "platform/ShellRunner.h"
 #include "products/brew/BrewProber.h"
 #include "services/AgentEnvDoc.h"
 #include "services/GitSetup.h"
@@ -21,6 +22,8 @@ class TimeLimitWatch final : public ProcessRunning {
 public:
     explicit TimeLimitWatch(std::shared_ptr<ProcessRunning> inner) : inner_(std::move(inner)) {}
     bool reached() const { return reached_; }
+    // A login shell ended before it ran the command it was given.
+    bool endedEarly() const { return endedEarly_; }
 
     ProcessResult run(const QString& executable, const QStringList& arguments,
                       const std::optional<ProcessEnvironment>& environment = {}) override {
@@ -36,8 +39,12 @@ public:
     RawProcessResult runRaw(const QString& executable, const QStringList& arguments,
                             const std::optional<ProcessEnvironment>& environment,
                             std::shared_ptr<LiveProcessCancellation> cancellation) override {
-        return watch(
-            [&] { return inner_->runRaw(executable, arguments, environment, cancellation); });
+        RawProcessResult raw =
+            watch([&] { return inner_->runRaw(executable, arguments, environment, cancellation); });
+        if (const auto framed = LoginShellFrame::parse(arguments);
+            framed && !LoginShellFrame(framed->marker).answer(raw))
+            endedEarly_ = true;
+        return raw;
     }
     ProcessEnvironment baseEnvironment() const override { return inner_->baseEnvironment(); }
     EventStream<ProcessStreamEvent>
@@ -68,20 +75,33 @@ private:
 
     std::shared_ptr<ProcessRunning> inner_;
     std::atomic<bool> reached_ = false;
+    std::atomic<bool> endedEarly_ = false;
 };
 
-// What `check` answers, and `program` when one of its commands did not answer in time.
+// The programs a probe did not hear from: out of time, or its login shell ended first.
+struct Unheard {
+    QStringList late, ended;
+    Unheard operator+(const Unheard& other) const {
+        return {late + other.late, ended + other.ended};
+    }
+};
+
+// What `check` answers, and `program` when one of its commands went unheard.
 template <class F> auto watched(const ClaudeProbes& probes, const char* program, F check) {
     const auto watch = std::make_shared<TimeLimitWatch>(probes.shell.process);
     auto value = check(ClaudeProbes{ShellRunner{watch, probes.shell.locations}, probes.fs});
-    return std::pair{std::move(value),
-                     watch->reached() ? QStringList{QString::fromLatin1(program)} : QStringList{}};
+    const QStringList named{QString::fromLatin1(program)};
+    return std::pair{std::move(value), Unheard{watch->reached() ? named : QStringList{},
+                                               watch->endedEarly() ? named : QStringList{}}};
 }
 
-void addUnanswered(SetupProbeBundle& bundle, const QStringList& programs) {
-    for (const QString& program : programs)
+void addUnanswered(SetupProbeBundle& bundle, const Unheard& unheard) {
+    for (const QString& program : unheard.late)
         if (!bundle.unansweredPrograms.contains(program))
             bundle.unansweredPrograms << program;
+    for (const QString& program : unheard.ended)
+        if (!bundle.shellEndedPrograms.contains(program))
+            bundle.shellEndedPrograms << program;
 }
 
 // Where the primary tool is installed, which of it the login shell finds, and its version.
@@ -89,7 +109,7 @@ struct PrimaryTool {
     QStringList installed;
     QStringList onPath;
     std::pair<std::optional<QString>, qint32> version;
-    QStringList silent;
+    Unheard silent;
 };
 
 ProbeFacts primaryFacts(PrimaryTool tool) {
@@ -104,9 +124,11 @@ ProbeFacts primaryFacts(PrimaryTool tool) {
 
 ProbeFacts loginShellFacts(const ClaudeProbes& probes) {
     const ToolLocations locations = probes.shell.toolLocations();
-    return [unanswered = locations.unanswered, partial = locations.partial](SetupProbeBundle& b) {
+    return [unanswered = locations.unanswered, partial = locations.partial,
+            unread = locations.unreadShell()](SetupProbeBundle& b) {
         b.loginShellUnanswered = unanswered;
         b.loginShellPartial = partial;
+        b.loginShellUnread = unread;
     };
 }
 

@@ -161,6 +161,13 @@ ZshrcPreflight::Completions ZshrcPreflight::secureCompletionFolders(ProcessRunni
         completions.checked = false;
         return completions;
     }
+    // The user's start-up files start compinit themselves and so decided how it treats these
+    // folders (oh-my-zsh's ZSH_DISABLE_COMPFIX for shared ones): the block adds no compinit,
+    // so no folder is changed and none is reported.
+    if (found->compinitRuns) {
+        completions.compinitRuns = true;
+        return completions;
+    }
     for (const QString& folder : found->insecure) {
         try {
             if (!folder.startsWith(u'/'))
@@ -179,6 +186,7 @@ ZshrcPreflight::Completions ZshrcPreflight::secureCompletionFolders(ProcessRunni
         return completions;
     }
     completions.remaining = left->insecure;
+    completions.remaining.removeDuplicates(); // compaudit names a folder once per fpath entry
     completions.compinitRuns = left->compinitRuns;
     return completions;
 }

@@ -1,6 +1,8 @@
 #include "workflow/StageBodyPresenter.h"
 #include "platform/FileChecks.h"
 
+#include "model/StageID.h"
+#include "model/stages/SharedStage.h"
 #include "platform/WorkerTask.h"
 #include "ui/BackgroundCall.h"
 #include "workflow/SetupFlowModel.h"
@@ -97,6 +99,20 @@ std::optional<SpineRenderPolicy::SpecialStageKind> StageBodyPresenter::specialKi
     if (it == special.constEnd())
         return std::nullopt;
     return *it;
+}
+
+bool StageBodyPresenter::showsSection() const {
+    if (showsBanner())
+        return false;
+    if (!scope_.model)
+        return true;
+    const auto stage = scope_.stageID();
+    const auto& probes = scope_.model->probes();
+    if (!stage || !probes)
+        return true;
+    const bool writesToolFolders = *stage == StageID::mcp || *stage == StageID::skills;
+    return !(writesToolFolders && !probes->loginShellUnread.isEmpty()) &&
+           !shellEndedFor(*stage, *probes);
 }
 
 QList<SetupRemediation> StageBodyPresenter::fixes() const {

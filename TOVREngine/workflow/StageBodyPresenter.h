@@ -52,6 +52,10 @@ public:
     // The profile knows Homebrew, or its executable was found at one of its two places.
     bool isHomebrewInstalled() const;
     bool showsBanner() const { return needsHomebrew() && !isHomebrewInstalled(); }
+    // The product's own section: not with the banner, nor where all it could offer would
+    // write into folders the login-shell read could not tell, or run in a login shell that
+    // ends before it runs anything.
+    bool showsSection() const;
     // The workflow has a Homebrew stage to jump to.
     bool hasHomebrewStage() const;
     // Homebrew can still be installed on this Mac: "Install Homebrew first" is offered.

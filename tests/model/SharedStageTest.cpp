@@ -77,6 +77,11 @@ TEST(SharedStage, EachDomainJudgesAndOffersFixes) {
     hung.unansweredPrograms = QStringList{u"claude"_s, u"codex"_s, u"gh"_s};
     SetupProbeBundle partial; // read without ~/.zshrc: a tool only its PATH finds is unknown
     partial.loginShellPartial = true;
+    // The tools' folders are untold too: the note, skills and MCP writers would change nothing.
+    partial.loginShellUnread = u"Your ~/.zshrc starts another program."_s;
+    partial.agentDocNeeded = true;
+    SetupProbeBundle ended = noIdentity; // a start-up file ended the shell before git ran
+    ended.shellEndedPrograms = QStringList{u"git"_s};
 
     const QList<Case> cases{
         {u"ai-claude"_s, newMac(), none, u"Install Claude"_s, C::fixable,
@@ -127,6 +132,15 @@ TEST(SharedStage, EachDomainJudgesAndOffersFixes) {
          Fixes{Fix::createProject(ProjectTemplate::simple)}},
         {u"skills"_s, developerMac(), configured, u"Add SKILLS"_s, C::fixable, {}},
         {u"mcp"_s, developerMac(), configured, u"Add MCP servers"_s, C::fixable, {}},
+        {u"mcp"_s, developerMac(), partial, u"Add MCP servers"_s, C::unknown, {}},
+        {u"skills"_s, developerMac(), partial, u"Add SKILLS"_s, C::unknown, {}},
+        {u"agent-docs"_s,
+         newMac(),
+         partial,
+         u"Tell your AI agent how your Mac is set up"_s,
+         C::unknown,
+         {}},
+        {u"git"_s, newMac(), ended, u"Your login shell ended before it answered"_s, C::unknown, {}},
         {u"git"_s, newMac(), none, u"Set up Git with GitHub"_s, C::fixable, {}},
         {u"git"_s, newMac(), noIdentity, u"Set up Git with GitHub"_s, C::fixable, {}},
         {u"git"_s, newMac(), pushAsksForPassword, u"Set up Git with GitHub"_s, C::fixable, {}},
@@ -141,6 +155,9 @@ TEST(SharedStage, EachDomainJudgesAndOffersFixes) {
         EXPECT_FALSE(diagnosis.detail.isEmpty());
         EXPECT_EQ(stageRemediations(*fromRaw<StageID>(c.domain), c.profile, c.probes), c.fixes);
     }
+    // Nor is the Git section offered, whose every step runs in that shell.
+    EXPECT_TRUE(shellEndedFor(StageID::git, ended));
+    EXPECT_FALSE(shellEndedFor(StageID::mcp, ended));
 }
 
 namespace {

@@ -227,6 +227,38 @@ QList<ReadCase> whatFilesPrint() {
          milliseconds(5000),
          false,
          u"/bin/bash"_s},
+        // Common on Macs that kept bash: every new terminal is the zsh it hands over to.
+        {"a bash login shell whose ~/.bash_profile runs exec zsh is read as that zsh",
+         {{u".bash_profile"_s, "exec zsh -l\n"}, {u".zprofile"_s, "export CODEX_HOME=$HOME/cx\n"}},
+         [](const ToolLocations& l, const test::LiveHome& h) {
+             codexIn(u"cx"_s)(l, h);
+             EXPECT_TRUE(l.loginShellIsZsh());
+         },
+         milliseconds(5000),
+         false,
+         u"/bin/bash"_s},
+        {"the same, with the guard: bash's exports and zsh's",
+         {{u".bash_profile"_s, "export CLAUDE_CONFIG_DIR=$HOME/cl\n"
+                               "[ -n \"$TOVR_RESOLVING_ENVIRONMENT\" ] || exec /bin/zsh\n"},
+          {u".zprofile"_s, "export CODEX_HOME=$HOME/cx\n"}},
+         [](const ToolLocations& l, const test::LiveHome& h) {
+             codexIn(u"cx"_s)(l, h);
+             EXPECT_EQ(l.claudeConfigDir(h.path()), h.file(u"cl"_s));
+             EXPECT_TRUE(l.loginShellIsZsh());
+         },
+         milliseconds(5000),
+         false,
+         u"/bin/bash"_s},
+        {"a ~/.bash_profile that hands the terminal to another program is named",
+         {{u".bash_profile"_s, "exec true\n"}},
+         [](const ToolLocations& l, const test::LiveHome&) {
+             EXPECT_TRUE(l.unanswered);
+             EXPECT_EQ(l.loginShellName(), u"bash"_s);
+             EXPECT_TRUE(l.silenceAdvice().contains(u"If ~/.bash_profile starts"_s));
+         },
+         milliseconds(5000),
+         false,
+         u"/bin/bash"_s},
         {"a dash login shell reads ~/.profile, as bash and sh do",
          {{u".profile"_s, "export CODEX_HOME=$HOME/cx\n"}},
          codexIn(u"cx"_s),

@@ -132,7 +132,10 @@ TEST(SystemProfiler, ShellComesFromTheEnvironment) {
     const struct {
         std::optional<QString> shell;
         Shell expected;
+        QString terminalRuns = {}; // the shell the login-shell read found a terminal runs
     } cases[] = {{"/bin/zsh", Shell::zsh()},
+                 {"/bin/bash", Shell::bash(), "/bin/bash"},
+                 {"/bin/bash", Shell::zsh(), "/bin/zsh"}, // its ~/.bash_profile runs exec zsh
                  {"/opt/homebrew/bin/fish", Shell::fish()},
                  {"/bin/sh", Shell::other("sh")},
                  {"", Shell::other("unknown")},
@@ -145,6 +148,9 @@ TEST(SystemProfiler, ShellComesFromTheEnvironment) {
         SystemProfiler profiler = mac.profiler();
         profiler.environment =
             std::make_shared<FakeSystemEnvironment>(vars, OperatingSystemVersion{14, 0, 0});
+        ToolLocations read;
+        read.loginShell = c.terminalRuns;
+        profiler.shell.locations = ToolLocationsSource::fixed(read);
         EXPECT_EQ(profiler.profile().shell, c.expected) << c.shell.value_or("unset").toStdString();
     }
 }
@@ -174,6 +180,18 @@ TEST(SystemProfiler, PathChecksNeedTheRightKindOfItem) {
     EXPECT_TRUE(p.terminals.warp);
     // `which mise` ran only because no fixed place held an executable mise.
     EXPECT_EQ(mac.runner()->callCount("/usr/bin/which"), 5);
+
+    // Claude Code's own install place counts where the read lacks a new terminal's PATH: a
+    // second copy is no fix.
+    FixtureMac local(FixtureMac::Kind::newAppleSilicon);
+    local.fs()->createExecutable("/Users/dev/.local/bin/claude");
+    for (const bool partial : {false, true}) {
+        ToolLocations read;
+        read.partial = partial;
+        SystemProfiler profiler = local.profiler();
+        profiler.shell.locations = ToolLocationsSource::fixed(read);
+        EXPECT_EQ(profiler.profile().aiTooling.claudeCodeCLI, partial);
+    }
 }
 
 TEST(JavaProbes, BadInputNeverCrashesNorInventsAFinding) {

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <iostream>
 
 using namespace tovr;
 using namespace tovr::test;
@@ -91,6 +92,20 @@ TEST(ClaudeProbes, ClaudeOnPathAndItsVersion) {
         EXPECT_EQ(found.pathVisiblePrimaryTools, QStringList{live.file(".local/bin/claude")});
         EXPECT_EQ(stageDiagnosis(StageID::claudeCli, {}, found).headline,
                   "Claude Code CLI is ready");
+        // A ~/.zlogin that hands the terminal to tmux ends each login shell before it runs the
+        // command: what `claude` would tell is unknown, and no PATH repair is offered.
+        if (QFile::exists("/usr/bin/tmux")) {
+            live.put(".zlogin", "exec tmux\n");
+            const auto ended = ClaudeSetupProber().probe(
+                ShellRunner{std::make_shared<LiveProcessRunner>(), ToolLocationsSource::fixed({})},
+                live.fs());
+            EXPECT_TRUE(ended.shellEndedPrograms.contains("claude"));
+            EXPECT_EQ(stageDiagnosis(StageID::claudeCli, {}, ended).headline,
+                      "Your login shell ended before it answered");
+            EXPECT_EQ(stageRemediations(StageID::claudeCli, {}, ended), QList<SetupRemediation>{});
+        } else {
+            std::cerr << "[  SKIPPED ] exec tmux in ~/.zlogin: tmux is not installed\n";
+        }
     }
 
     // A shell that cannot start: every check falls back, the version's exit code is -1.

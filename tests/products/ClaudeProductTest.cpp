@@ -203,6 +203,13 @@ TEST(ClaudeSpine, CliStatusFromWhereClaudeWasFound) {
          C::unknown, QStringList{}},
         {"nothing, partial", partially(claudeAt({}, {})), "Claude Code CLI wasn't found",
          C::unknown, QStringList{}},
+        {"fixed place, the login shell ended before it ran which",
+         [&] {
+             auto probes = claudeAt({}, {localClaude}, std::nullopt, -1);
+             probes.shellEndedPrograms = QStringList{"claude"};
+             return probes;
+         }(),
+         "Your login shell ended before it answered", C::unknown, QStringList{}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

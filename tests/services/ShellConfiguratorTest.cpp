@@ -234,10 +234,10 @@ TEST_F(ShellConfiguratorTest, EnvFileThatCannotBeMadePrivateIsNotLeftBehind) {
     EXPECT_FALSE(fs_->fileExists(kHome + u"/.env"_s));
 }
 
-// What a new terminal would meet decides the ~/.zshrc block: no second compinit where the
-// user's files start one (oh-my-zsh), a folder others can write repaired on itself (never
-// through the link that names it, its other bits kept), and never "complete" while a new
-// terminal would still ask, block written or not.
+// What a new terminal would meet decides the ~/.zshrc block: no second compinit, and no folder
+// changed or reported, where the user's files start one (oh-my-zsh), a folder others can write
+// repaired on itself (never through the link that names it, its other bits kept), and never
+// "complete" while a new terminal would still ask, block written or not.
 TEST_F(ShellConfiguratorTest, NewTerminalsCompletionAuditDecidesTheZshrcStep) {
     const QString complete = u"Shell configuration complete. Open a new terminal for the "
                              "changes to take effect."_s;
@@ -258,11 +258,18 @@ TEST_F(ShellConfiguratorTest, NewTerminalsCompletionAuditDecidesTheZshrcStep) {
          true,
          u"Removed write permission for group and others from /Users/dev/own, as Homebrew "
          "advises, so zsh's completion system uses them without asking."_s},
-        {"a file no one may fix, block present",
+        {"oh-my-zsh with its check off, over folders shared on purpose",
+         true,
+         false,
+         true,
+         {u"/Users/dev/.oh-my-zsh/linked"_s, u"/Users/dev/own/_x"_s},
+         true,
+         complete},
+        {"a file no one may fix, named twice, block present",
+         false,
          true,
          true,
-         true,
-         {u"/Users/dev/own/_x"_s},
+         {u"/Users/dev/own/_x"_s, u"/Users/dev/own/_x"_s},
          false,
          u"zsh's completion system would ask about folders others can write to "
          "(/Users/dev/own/_x) in every new terminal. Run chmod go-w on them, then run this "
@@ -295,7 +302,9 @@ TEST_F(ShellConfiguratorTest, NewTerminalsCompletionAuditDecidesTheZshrcStep) {
         EXPECT_TRUE(outcome.lines.contains(row.line)) << outcome.lines.join(u'\n').toStdString();
         EXPECT_EQ(outcome.lines.contains(complete), row.ok);
         EXPECT_EQ(fs_->attributesOfItem(kHome + u"/own"_s).posixPermissions,
-                  row.audited.contains(u"/Users/dev/.oh-my-zsh/linked"_s) ? 02750 : 02770);
+                  row.audited.contains(u"/Users/dev/.oh-my-zsh/linked"_s) && !row.compinitRuns
+                      ? 02750
+                      : 02770);
         EXPECT_EQ(fs_->attributesOfItem(kHome + u"/.oh-my-zsh/linked"_s).type,
                   FileType::symbolicLink);
         const QByteArray zshrc = file(u".zshrc"_s);

@@ -94,6 +94,21 @@ TEST(StageBodyPresenter, BannerUntilHomebrewThenFixButtonsAndOneOfferEvent) {
     EXPECT_TRUE(onIntel.bannerText().contains("no longer installs on Intel Macs"));
     onIntel.installHomebrewFirst();
     EXPECT_EQ(intel.model->step(), Step::stage("warp"));
+
+    // Where the login shell was read in part, the tools' folders are untold: no section offers
+    // servers or skills whose writers would change nothing.
+    ToolLocations inPart;
+    inPart.partial = true;
+    for (const auto& [locations, shown] : {std::pair{ToolLocations{}, true}, {inPart, false}}) {
+        SetupStageFixture read(Kind::developerAppleSilicon, cliProduct(),
+                               ToolLocationsSource::fixed(locations));
+        for (const QString stage : {"mcp", "skills"}) {
+            read.show(stage);
+            StageBodyPresenter section(read.scope(stage), read.mac.fs());
+            section.readDisk();
+            EXPECT_EQ(section.showsSection(), shown) << stage.toStdString();
+        }
+    }
 }
 
 TEST(StageBodyPresenter, HomebrewFirstJumpsWithoutRecordingAndGroupTakesEveryFix) {

@@ -6,6 +6,10 @@ namespace tovr {
 SharedStage agentDocsStage() {
     return {StageID::agentDocs,
             [](const SystemProfile&, const SetupProbeBundle& probes) {
+                if (const auto unknown = SharedStage::foldersUnknown(
+                        "Tell your AI agent how your Mac is set up", probes);
+                    unknown && (probes.agentDocNeeded || probes.agentDocStale))
+                    return *unknown;
                 // A note there that no longer says how the Mac is set up: said, and the user
                 // chooses; one they edited is theirs to change.
                 if (probes.agentDocStale)
@@ -26,7 +30,7 @@ SharedStage agentDocsStage() {
                     "describing how your tools are set up.");
             },
             [](const SystemProfile&, const SetupProbeBundle& probes) {
-                if (!probes.agentDocNeeded)
+                if (!probes.agentDocNeeded || !probes.loginShellUnread.isEmpty())
                     return QList<SetupRemediation>{};
                 return QList<SetupRemediation>{SetupRemediation::documentEnvironment()};
             },

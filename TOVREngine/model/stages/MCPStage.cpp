@@ -10,8 +10,9 @@ SharedStage mcpStage() {
         "searches and macOS apps (some services need a sign-in). We set up the configuration so "
         "you don't get annoying errors.";
     return {StageID::mcp,
-            [](const SystemProfile&, const SetupProbeBundle&) {
-                return SharedStage::fixable("Add MCP servers", kBody);
+            [](const SystemProfile&, const SetupProbeBundle& probes) {
+                return SharedStage::foldersUnknown("Add MCP servers", probes)
+                    .value_or(SharedStage::fixable("Add MCP servers", kBody));
             },
             SharedStage::noFixes,
             SharedStage::screenOf("MCP servers", "Add MCP servers", kBody,

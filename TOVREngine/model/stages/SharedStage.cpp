@@ -3,6 +3,8 @@
 #include "platform/ProbeRunner.h"
 #include "platform/ToolLocations.h"
 
+#include <algorithm>
+
 namespace tovr {
 
 SetupDiagnosis SharedStage::verdict(bool ready, const char* readyHeadline, const char* readyDetail,
@@ -50,6 +52,17 @@ SetupDiagnosis SharedStage::partialRead(const QString& headline, const char* com
                            "nothing will be installed or changed for `") +
                 QLatin1String(command) + QStringLiteral("`. ") + ToolLocations::partialAdvice(),
             SetupDiagnosisClassification::unknown};
+}
+
+std::optional<SetupDiagnosis> SharedStage::foldersUnknown(const char* headline,
+                                                          const SetupProbeBundle& probes) {
+    if (probes.loginShellUnread.isEmpty())
+        return std::nullopt;
+    return SetupDiagnosis{QString::fromUtf8(headline),
+                          QStringLiteral("Nothing will be added: where Claude Code and Codex "
+                                         "keep their files can't be told. ") +
+                              probes.loginShellUnread,
+                          SetupDiagnosisClassification::unknown};
 }
 
 namespace {
@@ -114,9 +127,22 @@ QStringList silentPrograms(StageID id, const SystemProfile& profile,
         if (profile.unanswered.contains(program))
             silent << program;
     for (const QString& program : programsProbedFor(id))
-        if (probes.unansweredPrograms.contains(program))
+        if (probes.unansweredPrograms.contains(program) ||
+            probes.shellEndedPrograms.contains(program))
             silent << program;
     return silent;
+}
+
+// What is unknown because the login shell ended before it ran `programs`, and what to do.
+SetupDiagnosis shellEndedFirst(const QStringList& programs) {
+    ToolLocations ended;
+    ended.silence = ToolLocations::Silence::endedEarly;
+    return {QStringLiteral("Your login shell ended before it answered"),
+            QStringLiteral("It ended before it ran ") + programs.join(QStringLiteral(" and ")) +
+                (programs.size() == 1 ? QStringLiteral(", so what it would tell")
+                                      : QStringLiteral(", so what they would tell")) +
+                QStringLiteral(" is unknown here, not missing. ") + ended.silenceAdvice(),
+            SetupDiagnosisClassification::unknown};
 }
 
 // The programs a stage would call a fix for had they answered; empty when its verdict stands.
@@ -136,8 +162,20 @@ SetupDiagnosis stageDiagnosis(StageID id, const SystemProfile& profile,
     const QStringList silent = silentBehindFix(id, profile, probes);
     if (silent.isEmpty())
         return SharedStage::of(id).diagnosis(profile, probes);
+    if (std::all_of(silent.cbegin(), silent.cend(), [&](const QString& program) {
+            return !profile.unanswered.contains(program) &&
+                   !probes.unansweredPrograms.contains(program);
+        }))
+        return shellEndedFirst(silent);
     return {silent.join(QStringLiteral(", ")) + QStringLiteral(" didn't answer in time"),
             unansweredSentence(silent), SetupDiagnosisClassification::unknown};
+}
+
+bool shellEndedFor(StageID id, const SetupProbeBundle& probes) {
+    const QStringList programs = programsProbedFor(id);
+    return std::any_of(programs.cbegin(), programs.cend(), [&](const QString& program) {
+        return probes.shellEndedPrograms.contains(program);
+    });
 }
 
 QList<SetupRemediation> stageRemediations(StageID id, const SystemProfile& profile,

@@ -39,6 +39,10 @@ struct SharedStage {
     static SetupDiagnosis fixable(const char* headline, const char* detail);
     // Unknown, for a login-shell read without ~/.zshrc: nothing is installed for `command`.
     static SetupDiagnosis partialRead(const QString& headline, const char* command);
+    // Unknown where the login shell was not read whole, for a stage that writes into the tools'
+    // folders (notes, skills, MCP servers): its writer would change nothing. Absent otherwise.
+    static std::optional<SetupDiagnosis> foldersUnknown(const char* headline,
+                                                        const SetupProbeBundle& probes);
     static QList<SetupRemediation> noFixes(const SystemProfile&, const SetupProbeBundle&);
     static SpineScreenCopy screenOf(const char* windowTitle, const char* headline, const char* body,
                                     const char* footer = nullptr);
@@ -105,5 +109,8 @@ SetupDiagnosis stageDiagnosis(StageID id, const SystemProfile& profile,
                               const SetupProbeBundle& probes);
 QList<SetupRemediation> stageRemediations(StageID id, const SystemProfile& profile,
                                           const SetupProbeBundle& probes);
+// The login shell ended before it ran a program the stage's probe runs: what the stage's own
+// section would do through that shell cannot work either.
+bool shellEndedFor(StageID id, const SetupProbeBundle& probes);
 
 } // namespace tovr

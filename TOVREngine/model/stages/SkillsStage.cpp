@@ -9,8 +9,9 @@ SharedStage skillsStage() {
         "Skills add new capabilities to AI agents. Some skills are just instructions; some run "
         "code. Type '/' (slash) in AI chat to see available skills.";
     return {StageID::skills,
-            [](const SystemProfile&, const SetupProbeBundle&) {
-                return SharedStage::fixable("Add SKILLS", kBody);
+            [](const SystemProfile&, const SetupProbeBundle& probes) {
+                return SharedStage::foldersUnknown("Add SKILLS", probes)
+                    .value_or(SharedStage::fixable("Add SKILLS", kBody));
             },
             SharedStage::noFixes,
             SharedStage::screenOf("Skills", "Add SKILLS", kBody),

@@ -137,14 +137,15 @@ void StageBodyView::renderParts() {
     if (plainFixes)
         renderFixRows(fixes, canAct);
     if (section_) {
-        section_->setVisible(!banner);
+        const bool shown = presenter_.showsSection();
+        section_->setVisible(shown);
         // Seeding needs the stage's fixes, which need the profile and the probes.
         const bool ready = model_->profile() && model_->probes();
-        if (!banner && ready && !sectionAppeared_) {
+        if (shown && ready && !sectionAppeared_) {
             sectionAppeared_ = true;
             section_->appeared(fixes);
         }
-        if (!banner)
+        if (shown)
             section_->render(fixes, canAct);
     }
 }
