@@ -40,6 +40,20 @@ load_commands() {
             sub(/^[ \t]*path /, ""); sub(/ \(offset [0-9]+\)$/, ""); print "rpath " $0; cmd = "" }'
 }
 
+# The build's own rpaths (Homebrew's lib folder, the build tree) outlive macdeployqt and come
+# before the bundle's: on the Mac that built it the bundle would load that Qt, not its own. Only
+# rpaths inside the bundle stay.
+while IFS= read -r -d '' file; do
+    for arch in $(lipo -archs "$file" 2>/dev/null); do
+        load_commands "$file" "$arch" | sed -n 's/^rpath //p'
+    done | sort -u | while IFS= read -r rpath; do
+        case "$rpath" in
+            @executable_path* | @loader_path* | "$bundle"/*) ;;
+            *) install_name_tool -delete_rpath "$rpath" "$file" ;;
+        esac
+    done
+done < <(find "$bundle/Contents" -type f -print0)
+
 executable="$bundle/Contents/MacOS/$(plutil -extract CFBundleExecutable raw -o - "$plist")"
 # The executable's rpaths, "<arch> <rpath>" a line: dyld looks for @rpath in them too.
 executable_rpaths=$(for arch in $(lipo -archs "$executable" 2>/dev/null); do

@@ -69,6 +69,14 @@ loads App LC_LOAD_DYLIB @rpath/libQt.dylib /usr/lib/libSystem.B.dylib
 loads libQt.dylib LC_ID_DYLIB @rpath/libQt.dylib
 loads libQt.dylib LC_LOAD_DYLIB @loader_path/libpcre.dylib \
     /System/Library/Frameworks/AppKit.framework/Versions/C/AppKit
+# Deletes one rpath from a file's load commands, as install_name_tool does.
+cat >"$work/bin/install_name_tool" <<END
+#!/bin/sh
+[ "\$1" = -delete_rpath ] || exit 1
+awk -v path="\$2" '{ block[++n] = \$0 }
+    n == 3 { if (!(block[1] ~ /LC_RPATH/ && block[3] ~ " path " path " ")) print block[1] "\\n" block[2] "\\n" block[3]; n = 0 }' \
+    "$work/loads/\${3##*/}" >"$work/loads.new" && mv "$work/loads.new" "$work/loads/\${3##*/}"
+END
 cat >"$work/bin/plutil" <<END
 #!/bin/sh
 case "\$1 \$2" in "-extract CFBundleExecutable") echo App ;; -extract*) echo 13.0 ;;
@@ -77,7 +85,14 @@ END
 printf '#!/bin/sh\necho codesign "$*" >>"%s/signed"\n' "$work" >"$work/bin/codesign"
 chmod +x "$work/bin/"*
 finish() { bash "$source/scripts/finish-bundle.sh" "$app" >"$work/finish.out" 2>&1; }
+# The build's rpath to Homebrew's Qt, before the bundle's own: taken out, so the bundle loads its own.
+mkdir -p "$work/homebrew/lib"
+: >"$work/homebrew/lib/libQt.dylib"
+mv "$work/loads/App" "$work/loads/App.own"
+loads App LC_RPATH "$work/homebrew/lib"
+cat "$work/loads/App.own" >>"$work/loads/App"
 finish || fail "finish: $(cat "$work/finish.out")"
+grep -q homebrew "$work/loads/App" && fail "the build's rpath was left in the executable"
 [ "$(cat "$work/plutil" 2>/dev/null)" = "-replace LSMinimumSystemVersion -string 14.0 $app/Contents/Info.plist" ] ||
     fail "the Intel slice's macOS 14 was not stated: $(cat "$work/finish.out")"
 
