@@ -105,7 +105,7 @@ for library in /opt/homebrew/opt/icu4c/lib/libicuuc.76.dylib @rpath/libzstd.1.dy
     grep -q "Frameworks/libQt.dylib (arm64) loads $library" "$work/finish.out" ||
         fail "$library was not named: $(cat "$work/finish.out")"
 done
-grep -q "libpcre\|libSystem\|AppKit\|libQt.dylib$" "$work/finish.out" &&
+grep -qE 'libpcre|libSystem|AppKit|libQt\.dylib$' "$work/finish.out" &&
     fail "what the bundle holds or the system has was named: $(cat "$work/finish.out")"
 [ -e "$work/signed" ] && fail "the bundle was signed"
 
