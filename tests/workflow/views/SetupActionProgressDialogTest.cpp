@@ -144,6 +144,11 @@ TEST(SetupActionProgressDialog, CancelAndEscReportCanceledOnceAndCloseTheSheet) 
             replacement->setFocus();
         };
         ASSERT_TRUE(spinUntil([&] { return sheet->model()->lines().size() == 1; }));
+        // A run that lasts gives Cancel the focus once the sheet has stood a moment.
+        ASSERT_TRUE(spinUntil([&] {
+            return sheet->focusWidget() &&
+                   sheet->focusWidget()->objectName() == "setup-action-cancel";
+        }));
         if (!byEsc)
             clickButton(sheet, "setup-action-cancel");
         for (int press = 0; byEsc && press < 2 && sheet; ++press)
