@@ -207,10 +207,16 @@ QString SetupActionProgressModel::outcomeText() const {
     switch (end_->kind) {
     case JobEnd::Kind::succeeded:
         break;
-    case JobEnd::Kind::failed:
-        return QStringLiteral("“") + request_.remediations.at(end_->failedJob).title() +
-               QStringLiteral("” didn't finish (exit code ") +
-               QString::number(codeOf(end_->exitCode)) + QStringLiteral(").");
+    case JobEnd::Kind::failed: {
+        // With the reason the log shows: the sentence a screen reader speaks is the one seen.
+        QString text = QStringLiteral("“") + request_.remediations.at(end_->failedJob).title() +
+                       QStringLiteral("” didn't finish (exit code ") +
+                       QString::number(codeOf(end_->exitCode)) + QStringLiteral(").");
+        if (!failureReason_.isEmpty())
+            text += u' ' + failureReason_ +
+                    (failureReason_.back().isPunct() ? QString() : QStringLiteral("."));
+        return text;
+    }
     case JobEnd::Kind::canceled:
         return QStringLiteral("Canceled before every step finished.");
     }
@@ -230,9 +236,6 @@ QString SetupActionProgressModel::failureReport() const {
                         [&](const QString& word) { return line.startsWith(word); }))
             changed << line.trimmed();
     QString report = outcomeText();
-    if (!failureReason_.isEmpty())
-        report += u' ' + failureReason_ +
-                  (failureReason_.back().isPunct() ? QString() : QStringLiteral("."));
     if (!changed.isEmpty())
         report +=
             QStringLiteral(" Already done before it stopped: ") + changed.join(QLatin1Char(' '));

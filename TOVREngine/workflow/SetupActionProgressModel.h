@@ -54,7 +54,7 @@ public:
     const QStringList& shownLines() const { return shownLines_; }
     bool isRunning() const { return !end_; }
     // How the run ended, in a sentence, once it has: every fix done, the first that failed
-    // with its exit code, or canceled.
+    // with its exit code and why in its own words, or canceled.
     QString outcomeText() const;
     // After a failed run, for the page it returns to: how it ended, and what the fixes said
     // they had already changed; empty otherwise.

@@ -89,7 +89,8 @@ TEST(SetupActionProgress, TheFirstFailureDecidesAndStopsTheRunUnlessItContinuesP
         EXPECT_EQ(sheet.fixes_.callNames(), QStringList({kGh.id(), kUv.id(), kRustup.id()}));
         for (const auto& call : sheet.fixes_.calls())
             EXPECT_EQ(call[2], "worker") << "a fix was started on the GUI thread";
-        EXPECT_EQ(sheet.model.outcomeText(), didNotFinish(kGh, 2));
+        // Why, as the sheet says it and a screen reader speaks it.
+        EXPECT_EQ(sheet.model.outcomeText(), didNotFinish(kGh, 2) + " gh failed.");
         EXPECT_EQ(sheet.model.failureReport(), didNotFinish(kGh, 2) + " gh failed.");
         EXPECT_EQ(telemetry.count("remediation_applied"), 3);
         EXPECT_EQ(failedFixes(telemetry), QStringList({kGh.id() + " 2", kUv.id() + " 5"}));
@@ -105,7 +106,8 @@ TEST(SetupActionProgress, TheFirstFailureDecidesAndStopsTheRunUnlessItContinuesP
                            {"Couldn't update ~/.zshrc: it is a folder.", "Created ~/.env", ""});
         ASSERT_TRUE(sheet.runToEnd());
         EXPECT_EQ(sheet.fixes_.callNames(), QStringList{kGh.id()});
-        EXPECT_EQ(sheet.model.outcomeText(), didNotFinish(kGh, 2));
+        EXPECT_EQ(sheet.model.outcomeText(),
+                  didNotFinish(kGh, 2) + " Couldn't update ~/.zshrc: it is a folder.");
         EXPECT_EQ(sheet.model.failureReport(),
                   didNotFinish(kGh, 2) + " Couldn't update ~/.zshrc: it is a folder. Already "
                                          "done before it stopped: Created ~/.env");
@@ -120,7 +122,7 @@ TEST(SetupActionProgress, TheFirstFailureDecidesAndStopsTheRunUnlessItContinuesP
         Sheet silent({kGh}, false);
         silent.fixes_.script(kGh.id(), {{Event::output("no code")}, true});
         ASSERT_TRUE(silent.runToEnd());
-        EXPECT_EQ(silent.model.outcomeText(), didNotFinish(kGh, -1));
+        EXPECT_EQ(silent.model.outcomeText(), didNotFinish(kGh, -1) + " no code.");
         EXPECT_EQ(failedFixes(telemetry), QStringList{kGh.id() + " -1"});
         empty.model.continueOn();
         EXPECT_EQ(empty.outcomes, QList<SetupActionOutcome>{SetupActionOutcome::success});
@@ -236,6 +238,8 @@ TEST(SetupActionProgress, TheLiveRunnerReachesTheLogAndTheOutcome) {
     model.start();
     ASSERT_TRUE(spinUntil([&] { return !model.isRunning(); }));
     EXPECT_EQ(model.lines(), QStringList{SetupRemediationRunner::kNoHomebrew});
-    EXPECT_EQ(model.outcomeText(), didNotFinish(kGh, -1));
+    EXPECT_TRUE(model.outcomeText().startsWith(didNotFinish(kGh, -1) + " " +
+                                               SetupRemediationRunner::kNoHomebrew))
+        << model.outcomeText().toStdString();
     EXPECT_EQ(failedFixes(telemetry), QStringList{kGh.id() + " -1"});
 }

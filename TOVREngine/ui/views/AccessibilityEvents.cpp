@@ -1,6 +1,7 @@
 #include "ui/views/AccessibilityEvents.h"
 
 #include "ui/views/AccessibleText.h"
+#include "ui/views/KeyboardFocus.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -78,7 +79,41 @@ QString describe(QAccessibleEvent* event) {
     }
 }
 
+// A focus event for a control that does not hold the focus now: Qt tells one as a control
+// loses it, and a screen reader takes it for a focus on that control.
+bool isStaleFocus(QAccessibleEvent* event) {
+    if (event->type() != QAccessible::Focus)
+        return false;
+    QObject* object = event->object();
+    if (!object || !object->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(object);
+    return widget != QApplication::focusWidget() || !widget->isVisible() ||
+           widget->property(kParkedFocusProperty).toBool();
+}
+
+// The platform's bridge, behind the filter: with no handler installed, Qt hands the event on
+// to it.
+void passHeldFocus(QAccessibleEvent* event) {
+    if (isStaleFocus(event))
+        return;
+    const QAccessible::UpdateHandler self = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(self);
+}
+
 } // namespace
+
+void AccessibilityEvents::passOnlyHeldFocus() {
+    static bool installed = false;
+    if (std::exchange(installed, true))
+        return;
+    // A recorder listening now hands over to the filter as it ends.
+    if (listening)
+        previousHandler = &passHeldFocus;
+    else
+        QAccessible::installUpdateHandler(&passHeldFocus);
+}
 
 AccessibilityEvents::AccessibilityEvents(std::function<void(const QString&)> heard)
     : heard_(std::move(heard)) {
@@ -98,7 +133,7 @@ AccessibilityEvents::AccessibilityEvents(std::function<void(const QString&)> hea
 }
 
 void AccessibilityEvents::witness(QAccessibleEvent* event) {
-    if (!listening)
+    if (!listening || isStaleFocus(event))
         return;
     const QString line = describe(event);
     if (line.isEmpty())

@@ -33,6 +33,10 @@ public:
     // Tells assistive technology `words`, spoken for `source` (a page, or a sentence shown away
     // from the focus): the one way anything is announced, recorded while one of these listens.
     static void announce(QWidget* source, const QString& words);
+    // From now on assistive technology hears a focus only on the control that has it, once it
+    // is there: none for a control losing it (cleared, disabled or hidden with its page) and
+    // none for the window's parking spot, so a page change is one focus, on what stays.
+    static void passOnlyHeldFocus();
 
 private:
     QStringList lines_;

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace tovr {
 
 namespace {
@@ -116,13 +118,28 @@ private:
     QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
 };
 
+// A page of the window whose own pages come and go inside it (a screen of several steps):
+// the page a screen reader names is the inner one, so that its lines are read once.
+bool holdsPages(const QWidget* page) {
+    const QList<QWidget*> inside = page->findChildren<QWidget*>();
+    return std::any_of(inside.cbegin(), inside.cend(), [](const QWidget* widget) {
+        return widget->property(kPageProperty).toBool();
+    });
+}
+
 // A plain widget: a frame while it is a window (made without a parent, it may be placed in
-// one later), a bare client area inside one.
+// one later); inside one, a page is a panel named by its title, which a screen reader says
+// with the page's lines as the focus enters it (it skips a bare client area); anything else
+// a bare client area. Asked each time: a widget becomes a page after it is made.
 class PlainWidgetAccessible : public QAccessibleWidget {
 public:
     explicit PlainWidgetAccessible(QWidget* widget) : QAccessibleWidget(widget) {}
     QAccessible::Role role() const override {
-        return widget()->isWindow() ? QAccessible::Window : QAccessible::Client;
+        if (widget()->isWindow())
+            return QAccessible::Window;
+        if (widget()->property(kPageProperty).toBool() && !holdsPages(widget()))
+            return QAccessible::Pane;
+        return QAccessible::Client;
     }
 };
 
@@ -134,8 +151,6 @@ QAccessibleInterface* markedAccessible(const QString& className, QObject* object
         // not another frame.
         if (className == QLatin1String("QWidget"))
             return new PlainWidgetAccessible(widget);
-        if (object->property(kPageProperty).toBool())
-            return new QAccessibleWidget(widget, QAccessible::Pane);
         if (className == QLatin1String("QFrame"))
             return new QAccessibleWidget(widget, QAccessible::Grouping);
     }
@@ -193,13 +208,23 @@ void useAccessibleRoles() {
 
 void markAsWindow(QWidget* window) {
     installFactory();
+    AccessibilityEvents::passOnlyHeldFocus();
     Q_UNUSED(window);
 }
 
 void announcePage(QWidget* page, const QString& lines) {
     installFactory();
-    if (page->accessibleName().isEmpty())
-        page->setAccessibleName(page->window()->windowTitle());
+    // Named by its title: its heading, else the window's.
+    if (page->accessibleName().isEmpty()) {
+        QString title = page->window()->windowTitle();
+        for (const QLabel* label : page->findChildren<QLabel*>())
+            if (label->property(kHeadingProperty).toBool() && label->isVisible() &&
+                !label->text().isEmpty()) {
+                title = label->text();
+                break;
+            }
+        page->setAccessibleName(title);
+    }
     // A heading that repeats the page's name is said once.
     const QString name = page->accessibleName();
     QString rest = lines;

@@ -87,6 +87,8 @@ void scrollIntoView(QWidget* target) {
 
 // Some control of `page` is still to be built; whoever builds it focuses the page then.
 bool focusPending(const QWidget* page) {
+    if (page->property(kFocusPendingProperty).toBool())
+        return true;
     const QList<QWidget*> inside = page->findChildren<QWidget*>();
     return std::any_of(inside.cbegin(), inside.cend(), [](const QWidget* widget) {
         return widget->property(kFocusPendingProperty).toBool();
@@ -226,12 +228,21 @@ void focusFirstControl(QWidget* page, QWidget* fallback) {
     });
 }
 
+void settleBeforeFocus(QWidget* page, std::chrono::milliseconds settle) {
+    page->setProperty(kFocusPendingProperty, true);
+    QTimer::singleShot(settle, page, [page] {
+        page->setProperty(kFocusPendingProperty, false);
+        focusFirstControl(page);
+    });
+}
+
 void parkFocus(QWidget* window) {
     auto* spot =
         window->findChild<QWidget*>(QLatin1String(kParkingName), Qt::FindDirectChildrenOnly);
     if (!spot) {
         spot = new QWidget(window);
         spot->setObjectName(QLatin1String(kParkingName));
+        spot->setProperty(kParkedFocusProperty, true);
         spot->setFocusPolicy(Qt::NoFocus);
         spot->setAttribute(Qt::WA_TransparentForMouseEvents);
         spot->setGeometry(0, 0, 0, 0);

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
+
 class QStackedLayout;
 class QStackedWidget;
 class QWidget;
@@ -41,6 +43,10 @@ void markAsPage(QWidget* page, const QString& title);
 // them rather than landing on whatever is there now.
 inline constexpr const char* kFocusPendingProperty = "tovrFocusPending";
 
+// A page that may be gone at once (a wait over in a moment) takes its first focus only once
+// it has stood for `settle`: a screen reader hears no focus on what it could not reach.
+void settleBeforeFocus(QWidget* page, std::chrono::milliseconds settle);
+
 // Makes `next` the current page of `stack`, and when the focus was on the page it replaces,
 // gives it to `next`'s first focus in one move: a screen reader then hears one focus change,
 // not every control the focus would pass on its way off the old page. A page whose first
@@ -50,6 +56,8 @@ void showPageFocusingOnce(QStackedWidget* stack, QWidget* next);
 // disabled spot that takes no Tab, so that the window coming to the front gives the focus to
 // nothing, where Qt would give it to its first control. Tab goes on from the top.
 void parkFocus(QWidget* window);
+// Set (true) on that spot: its focus is no control's, and no screen reader is told of it.
+inline constexpr const char* kParkedFocusProperty = "tovrParkedFocus";
 void showPageFocusingOnce(QStackedLayout* stack, QWidget* next);
 
 } // namespace tovr

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QPushButton>
+#include <QTimer>
 
 namespace tovr {
 
@@ -34,11 +35,21 @@ void SheetDialog::markCancelButton(QPushButton* button) {
         button->setProperty(kCancelProperty, true);
 }
 
-void SheetDialog::present() {
+void SheetDialog::present(std::chrono::milliseconds settle) {
     open();
     // Once modal, so that the page's focus stays where it was for when the sheet goes.
     backdrop_.cover(parentWidget() ? parentWidget()->window() : nullptr, this);
-    focusFirstControl(this);
+    if (settle.count() <= 0) {
+        focusFirstControl(this);
+        return;
+    }
+    // Held on no control meanwhile, where Qt would give it to the first.
+    parkFocus(this);
+    QTimer::singleShot(settle, this, [this] {
+        const QWidget* focus = focusWidget();
+        if (!focus || focus->property(kParkedFocusProperty).toBool())
+            focusFirstControl(this);
+    });
 }
 
 void SheetDialog::closeSheet() {

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <chrono>
+
 class QPushButton;
 
 namespace tovr {
@@ -28,8 +30,9 @@ public:
     // may mark one per state; Esc takes whichever is showing.
     static void markCancelButton(QPushButton* button);
 
-    // Shows the sheet, the focus on its first control.
-    void present();
+    // Shows the sheet, the focus on its first control. With `settle`, the focus waits that
+    // long, or until the sheet gives it itself: work that ends at once moves it only once.
+    void present(std::chrono::milliseconds settle = std::chrono::milliseconds(0));
     // Hides it at once and deletes it later, so a caller inside one of its signals is safe.
     void closeSheet();
 

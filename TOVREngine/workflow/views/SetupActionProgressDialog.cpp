@@ -2,6 +2,7 @@
 
 #include "ui/views/BusyIndicator.h"
 #include "ui/views/ClickGuard.h"
+#include "ui/views/KeyboardFocus.h"
 #include "ui/views/LiveLogView.h"
 #include "ui/views/Typography.h"
 
@@ -20,7 +21,8 @@ SetupActionProgressDialog* SetupActionProgressDialog::present(
     SetupActionProgressModel::FixStarter starter, OnFinish onFinish) {
     auto* sheet = new SetupActionProgressDialog(parent, context, std::move(request),
                                                 std::move(starter), std::move(onFinish));
-    sheet->SheetDialog::present();
+    // A run over at once (a file written) is heard by its Continue alone, not Cancel first.
+    sheet->SheetDialog::present(std::chrono::milliseconds(300));
     sheet->model_->start();
     return sheet;
 }
@@ -137,8 +139,12 @@ void SetupActionProgressDialog::render() {
     const QString outcome = model_->outcomeText();
     outcome_->setText(outcome);
     outcome_->setVisible(!running);
-    setAccessibleDescription(outcome);
-    continue_->setAccessibleDescription(outcome);
+    // Heard with Continue as the focus moves onto it from Cancel; a run over before the sheet
+    // took the focus is heard with the sheet, whose lines say it, so it is said once.
+    const QWidget* focus = focusWidget();
+    const bool focusedYet = focus && !focus->property(kParkedFocusProperty).toBool();
+    if (running || focusedYet)
+        continue_->setAccessibleDescription(outcome);
     spinner_->setVisible(running);
     status_->setVisible(running);
     // A canceled run closes the sheet at once: its Continue is neither shown nor focused, so

@@ -133,6 +133,7 @@ public:
         layout->addStretch(1);
         layout->addWidget(new VerifyingBody(context, model, this), 0, Qt::AlignCenter);
         layout->addStretch(1);
+        settleBeforeFocus(this, kWaitSettles);
     }
 };
 

@@ -40,6 +40,7 @@ public:
         layout->addWidget(failure_, 0, Qt::AlignCenter);
         layout->addWidget(again_, 0, Qt::AlignCenter);
         layout->addStretch(1);
+        settleBeforeFocus(this, kWaitSettles);
         refresh();
     }
     void refresh() override {

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 
 namespace tovr {
@@ -18,6 +19,10 @@ class StepPage : public QWidget {
 public:
     using QWidget::QWidget;
     virtual void refresh() {}
+
+    // How long a wait's page stands before its spinner takes the focus: a wait over sooner
+    // moves the focus once, to the page after it.
+    static constexpr std::chrono::milliseconds kWaitSettles{300};
 
     // The spinner while the Mac is checked; a check that ended without a result says why and
     // offers to check again instead.

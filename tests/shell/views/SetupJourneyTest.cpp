@@ -19,10 +19,13 @@ TEST(SetupJourney, NewMacInstallsEverythingAndGivesAScore) {
     const auto fs = journey.demo().fs();
     fs->createFile("/Users/dev/.zprofile", "# mine\n"); // the user's own start-up file
     journey.openWindow("journey-new-mac");
-    // The waits are pages too, told by their titles, the focus on what each waits for.
+    // The waits are pages too, told by their titles, the focus on what each waits for; a wait
+    // over in a moment gives it nothing, and the focus goes once to the page after it.
     const auto toldInTurn = [&](const QString& page, const QString& focus) {
         const qsizetype at = journey.told.indexOf("page “" + page + "”");
-        return at >= 0 && journey.told.value(at + 1).startsWith("focus " + focus);
+        if (at < 0)
+            return journey.told.filter("focus " + focus).isEmpty();
+        return journey.told.value(at + 1).startsWith("focus " + focus);
     };
     journey.startSetup();
     const QStringList beforeSummary =

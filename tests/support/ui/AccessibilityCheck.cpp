@@ -2,6 +2,7 @@
 
 #include "support/ui/ContrastCheck.h"
 #include "support/ui/Screenshots.h"
+#include "ui/views/AccessibleText.h"
 #include "ui/views/LiveLogView.h"
 #include "ui/views/Typography.h"
 
@@ -238,8 +239,18 @@ void checkOutcomeSaid(QWidget* root, const QList<QWidget*>& shown, QStringList& 
     if (!qobject_cast<QDialog*>(root) || std::none_of(shown.begin(), shown.end(), isLog) ||
         std::any_of(shown.begin(), shown.end(), isBusy))
         return;
+    // Said by the sheet, or with the button the focus lands on, or (a run over before the
+    // sheet took the focus) among the sheet's lines, as its outcome.
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(root);
-    const QString status = normalized(face ? face->text(QAccessible::Description) : QString());
+    QString status = normalized(face ? face->text(QAccessible::Description) : QString());
+    for (QWidget* widget : shown)
+        if (auto* button = qobject_cast<QPushButton*>(widget);
+            status.isEmpty() && button && button->isDefault())
+            status = normalized(button->accessibleDescription());
+    for (QWidget* widget : shown)
+        if (auto* label = qobject_cast<QLabel*>(widget);
+            status.isEmpty() && label && label->objectName().endsWith(QStringLiteral("-outcome")))
+            status = normalized(plainText(label));
     int buttonsTop = root->height();
     for (QWidget* widget : shown)
         if (qobject_cast<QPushButton*>(widget))
@@ -266,7 +277,9 @@ void checkOneButtonHeight(const QList<QWidget*>& shown, QStringList& findings) {
                         QStringList(byHeight.begin(), byHeight.end()).join(QStringLiteral(", "));
 }
 
-// The application's window is a frame; nothing inside it is heard as another frame.
+// The application's window is a frame; nothing inside it is heard as another frame. The page
+// on show is a panel named by its title, which a screen reader says as the focus enters it; it
+// skips a bare client area.
 void checkFrames(QWidget* root, const QList<QWidget*>& shown, QStringList& findings) {
     const auto roleOf = [](QWidget* widget) {
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
@@ -278,6 +291,19 @@ void checkFrames(QWidget* root, const QList<QWidget*>& shown, QStringList& findi
         if (const auto role = roleOf(widget);
             role == QAccessible::Border || (role == QAccessible::Window && widget != root))
             findings << describe(widget) + QStringLiteral(": heard as a frame inside the window");
+    // A page is often covered whole by what it holds, so it is found among every widget.
+    for (QWidget* page : root->findChildren<QWidget*>()) {
+        const QList<QWidget*> inside = page->findChildren<QWidget*>();
+        if (!page->property(kPageProperty).toBool() || !page->isVisible() ||
+            page->window() != root->window() ||
+            std::any_of(inside.cbegin(), inside.cend(), [](QWidget* inner) {
+                return inner->property(kPageProperty).toBool() && inner->isVisible();
+            }))
+            continue;
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(page);
+        if (roleOf(page) != QAccessible::Pane || face->text(QAccessible::Name).isEmpty())
+            findings << describe(page) + QStringLiteral(": a page not heard as a named panel");
+    }
 }
 
 } // namespace
@@ -343,7 +369,7 @@ QStringList pageChangeFindings(const QStringList& lines, const QStringList& pres
             ++pages;
             focuses = 0;
             lastPage = line;
-        } else if (line.startsWith(QStringLiteral("focus ")) && !(pages == 0 && onPressed(line))) {
+        } else if (line.startsWith(QStringLiteral("focus ")) && (heading || !onPressed(line))) {
             if (pages == 0 && heading)
                 findings << QStringLiteral("a focus before the page was told: ") + line;
             else if (!heading)

@@ -25,9 +25,9 @@ QStringList accessibilityFindings(QWidget* root);
 // Faults in what a screen reader was told over page changes (`lines` from AccessibilityEvents):
 // a focus before the page it lands on was told, a page told without `heading` among its words
 // or with its name twice, more than one focus for a page, none after the last; with no heading
-// (the page stayed), a page told or a focus on any control but the one pressed. Focus lines on
-// a control named in `pressed` (the one that changed the page, a sheet's) before a page is
-// told are the press's, not the change's.
+// (the page stayed), a page told or a focus on any control but one named in `pressed` (the
+// one pressed, a sheet's). A page change heard as a focus on the control pressed, which goes
+// with the old page, is a focus before the page.
 QStringList pageChangeFindings(const QStringList& lines, const QStringList& pressed,
                                const std::optional<QString>& heading);
 

@@ -3,6 +3,7 @@
 #include "support/ui/Screenshots.h"
 #include "support/ui/WidgetDriver.h"
 
+#include "ui/views/AccessibilityEvents.h"
 #include "ui/views/BuildIntentPromptView.h"
 #include "ui/views/LiveLogView.h"
 #include "ui/views/NPSFeedbackCard.h"
@@ -125,6 +126,20 @@ TEST(SetupActionProgressDialog, TheCloseBoxAndEscWithoutCancelDoNothingAndReturn
     settle();
     EXPECT_EQ(w.outcomes, QList<SetupActionOutcome>{SetupActionOutcome::success});
     EXPECT_TRUE(sheet.isNull());
+
+    // A run over at once is heard by its Continue alone, not by Cancel first.
+    AccessibilityEvents heard;
+    const auto gh = SetupRemediation::installGh();
+    w.fixes_.exits(gh.id(), 0);
+    w.window.activateWindow();
+    QPointer<SetupActionProgressDialog> quick = w.present({gh});
+    ASSERT_TRUE(spinUntil([&] {
+        auto* done = findVisible<QPushButton>(quick, "setup-action-continue");
+        return done && done->hasFocus();
+    }));
+    (void)spinUntil([] { return false; }, 500); // a focus that would follow
+    const QStringList moves = AccessibilityEvents::focuses(heard.take());
+    EXPECT_EQ(moves.filter("setup-action-cancel"), QStringList{}) << moves.join('\n').toStdString();
 }
 
 TEST(SetupActionProgressDialog, CancelAndEscReportCanceledOnceAndCloseTheSheet) {
@@ -144,6 +159,11 @@ TEST(SetupActionProgressDialog, CancelAndEscReportCanceledOnceAndCloseTheSheet) 
             replacement->setFocus();
         };
         ASSERT_TRUE(spinUntil([&] { return sheet->model()->lines().size() == 1; }));
+        // A run that lasts gives Cancel the focus once the sheet has stood a moment.
+        ASSERT_TRUE(spinUntil([&] {
+            return sheet->focusWidget() &&
+                   sheet->focusWidget()->objectName() == "setup-action-cancel";
+        }));
         if (!byEsc)
             clickButton(sheet, "setup-action-cancel");
         for (int press = 0; byEsc && press < 2 && sheet; ++press)

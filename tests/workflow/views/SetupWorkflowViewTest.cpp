@@ -11,6 +11,7 @@
 #include "ui/ToolLocationsState.h"
 #include "workflow/views/SetupWorkflowView.h"
 
+#include <QAccessible>
 #include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
@@ -157,6 +158,14 @@ TEST_F(WorkflowScreen, ACheckThatFailsOffersToTryAgain) {
         told += heard.take();
         return told.contains("said “There wasn't enough memory to finish.”");
     })) << told.join('\n').toStdString();
+    // Qt tells a focus for a control as it loses it (cleared, disabled, hidden with its page):
+    // no screen reader hears it, or a page change would be heard on the control that goes.
+    auto* spinner = view.findChild<QProgressBar*>("setup-loading");
+    ASSERT_TRUE(spinner && !spinner->hasFocus());
+    heard.take();
+    QAccessibleEvent stale(spinner, QAccessible::Focus);
+    AccessibilityEvents::witness(&stale); // as the platform's bridge would be handed it
+    EXPECT_EQ(heard.take(), QStringList{});
     EXPECT_TRUE(clickButton(&view, "setup-check-again"));
     EXPECT_TRUE(spinUntil([&] { return view.model()->step().kind == Kind::diagnosisSummary; }));
 }
