@@ -84,36 +84,42 @@ QString posixProfile(const QString& home, const QString& name) {
     return {};
 }
 
-// The profile hands the terminal to zsh: an active line runs `exec zsh` (by any path, with
-// options, or through `$(which zsh)`).
-bool profileStartsZsh(const QString& home, const QString& name) {
+// The zsh the profile hands the terminal to, where an active line runs `exec zsh` (by any
+// path, with options, or through `$(which zsh)`): the one it names by absolute path, else
+// the system's. Empty where the profile starts no zsh.
+QString profileZsh(const QString& home, const QString& name) {
     if (!home.startsWith(u'/'))
-        return false;
+        return {};
     const QString path = posixProfile(home, name);
     if (path.isEmpty())
-        return false;
+        return {};
     QString text;
     try {
         text = QString::fromUtf8(RegularFileReader::read(path, 1 << 20, path));
     } catch (const Error&) {
-        return false;
+        return {};
     }
-    static const QRegularExpression execZsh(
-        QStringLiteral("(?:^|[;&|{(]|\\b(?:then|do|else)\\b)\\s*exec\\s+(?:-\\S+\\s+)*"
-                       "(?:\\$\\((?:which|command -v)\\s+)?[\"']?[^\\s;&|\"')]*\\bzsh\\b"));
+    static const QRegularExpression execZsh(QStringLiteral(
+        "(?:^|[;&|{(]|\\b(?:then|do|else)\\b)\\s*exec\\s+(?:-\\S+\\s+)*"
+        "(?:\\$\\((?:which|command -v)\\s+)?[\"']?([^\\s;&|\"')]*\\bzsh\\b[^\\s;&|\"')]*)"));
+    // Only a plain path goes into the read's command line.
+    static const QRegularExpression plainPath(QStringLiteral("^/[A-Za-z0-9._+/-]*/zsh$"));
     for (const QString& line : text.split(u'\n')) {
         const QString active = line.trimmed();
-        if (!active.startsWith(u'#') && execZsh.match(active).hasMatch())
-            return true;
+        if (active.startsWith(u'#'))
+            continue;
+        if (const auto match = execZsh.match(active); match.hasMatch())
+            return plainPath.match(match.captured(1)).hasMatch() ? match.captured(1)
+                                                                 : QStringLiteral("/bin/zsh");
     }
-    return false;
+    return {};
 }
 
 // The command line for the read. A POSIX shell or fish reads its own files, then becomes the
 // zsh the engine's commands run in; another kind of shell, whose syntax the read does not
 // speak, is stood in for by zsh alone.
 std::pair<QString, QStringList> commandLine(const QString& shell, const QString& nonce, Start start,
-                                            bool zshTerminal) {
+                                            const QString& terminalZsh) {
     const QString name = QFileInfo(shell).fileName();
     const QString zsh = name == u"zsh" ? shell : QStringLiteral("/bin/zsh");
     const QString login = start == Start::asTerminal ? QStringLiteral("-il") : QStringLiteral("-l");
@@ -125,8 +131,9 @@ std::pair<QString, QStringList> commandLine(const QString& shell, const QString&
     if (isPosixShell(name))
         return {shell,
                 {login, QStringLiteral("-c"),
-                 QStringLiteral("exec /bin/zsh -o sourcetrace %1 -c \"$1\"")
-                     .arg(zshTerminal ? login : QStringLiteral("-l")),
+                 QStringLiteral("exec %1 -o sourcetrace %2 -c \"$1\"")
+                     .arg(terminalZsh.isEmpty() ? QStringLiteral("/bin/zsh") : terminalZsh,
+                          terminalZsh.isEmpty() ? QStringLiteral("-l") : login),
                  name, script(nonce)}};
     if (name == u"fish") {
         QStringList arguments{QStringLiteral("-l")};
@@ -251,11 +258,13 @@ ToolLocations LoginShellRead::run(ProcessRunning& runner, WorkerTask* task) cons
     const auto deadline = steady_clock::now() + limit;
     // A POSIX login shell whose profile starts zsh (`exec zsh`) gives every new terminal a zsh.
     const QString name = QFileInfo(shell).fileName();
-    const bool becomesZsh =
-        isPosixShell(name) && profileStartsZsh(environment.value(QStringLiteral("HOME")), name);
+    const QString terminalZsh = isPosixShell(name)
+                                    ? profileZsh(environment.value(QStringLiteral("HOME")), name)
+                                    : QString();
+    const bool becomesZsh = !terminalZsh.isEmpty();
     const auto ask = [&](const QString& asked, Start start, milliseconds within) {
         const auto [executable, arguments] =
-            commandLine(asked, QString::fromLatin1(nonce), start, becomesZsh);
+            commandLine(asked, QString::fromLatin1(nonce), start, terminalZsh);
         return TimeLimitedRun::run(runner, executable, arguments, environment, within, latch.get());
     };
     // A shell that ends without answering when it is interactive (a start-up file that hands
@@ -285,7 +294,7 @@ ToolLocations LoginShellRead::run(ProcessRunning& runner, WorkerTask* task) cons
 
     ToolLocations locations = read(shell);
     // That zsh is the shell read; where the profile ended the read, zsh is asked itself.
-    const QString zsh = QStringLiteral("/bin/zsh");
+    const QString zsh = becomesZsh ? terminalZsh : QStringLiteral("/bin/zsh");
     if (becomesZsh && (locations.partial ||
                        (locations.unanswered && silence == ToolLocations::Silence::endedEarly)))
         if (ToolLocations asZsh = read(zsh); !asZsh.unanswered || locations.unanswered)

@@ -53,8 +53,9 @@ SystemProfile SystemProfiler::profile() const {
     within.shell.process = bounded;
     SystemProfile profile = within.profileEach();
     profile.unanswered = bounded->unanswered();
-    // A bash whose profile hands every new terminal to zsh (`exec zsh`) is zsh to the user.
-    if (profile.shell == Shell::bash() && shell.toolLocations().loginShell.endsWith(u"/zsh"))
+    // A login shell whose profile hands every new terminal to zsh (`exec zsh`) is zsh to the
+    // user: the login-shell read alone decides which shells those are.
+    if (QFileInfo(shell.toolLocations().loginShell).fileName() == u"zsh")
         profile.shell = Shell::zsh();
     return profile;
 }

@@ -283,11 +283,12 @@ void AgentEnvDoc::writeSection(const QString& path, const QString& section, cons
             report.lines << label + QStringLiteral(" already documents the setup — nothing to do.");
             return;
         }
+        // The user's edit wins, but the note still says what is not so: no success.
         if (noted && AgentNoteText::isEdited(old)) {
-            report.lines << label +
-                                QStringLiteral(" has a setup note you've edited, which no longer "
-                                               "says how this Mac is set up; it was left as it "
-                                               "is.");
+            report.lines << QStringLiteral("Left the setup note in ") + label +
+                                QStringLiteral(" as it is: you've edited it, and it no longer "
+                                               "says how this Mac is set up.");
+            report.ok = false;
             return;
         }
 

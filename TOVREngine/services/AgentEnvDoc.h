@@ -73,7 +73,7 @@ struct AgentEnvDoc {
 
     // Appends the note to the file of each agent found, after a backup, or restates in it what
     // was found where the note is there as we wrote it; a note the user edited and a file
-    // that cannot be read are left alone. Never throws.
+    // that cannot be read are left alone, and the report is no success. Never throws.
     WriterReport document() const;
     // The note for what is installed; it ends with a line feed. `zprofile` and `zshrc` name
     // the start-up files zsh reads, as the user reads them.

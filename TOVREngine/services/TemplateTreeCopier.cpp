@@ -30,6 +30,10 @@ QString TemplateTreeCopier::folderName(ProjectTemplate projectTemplate) {
     return {};
 }
 
+bool TemplateTreeCopier::holdsExampleProject(const FileSystemOperating& fs, const QString& folder) {
+    return isFolder(fs, folder) && isFile(fs, folder + QStringLiteral("/README.md"));
+}
+
 QString TemplateTreeCopier::exampleName(const QString& name) {
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot <= 0)
@@ -89,10 +93,17 @@ WriterReport TemplateTreeCopier::createProject(const QString& templateDir,
                      QStringLiteral(": a file of that name is there, not a folder — leaving it "
                                     "as is.")},
                     false};
-        if (entryExists(*fs, destination))
+        if (holdsExampleProject(*fs, destination))
             return {{QStringLiteral("A project already exists at ") + shown +
                      QStringLiteral(" — leaving it as is.")},
                     true};
+        // A folder of the project's name that is not the project is the user's: no project
+        // is claimed, and none is written into it.
+        if (entryExists(*fs, destination))
+            return {{QStringLiteral("Couldn't create the project at ") + shown +
+                     QStringLiteral(": a folder of that name is there, but it isn't the example "
+                                    "project — leaving it as is.")},
+                    false};
         try {
             fs->createDirectory(destination, true);
             copyTree(templateDir, destination, false, kept);

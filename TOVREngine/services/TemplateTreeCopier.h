@@ -39,6 +39,9 @@ struct TemplateTreeCopier {
 
     // The template folder of a project, e.g. "AI-Simple-Project".
     static QString folderName(ProjectTemplate projectTemplate);
+    // `folder` holds an example project: the README every template writes is there. An empty
+    // or unrelated folder of the project's name is not the project.
+    static bool holdsExampleProject(const FileSystemOperating& fs, const QString& folder);
     // "CLAUDE.md" gives "CLAUDE-example.md"; a name without an extension gets "-example".
     static QString exampleName(const QString& name);
     // `path` with a leading home folder written as "~".

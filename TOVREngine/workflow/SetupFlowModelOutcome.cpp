@@ -233,7 +233,7 @@ QStringList SetupFlowModel::exampleProjectFoldersIn(FileSystemOperating& fs) {
     const QString documents = fs.homeDirectory() + QStringLiteral("/Documents/");
     for (ProjectTemplate projectTemplate : allProjectTemplates) {
         const QString folder = documents + TemplateTreeCopier::folderName(projectTemplate);
-        if (isFolder(fs, folder))
+        if (TemplateTreeCopier::holdsExampleProject(fs, folder))
             folders << folder;
     }
     return folders;

@@ -77,12 +77,16 @@ bool StageBodyPresenter::hasHomebrewStage() const {
 }
 
 bool StageBodyPresenter::canInstallHomebrew() const {
-    return hasHomebrewStage() &&
-           (!scope_.model->profile() || scope_.model->profile()->canInstallHomebrew());
+    return hasHomebrewStage() && !homebrewRetiredHere();
+}
+
+bool StageBodyPresenter::homebrewRetiredHere() const {
+    return scope_.model && scope_.model->profile() &&
+           !scope_.model->profile()->canInstallHomebrew();
 }
 
 QString StageBodyPresenter::bannerText() const {
-    if (scope_.model && scope_.model->profile() && !scope_.model->profile()->canInstallHomebrew())
+    if (homebrewRetiredHere())
         return QString::fromUtf8("This step installs with Homebrew, which no longer installs on "
                                  "Intel Macs. Skip it — the steps that don't need Homebrew "
                                  "still work.");

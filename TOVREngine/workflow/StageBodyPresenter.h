@@ -60,6 +60,8 @@ public:
     bool hasHomebrewStage() const;
     // Homebrew can still be installed on this Mac: "Install Homebrew first" is offered.
     bool canInstallHomebrew() const;
+    // Homebrew no longer installs on this Mac's chip.
+    bool homebrewRetiredHere() const;
     // What the banner says: install Homebrew first, or why it can't be.
     QString bannerText() const;
     // The product's own drawing of this stage, if any.

@@ -237,6 +237,17 @@ QList<ReadCase> whatFilesPrint() {
          milliseconds(5000),
          false,
          u"/bin/bash"_s},
+        {"a ~/.bash_profile that runs a zsh by its path is read as that zsh",
+         {{u".bash_profile"_s, "exec /usr/bin/zsh -l\n"},
+          {u".zprofile"_s, "export CODEX_HOME=$HOME/cx\n"}},
+         [](const ToolLocations& l, const test::LiveHome& h) {
+             codexIn(u"cx"_s)(l, h);
+             EXPECT_EQ(l.loginShell, u"/usr/bin/zsh"_s);
+         },
+         milliseconds(5000),
+         false,
+         u"/bin/bash"_s,
+         u"/usr/bin/zsh"_s},
         {"the same, with the guard: bash's exports and zsh's",
          {{u".bash_profile"_s, "export CLAUDE_CONFIG_DIR=$HOME/cl\n"
                                "[ -n \"$TOVR_RESOLVING_ENVIRONMENT\" ] || exec /bin/zsh\n"},

@@ -136,6 +136,8 @@ TEST(SystemProfiler, ShellComesFromTheEnvironment) {
     } cases[] = {{"/bin/zsh", Shell::zsh()},
                  {"/bin/bash", Shell::bash(), "/bin/bash"},
                  {"/bin/bash", Shell::zsh(), "/bin/zsh"}, // its ~/.bash_profile runs exec zsh
+                 {"/bin/bash", Shell::zsh(), "/opt/homebrew/bin/zsh"}, // or Homebrew's zsh
+                 {"/bin/sh", Shell::zsh(), "/bin/zsh"}, // as any POSIX login shell's profile
                  {"/opt/homebrew/bin/fish", Shell::fish()},
                  {"/bin/sh", Shell::other("sh")},
                  {"", Shell::other("unknown")},

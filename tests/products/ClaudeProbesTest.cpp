@@ -182,6 +182,8 @@ TEST(ClaudeProbes, FileChecksComeBeforeCommands) {
     EXPECT_FALSE(probes.exampleProjectFolder());
     mac.fs()->removeItem(home + "/Documents/AI-Simple-Project");
     mac.fs()->createFolder(home + "/Documents/AI-Simple-Project");
+    EXPECT_FALSE(probes.exampleProjectFolder()) << "an empty folder of its name is no project";
+    mac.fs()->createFile(home + "/Documents/AI-Simple-Project/README.md", "# Simple");
     EXPECT_TRUE(probes.exampleProjectFolder());
     // Where macOS does not allow a look into Documents, the project is not "not there".
     SetupProbeBundle facts;

@@ -39,7 +39,8 @@ TEST(CliWorkflow, StepListOnEachFixtureMac) {
     // A Mac lived in for years: git's identity, gh signed in as git's helper, Claude Code
     // without the note and the example project in Documents. Each stage says what it holds.
     const FixtureMac lived(FixtureMac::Kind::developerAppleSilicon);
-    lived.fs()->createFolder(lived.fs()->homeDirectory() + "/Documents/AI-Simple-Project");
+    lived.fs()->createFile(lived.fs()->homeDirectory() + "/Documents/AI-Simple-Project/README.md",
+                           "# Simple");
     QMap<QString, std::pair<QString, QStringList>> said;
     for (const auto& step : workflowOn(cliProduct(), lived)) {
         QStringList fixes;

@@ -230,24 +230,31 @@ TEST(AgentEnvDocWriter, TheNoteSaysWhoGivesEachLanguageInANewTerminal) {
         AgentEnvDoc::Owners before;
         before.temurinByJavaHome = true;
         for (const bool edited : {true, false}) {
-            const auto withMine = [&](const QString& note) {
+            const auto withMine = [&](const QString& note, bool mine) {
                 QString text = note;
-                if (edited)
+                if (mine)
                     text.replace("\n\nPATH", "\n- Go: mine\n\nPATH");
                 return ("# Mine\n\n" + text + "\n- my own line\n").toUtf8();
             };
-            const QByteArray old = withMine(AgentEnvDoc::render(doc.detectTools(), before));
-            const QByteArray now = withMine(lines.join('\n'));
+            const QString then = AgentEnvDoc::render(doc.detectTools(), before);
+            const QByteArray old = withMine(then, edited);
+            const QByteArray now = withMine(lines.join('\n'), edited);
             fs->createFile(kClaudeMd, old);
             const bool stale = now != old;
             EXPECT_EQ(doc.noteState(), (AgentEnvDoc::NoteState{stale && !edited, stale})) << edited;
+            // Codex's note unedited beside it: brought up to date, Claude's edited one not,
+            // and the run is no success.
+            fs->createFile(kAgentsMd, withMine(then, false));
             const WriterReport report = doc.document();
             EXPECT_EQ(fs->contents(kClaudeMd), edited ? old : now);
+            EXPECT_EQ(fs->contents(kAgentsMd), withMine(lines.join('\n'), false));
+            EXPECT_EQ(report.ok, !(stale && edited));
             EXPECT_EQ(fs->fileExists(kClaudeMd + ".bak"), stale && !edited);
             EXPECT_EQ(
                 report.lines.value(0).startsWith("Brought the setup note for " + kClaudeLabel),
                 stale && !edited);
-            EXPECT_EQ(report.lines.value(0).endsWith("it was left as it is."), stale && edited);
+            EXPECT_EQ(report.lines.value(0).startsWith("Left the setup note in " + kClaudeLabel),
+                      stale && edited);
             EXPECT_FALSE(doc.isNeeded());
         }
     }

@@ -62,6 +62,15 @@ TEST(TemplateTreeCopier, DefaultCopyGoesToDocumentsOnceAndNeverAgain) {
                              "file of that name is there, not a folder — leaving it as is."},
                             false}));
     EXPECT_EQ(fs->contents(kHome + "/Documents/AI-Simple-Project"), "my notes");
+    // Nor is a folder of its name that holds something else.
+    fs->removeItem(kHome + "/Documents/AI-Simple-Project");
+    fs->createFile(kHome + "/Documents/AI-Simple-Project/todo.txt", "my notes");
+    EXPECT_EQ(copier.createExample(ProjectTemplate::simple, std::nullopt, kResources),
+              (WriterReport{{"Couldn't create the project at ~/Documents/AI-Simple-Project: a "
+                             "folder of that name is there, but it isn't the example project — "
+                             "leaving it as is."},
+                            false}));
+    EXPECT_FALSE(fs->fileExists(kHome + "/Documents/AI-Simple-Project/README.md"));
     // Hidden files ship under a "dot." name.
     EXPECT_TRUE(fs->fileExists(kHome + "/Documents/AI-Coding-Project/.gitignore"));
     EXPECT_FALSE(fs->fileExists(kHome + "/Documents/AI-Coding-Project/dot.gitignore"));

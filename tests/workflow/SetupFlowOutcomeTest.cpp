@@ -210,7 +210,7 @@ TEST(OutcomeChecklist, SectionsAndTheChecksThatDependOnOthers) {
     runner.answerShell(GitSetup::identityCheckCommand() + " && echo set", "set\n");
     runner.answerShell("gh auth status --hostname github.com 2>&1",
                        "github.com\n  ✓ Logged in to github.com account dev\n");
-    mac.fs()->createFolder("/Users/dev/Documents/AI-Coding-Project");
+    mac.fs()->createFile("/Users/dev/Documents/AI-Coding-Project/README.md", "# Coding");
     mac.fs()->createFile("/Users/dev/Documents/AI-Simple-Project", "not a project");
     auto profile = mac.profiler().profile();
     const auto sections =
@@ -242,6 +242,7 @@ TEST(OutcomeChecklist, SectionsAndTheChecksThatDependOnOthers) {
     r.answerShell("mise which node 2>/dev/null", "/somewhere/node\n");
     SystemProfile warpOnly;
     warpOnly.terminals.warp = true;
+    bare.fs()->createFolder("/Users/dev/Documents/AI-Simple-Project"); // empty: not the project
     EXPECT_EQ(SetupFlowModel::collectOutcomeAudit(warpOnly, r, bare.fs(), usualPlaces()),
               (QList<OutcomeAuditSection>{{"Foundation", {"Homebrew installed"}},
                                           {"Editors & terminal", {"Warp installed"}}}));

@@ -94,6 +94,13 @@ TEST(StageBodyPresenter, BannerUntilHomebrewThenFixButtonsAndOneOfferEvent) {
     EXPECT_TRUE(onIntel.bannerText().contains("no longer installs on Intel Macs"));
     onIntel.installHomebrewFirst();
     EXPECT_EQ(intel.model->step(), Step::stage("warp"));
+    intel.show("git"); // Git without Homebrew on Intel: the identity only, no dead jump
+    GitSection gitOnIntel(intel.scope("git"), intel.mac.fs());
+    gitOnIntel.readDisk();
+    ASSERT_TRUE(gitOnIntel.waitsForHomebrew());
+    EXPECT_FALSE(gitOnIntel.offersHomebrewFirst());
+    EXPECT_TRUE(gitOnIntel.homebrewNote().contains("no longer installs on Intel Macs"));
+    EXPECT_FALSE(gitOnIntel.homebrewNote().contains("install Homebrew first"));
 
     // Where the login shell was read in part, the tools' folders are untold: no section offers
     // servers or skills whose writers would change nothing.

@@ -17,8 +17,9 @@ SharedStage agentDocsStage() {
                         "Your AI agent's setup note is out of date",
                         probes.agentDocNeeded
                             ? "The note in your agent's instructions (CLAUDE.md / AGENTS.md) no "
-                              "longer says how your tools are set up. We'll bring its lines up "
-                              "to date, after a backup; or skip to keep it as it is."
+                              "longer says how your tools are set up. We'll bring the lines you "
+                              "haven't edited up to date, after a backup, and leave a note you've "
+                              "edited as it is; or skip to keep them as they are."
                             : "The note in your agent's instructions (CLAUDE.md / AGENTS.md) no "
                               "longer says how your tools are set up. You've edited it, so we "
                               "leave it to you: update its lines yourself, or skip.");

@@ -5,6 +5,7 @@
 #include "platform/FileChecks.h"
 #include "platform/ShellQuote.h"
 #include "services/GitSetup.h"
+#include "services/TemplateTreeCopier.h"
 
 #include <QDir>
 
@@ -46,8 +47,7 @@ QStringList ClaudeProbes::claudeBinaryCandidates() const {
 }
 
 bool ClaudeProbes::exampleProjectFolder() const {
-    // A file of that name is no project.
-    return isFolder(*fs, inHome(*fs, "Documents/AI-Simple-Project"));
+    return TemplateTreeCopier::holdsExampleProject(*fs, inHome(*fs, "Documents/AI-Simple-Project"));
 }
 
 bool ClaudeProbes::exampleProjectLookRefused() const {

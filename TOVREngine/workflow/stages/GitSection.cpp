@@ -43,6 +43,15 @@ QString GitSection::buttonTitle() const {
 QString GitSection::homebrewNote() const {
     if (!waitsForHomebrew())
         return {};
+    if (homebrew_.homebrewRetiredHere()) {
+        const QString why = QStringLiteral("Signing in to GitHub needs the GitHub CLI, which "
+                                           "installs with Homebrew, and Homebrew no longer "
+                                           "installs on Intel Macs. ");
+        return why + (showsFields() ? QStringLiteral("Your name and email can be saved now; "
+                                                     "signing in isn't offered here.")
+                                    : QStringLiteral("Signing in isn't offered here, so skip "
+                                                     "this step."));
+    }
     const QString why = QStringLiteral("Signing in to GitHub needs the GitHub CLI, which installs "
                                        "with Homebrew, and Homebrew isn't installed yet. ");
     return why + (showsFields() ? QStringLiteral("Your name and email can be saved now; install "

@@ -38,7 +38,9 @@ public:
     bool waitsForHomebrew() const { return waitsForHomebrew(probes(), homebrewInstalled()); }
     // Why the sign-in waits, and what can be done now; empty while it does not wait.
     QString homebrewNote() const;
-    bool offersHomebrewFirst() const { return waitsForHomebrew() && homebrew_.hasHomebrewStage(); }
+    bool offersHomebrewFirst() const {
+        return waitsForHomebrew() && homebrew_.canInstallHomebrew();
+    }
     void installHomebrewFirst() { homebrew_.installHomebrewFirst(); }
     bool canSetUp() const {
         return canSetUp(probes(), typedName(), typedEmail(), homebrewInstalled());

@@ -200,14 +200,14 @@ TEST_F(EndBodies, AppsOpenFromTheFirstApplicationsFolderThatHoldsThem) {
     EXPECT_EQ(opened[1].value("app").toString(), "Visual Studio Code");
 
     // A folder made while the screen is up shows the button on the next change.
-    fs->createFolder("/Users/dev/Documents/AI-Coding-Project");
+    fs->createFile("/Users/dev/Documents/AI-Coding-Project/README.md", "# Coding");
     Q_EMIT model.changed();
     ASSERT_TRUE(spinUntil([&] { return findVisible(body.get(), "show-example-projects"); }));
     clickButton(body.get(), "show-example-projects");
     EXPECT_EQ(screens_.fileRevealer->reveals,
               QList<QStringList>{{"/Users/dev/Documents/AI-Coding-Project"}});
     // Both folders: one reveal that selects them together. Telling of them reads no more.
-    fs->createFolder("/Users/dev/Documents/AI-Simple-Project");
+    fs->createFile("/Users/dev/Documents/AI-Simple-Project/README.md", "# Simple");
     const int reads = looks->exampleReads;
     Q_EMIT model.changed();
     ASSERT_TRUE(spinUntil([&] { return model.exampleFolders().size() == 2; }));
