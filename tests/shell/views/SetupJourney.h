@@ -192,7 +192,9 @@ public:
             skip = findVisible(window_.get(), "stage-skip");
             return skip && !skip->parentWidget()->property(kFocusPendingProperty).toBool();
         }));
-        (void)spinUntil([] { return false; }, 50);
+        // and its first focus given, which the event loop may still hold a moment
+        QWidget* shown = workflow_->findChild<QStackedWidget*>()->currentWidget();
+        (void)spinUntil([&] { return shown->isAncestorOf(window_->focusWidget()); }, 50);
         // Its words start where the page's text does, not inside an edge of their own.
         const QImage drawn = skip->grab().toImage();
         int first = drawn.width();
@@ -203,9 +205,11 @@ public:
         EXPECT_LT(first, 3);
         skip->setFocus();
         beforePress({"stage-skip"});
+        // Watched, not held: a control of the next page may be made where the gone one was.
+        const QPointer<QWidget> pressed = skip;
         press("stage-skip");
         ASSERT_TRUE(spinUntil([&] {
-            return window_->focusWidget() && window_->focusWidget() != skip;
+            return window_->focusWidget() && window_->focusWidget() != pressed;
         })) << model().step().domainID.toStdString()
             << " " << focused();
         // Heard inside the page, named by its title.
@@ -286,7 +290,8 @@ private:
         QStringList lines;
         const auto focused = [&] {
             lines += heard.take();
-            const qsizetype page = lines.lastIndexOf(QRegularExpression("^page "));
+            const qsizetype page = lines.lastIndexOf(
+                QRegularExpression("page .*", QRegularExpression::DotMatchesEverythingOption));
             return page >= 0 && !AccessibilityEvents::focuses(lines.mid(page)).isEmpty();
         };
         (void)spinUntil(focused, samePage ? 300 : 3000);

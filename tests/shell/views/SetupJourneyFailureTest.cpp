@@ -95,7 +95,9 @@ TEST(SetupJourney, ACancelledAndAFailedInstallLeadToAFailedVerification) {
     const QPointer<QWidget> tried = findVisible(journey.window(), "outcome-try-again");
     journey.press("outcome-try-again"); // checks again, and fails again
     ASSERT_TRUE(journey.restsOn(Kind::outcome));
-    failedOutcome("outcome-try-again"); // the focus stays where the user was
+    failedOutcome("outcome-try-again"); // the focus stays where the user was, and Return too
+    const QPushButton* byReturn = findDefaultButton(journey.window());
+    EXPECT_EQ(byReturn ? byReturn->objectName() : QString(), "outcome-try-again");
     EXPECT_EQ(findVisible(journey.window(), "outcome-try-again"), tried.data())
         << "a check over at once leaves the page up, not passing through another";
     // It shows and says that it did.
