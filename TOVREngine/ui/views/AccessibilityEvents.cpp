@@ -15,6 +15,7 @@ namespace tovr {
 namespace {
 
 AccessibilityEvents* listening = nullptr;
+[[maybe_unused]] constexpr const char* kNoticeName = "accessibility-notice";
 QAccessible::UpdateHandler previousHandler = nullptr;
 
 // A platform bridge that finds no screen reader switches the events off; while one of these
@@ -154,16 +155,36 @@ void AccessibilityEvents::announce(QWidget* source, const QString& words) {
             listening->heard_(line);
         return;
     }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     if (!QAccessible::isActive())
         return;
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     QAccessibleAnnouncementEvent said(source, words);
+    QAccessible::updateAccessibility(&said);
 #else
     // No announcement before Qt 6.8: an alert, read from the source's name and description.
-    Q_UNUSED(words);
+    // (Events reach the platform only while assistive technology listens.)
     QAccessibleEvent said(source, QAccessible::Alert);
-#endif
     QAccessible::updateAccessibility(&said);
+    // An alert reaches no screen reader on Linux, which hears a page as the focus enters it,
+    // and a sentence as a notification coming into view.
+    if (source->property(kPageProperty).toBool())
+        return;
+    QWidget* window = source->window();
+    auto* notice =
+        window->findChild<QWidget*>(QLatin1String(kNoticeName), Qt::FindDirectChildrenOnly);
+    if (!notice) {
+        notice = new QWidget(window); // never shown: nothing to see or to reach
+        notice->setObjectName(QLatin1String(kNoticeName));
+        notice->setProperty(kNoticeProperty, true);
+        notice->setFocusPolicy(Qt::NoFocus);
+        useAccessibleRoles();
+    }
+    notice->setAccessibleName(words);
+    QAccessibleEvent gone(notice, QAccessible::ObjectHide);
+    QAccessible::updateAccessibility(&gone);
+    QAccessibleEvent shown(notice, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+#endif
 }
 
 AccessibilityEvents::~AccessibilityEvents() {

@@ -137,6 +137,8 @@ public:
     QAccessible::Role role() const override {
         if (widget()->isWindow())
             return QAccessible::Window;
+        if (widget()->property(kNoticeProperty).toBool())
+            return QAccessible::Notification;
         if (widget()->property(kPageProperty).toBool() && !holdsPages(widget()))
             return QAccessible::Pane;
         return QAccessible::Client;

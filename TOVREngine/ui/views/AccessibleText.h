@@ -10,6 +10,8 @@ namespace tovr {
 
 // Set (true) on a page of the window: heard as a pane named by its title.
 inline constexpr const char* kPageProperty = "tovrPage";
+// Set (true) on the window's unseen notice: heard as a notification, named by its sentence.
+inline constexpr const char* kNoticeProperty = "tovrNotice";
 
 // What a screen reader speaks for a control that shows `shown`: the words without the
 // glyphs that only decorate them ("‹ Back" is "Back", "Choose my folder…" is "Choose my

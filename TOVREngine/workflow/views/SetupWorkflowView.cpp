@@ -55,6 +55,8 @@ public:
             shown_->footer == page->footer && shown_->failure == page->failure &&
             shown_->blockedDetail == page->blockedDetail)
             return;
+        const bool newFailure =
+            !page->failure.isEmpty() && (!shown_ || shown_->failure != page->failure);
         shown_ = page;
         auto* content = column(nullptr, 16);
         // A failed install leaves the page as it was: say so, and what it already changed.
@@ -63,9 +65,10 @@ public:
             note->setObjectName(QStringLiteral("stage-failure"));
             applyTone(note, Tone::failure);
             content->layout()->addWidget(note);
-            // Above the controls in reading order, and told when it appears: the focus stays
-            // on the controls and would pass it by.
-            announceText(note, page->failure);
+            // Above the controls in reading order: the page is told again, the note among its
+            // first lines, as the focus comes back to it from the sheet.
+            if (newFailure)
+                markAsPage(this, QString());
         }
         switch (page->classification) {
         case SetupDiagnosisClassification::ready:

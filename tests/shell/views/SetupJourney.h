@@ -297,13 +297,19 @@ private:
         (void)spinUntil(focused, samePage ? 300 : 3000);
         (void)spinUntil([] { return false; }, 100); // a focus that would follow
         lines += heard.take();
+        // The same page told again is heard as a page change: only with lines it did not have.
+        const QStringList toldPages = lines.filter(QRegularExpression("^page "));
+        const bool retold = samePage && !toldPages.isEmpty() && toldPages.last() != lastPageTold_;
+        if (!toldPages.isEmpty())
+            lastPageTold_ = toldPages.last();
         for (const QString& finding : pageChangeFindings(
                  lines, pressed_,
-                 samePage ? std::nullopt : std::optional(shownHeading(window_.get()))))
+                 samePage && !retold ? std::nullopt : std::optional(shownHeading(window_.get()))))
             ADD_FAILURE() << step.toStdString() << ": " << finding.toStdString();
     }
 
     QPointer<QWidget> restedOn_; // the page
+    QString lastPageTold_;
     QStringList pressed_;
     ScopedProductConfig product_{cliProduct()};
     DemoMac demo_;

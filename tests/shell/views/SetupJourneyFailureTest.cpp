@@ -52,6 +52,7 @@ TEST(SetupJourney, ACancelledAndAFailedInstallLeadToAFailedVerification) {
     journey.skip();
     ASSERT_TRUE(journey.restsOn(Kind::stage));
     ASSERT_EQ(journey.stage(), "shell-config");
+    journey.told.clear();
     journey.installFix("shell-config");
     ASSERT_TRUE(journey.restsOn(Kind::stage));
     EXPECT_EQ(journey.stage(), "shell-config"); // failed: the stage stays
@@ -67,7 +68,12 @@ TEST(SetupJourney, ACancelledAndAFailedInstallLeadToAFailedVerification) {
     const auto said = [&](const QLabel* label) {
         return spinUntil([&] { return journey.told.contains("said “" + label->text() + "”"); });
     };
-    EXPECT_TRUE(said(failure));
+    // Once, with the page's title, as the focus comes back to it from the sheet.
+    ASSERT_TRUE(focusComesTo(journey.window(), "stage-fix-shell-config"));
+    const QStringList toldFailure = journey.told.filter(failure->text());
+    EXPECT_EQ(toldFailure.size(), 1) << journey.told.join('\n').toStdString();
+    EXPECT_TRUE(toldFailure.value(0).startsWith("page “Shell configuration | "))
+        << toldFailure.value(0).toStdString();
     journey.shoot("failed-stage");
     while (journey.restsOn(Kind::stage))
         journey.skip();

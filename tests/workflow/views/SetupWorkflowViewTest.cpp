@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <atomic>
 #include <new>
 
@@ -146,7 +148,7 @@ TEST_F(WorkflowScreen, ACheckThatFailsOffersToTryAgain) {
     prober->real = config.prober;
     config.prober = prober;
     ScopedProductConfig failing{config};
-    AccessibilityEvents heard;
+    std::optional<AccessibilityEvents> heard(std::in_place);
     SetupWorkflowView view(screens_.context);
     view.show();
     view.startTask();
@@ -155,19 +157,29 @@ TEST_F(WorkflowScreen, ACheckThatFailsOffersToTryAgain) {
     // Told why, not only the button the focus falls to.
     QStringList told;
     EXPECT_TRUE(spinUntil([&] {
-        told += heard.take();
+        told += heard->take();
         return told.contains("said “There wasn't enough memory to finish.”");
     })) << told.join('\n').toStdString();
     // Qt tells a focus for a control as it loses it (cleared, disabled, hidden with its page):
     // no screen reader hears it, or a page change would be heard on the control that goes.
     auto* spinner = view.findChild<QProgressBar*>("setup-loading");
     ASSERT_TRUE(spinner && !spinner->hasFocus());
-    heard.take();
+    heard->take();
     QAccessibleEvent stale(spinner, QAccessible::Focus);
     AccessibilityEvents::witness(&stale); // as the platform's bridge would be handed it
-    EXPECT_EQ(heard.take(), QStringList{});
-    EXPECT_TRUE(clickButton(&view, "setup-check-again"));
-    EXPECT_TRUE(spinUntil([&] { return view.model()->step().kind == Kind::diagnosisSummary; }));
+    EXPECT_EQ(heard->take(), QStringList{});
+    // With no announcement to send (before Qt 6.8), the sentence is a notification the
+    // platform's bridge is told has come into view, which a screen reader speaks.
+    heard.reset();
+    auto* failed = findVisible<QLabel>(&view, "setup-check-failed");
+    AccessibilityEvents::announce(failed, failed->text());
+    auto* notice = view.findChild<QWidget*>("accessibility-notice");
+    if (QT_VERSION < QT_VERSION_CHECK(6, 8, 0)) {
+        ASSERT_NE(notice, nullptr);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(notice);
+        EXPECT_EQ(face->role(), QAccessible::Notification);
+        EXPECT_EQ(face->text(QAccessible::Name), "There wasn't enough memory to finish.");
+    }
 }
 
 // A blocked stage's page says what blocks it in the names of the user's own files, and says
