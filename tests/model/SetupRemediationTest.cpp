@@ -1,10 +1,13 @@
 #include "model/SetupRemediation.h"
 
+#include "support/EveryFix.h"
+
 #include <gtest/gtest.h>
 
 #include <QSet>
 
 using namespace tovr;
+using namespace tovr::test;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -23,40 +26,6 @@ MCPServer sampleServer(MCPServer::Connection connection) {
             {},          std::move(connection)};
 }
 
-// One fix of every kind, in declaration order; the payload kinds with sample payloads.
-const QList<SetupRemediation>& oneOfEachKind() {
-    static const QList<SetupRemediation> fixes{
-        SetupRemediation::repairPath(u"/Users/ana/.npm-global/bin"_s),
-        SetupRemediation::createProject(ProjectTemplate::simple, u"/Users/ana/Work"_s),
-        SetupRemediation::createProject(ProjectTemplate::coding),
-        SetupRemediation::installSkill(sampleSkill()),
-        SetupRemediation::addMCPServer(sampleServer(MCPServer::Connection::keylessOptionalKey())),
-        SetupRemediation::configureGit(u"Ana"_s, u"ana@example.com"_s),
-        SetupRemediation::installCommandLineTools(),
-        SetupRemediation::installHomebrew(),
-        SetupRemediation::installClaudeCLI(),
-        SetupRemediation::repairHomebrewPath(),
-        SetupRemediation::installWarp(),
-        SetupRemediation::installClaudeDesktop(),
-        SetupRemediation::installZed(),
-        SetupRemediation::installVSCode(),
-        SetupRemediation::installCodexCLI(),
-        SetupRemediation::installChatGPTDesktop(),
-        SetupRemediation::configureShell(),
-        SetupRemediation::installUv(),
-        SetupRemediation::installMise(),
-        SetupRemediation::installNodeViaMise(),
-        SetupRemediation::installRubyViaMise(),
-        SetupRemediation::installRustViaMise(),
-        SetupRemediation::installRustup(),
-        SetupRemediation::installTemurin(),
-        SetupRemediation::documentEnvironment(),
-        SetupRemediation::installGh(),
-        SetupRemediation::githubAuth(),
-    };
-    return fixes;
-}
-
 } // namespace
 
 // Every kind, in order, says what it does in words of its own: the sheet, the log and the
@@ -64,10 +33,11 @@ const QList<SetupRemediation>& oneOfEachKind() {
 TEST(SetupRemediation, EveryKindHasItsOwnIdTitleDetailAndKey) {
     QList<int> kinds;
     QSet<QString> titles, keys;
-    for (const auto& fix : oneOfEachKind()) {
+    for (const auto& fix : everyFix()) {
         SCOPED_TRACE(fix.id().toStdString());
-        if (kinds.isEmpty() || kinds.last() != int(fix.kind()))
-            kinds << int(fix.kind());
+        if (!kinds.isEmpty() && kinds.last() == int(fix.kind()))
+            continue; // another payload of the same kind
+        kinds << int(fix.kind());
         for (const QString& text : {fix.id(), fix.title(), fix.analyticsKey()})
             EXPECT_FALSE(text.trimmed().isEmpty());
         EXPECT_FALSE(fix.id().contains(' '));
@@ -81,8 +51,8 @@ TEST(SetupRemediation, EveryKindHasItsOwnIdTitleDetailAndKey) {
         EXPECT_EQ(fix.setupAction(),
                   (SetupAction{fix.id(), fix.title(), fix.detail(), fix.verifyPolicy()}));
     }
-    EXPECT_EQ(titles.size(), oneOfEachKind().size());
-    EXPECT_EQ(keys.size(), oneOfEachKind().size());
+    EXPECT_EQ(titles.size(), kinds.size());
+    EXPECT_EQ(keys.size(), kinds.size());
     ASSERT_EQ(kinds.size(), int(SetupRemediationKind::githubAuth) + 1);
     for (int i = 0; i < kinds.size(); ++i)
         EXPECT_EQ(kinds[i], i);
