@@ -8,6 +8,7 @@
 #include "services/ChildEnvironment.h"
 #include "services/Sha256Hex.h"
 #include "services/private/BrewPhrases.h"
+#include "services/private/InstallerEnd.h"
 
 #include <QDir>
 
@@ -268,27 +269,6 @@ void BrewRunner::runPKGFallback(const CaskRecoveryPolicy::PKGFallback& fallback,
 void BrewRunner::verifyChecksum(const QString& path, const QString& expected) const {
     requireSha256(fs->readDataAtMost(path, FileSystemOperating::kAnySize), expected,
                   QLatin1String(kPKGErrorDomain), 5);
-}
-
-QString BrewRunner::installerStartLine() {
-    return QStringLiteral("Running /usr/sbin/installer (macOS will ask for your password)…");
-}
-
-void BrewRunner::reportInstallerEnd(const InstallerOutcome& outcome, const QString& failedPrefix,
-                                    const Sink& sink) {
-    switch (outcome.kind) {
-    case InstallerOutcome::Kind::installed:
-        sink(Event::output(QStringLiteral("Installer completed.")));
-        sink(Event::completed(0));
-        return;
-    case InstallerOutcome::Kind::canceled:
-        sink(Event::canceled());
-        return;
-    case InstallerOutcome::Kind::failed:
-        sink(Event::output(failedPrefix + outcome.message));
-        sink(Event::completed(1));
-        return;
-    }
 }
 
 QString BrewRunner::installerAppleScript(const QString& packagePath, const QString& prompt) {

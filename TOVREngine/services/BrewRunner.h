@@ -96,11 +96,6 @@ struct BrewRunner {
                                          const QString& prompt, CancellableProcess& latch);
     // The AppleScript that runInstaller hands to osascript.
     static QString installerAppleScript(const QString& packagePath, const QString& prompt);
-    // The line a run shows as the installer starts, and the installer's end as a run's last
-    // events: "Installer completed." and 0, `failedPrefix` and the message and 1, or canceled.
-    static QString installerStartLine();
-    static void reportInstallerEnd(const InstallerOutcome& outcome, const QString& failedPrefix,
-                                   const Sink& sink);
 
     static constexpr const char* kPKGErrorDomain = "BrewRunner.PKG";
     static constexpr std::chrono::seconds kRetryPause{2};

@@ -6,6 +6,7 @@
 #include "platform/FileChecks.h"
 #include "services/BrewRunner.h"
 #include "services/Sha256Hex.h"
+#include "services/private/InstallerEnd.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -171,7 +172,7 @@ void PKGInstaller::install(qint64 majorVersion, const QString& prompt, const Str
                       asset.checksum, QLatin1String(kErrorDomain), 6);
         throwIfCanceled(task);
 
-        sink(StreamEvent::output(BrewRunner::installerStartLine()));
+        sink(StreamEvent::output(installerStartLine()));
         last = BrewRunner::runInstaller(*process, destination, prompt, *latch);
     } catch (const Error& e) {
         const auto* urlError = dynamic_cast<const URLError*>(&e);
@@ -193,7 +194,7 @@ void PKGInstaller::install(qint64 majorVersion, const QString& prompt, const Str
     watchdog.end();
     if (downloaded)
         removeQuietly(*fs, *downloaded);
-    BrewRunner::reportInstallerEnd(*last, QStringLiteral("Error: "), sink);
+    reportInstallerEnd(*last, QStringLiteral("Error: "), sink);
 }
 
 } // namespace tovr
