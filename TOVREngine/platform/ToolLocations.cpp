@@ -84,29 +84,33 @@ QString ToolLocations::partialAdvice() {
                           "$TOVR_RESOLVING_ENVIRONMENT ]] || exec tmux), then reopen this app.");
 }
 
-QString ToolLocations::untoldFolders() const {
-    if (partial && !unanswered)
-        return QStringLiteral("Nothing was changed: your ~/.zshrc starts another program (such "
-                              "as exec tmux), so only ~/.zprofile could be read and where Claude "
-                              "Code and Codex keep their files couldn't be told. ") +
-               partialAdvice();
-    if (!unanswered)
+namespace {
+
+// Why the read fell short and what it leaves unknown, in a sentence that starts `your`
+// ("Your", "Nothing was changed: your"); empty when the shell answered whole.
+QString shortfall(const ToolLocations& read, const QString& your, const QString& unknown) {
+    if (read.partial && !read.unanswered)
+        return your +
+               QStringLiteral(" ~/.zshrc starts another program (such as exec tmux), so "
+                              "only ~/.zprofile could be read and ") +
+               unknown + QStringLiteral(". ") + ToolLocations::partialAdvice();
+    if (!read.unanswered)
         return {};
-    return QStringLiteral("Nothing was changed: your login shell ") + silenceWords() +
-           QStringLiteral(", so where Claude Code and Codex keep their files couldn't be told. ") +
-           silenceAdvice();
+    return your + QStringLiteral(" login shell ") + read.silenceWords() + QStringLiteral(", so ") +
+           unknown + QStringLiteral(". ") + read.silenceAdvice();
+}
+
+} // namespace
+
+QString ToolLocations::untoldFolders() const {
+    return shortfall(
+        *this, QStringLiteral("Nothing was changed: your"),
+        QStringLiteral("where Claude Code and Codex keep their files couldn't be told"));
 }
 
 QString ToolLocations::unreadShell() const {
-    if (partial && !unanswered)
-        return QStringLiteral("Your ~/.zshrc starts another program (such as exec tmux), so only "
-                              "~/.zprofile could be read and what a new terminal sets is unknown "
-                              "here. ") +
-               partialAdvice();
-    if (!unanswered)
-        return {};
-    return QStringLiteral("Your login shell ") + silenceWords() +
-           QStringLiteral(", so what a new terminal sets is unknown here. ") + silenceAdvice();
+    return shortfall(*this, QStringLiteral("Your"),
+                     QStringLiteral("what a new terminal sets is unknown here"));
 }
 
 QString ToolLocations::loginShellName() const {

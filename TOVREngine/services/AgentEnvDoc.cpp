@@ -81,8 +81,7 @@ QString javaLine(const AgentEnvDoc::DetectedTools& tools, const AgentLanguageOwn
                               "JDK there.")
             .arg(home);
     if (owners.pathKnown && isVersionManager(owners.java.manager))
-        return AgentNoteText::ownerLine(QStringLiteral("Java"), owners.java.manager,
-                                        owners.java.command);
+        return AgentNoteText::ownerLine(QStringLiteral("Java"), owners.java);
     if (owners.temurinByJavaHome && (!owners.pathKnown || !home.isEmpty()))
         return AgentNoteText::temurinLine();
     if (owners.pathKnown && !home.isEmpty())
@@ -219,8 +218,7 @@ QString AgentEnvDoc::render(const DetectedTools& tools, const Owners& owners,
                owner.manager != QLatin1String(own);
     };
     if (othersOwn(owners.python, "uv"))
-        lines << AgentNoteText::ownerLine(QStringLiteral("Python"), owners.python.manager,
-                                          owners.python.command);
+        lines << AgentNoteText::ownerLine(QStringLiteral("Python"), owners.python);
     else if (tools.pythonFound)
         lines << QStringLiteral("- Python: uv owns Python. `uv python install <version>`, `uv "
                                 "venv` / `.venv`, `uv run`; pin per project with `uv python pin "
@@ -229,11 +227,9 @@ QString AgentEnvDoc::render(const DetectedTools& tools, const Owners& owners,
     const bool nodeElsewhere = othersOwn(owners.node, "mise");
     const bool rubyElsewhere = othersOwn(owners.ruby, "mise");
     if (nodeElsewhere)
-        lines << AgentNoteText::ownerLine(QStringLiteral("Node"), owners.node.manager,
-                                          owners.node.command);
+        lines << AgentNoteText::ownerLine(QStringLiteral("Node"), owners.node);
     if (rubyElsewhere)
-        lines << AgentNoteText::ownerLine(QStringLiteral("Ruby"), owners.ruby.manager,
-                                          owners.ruby.command);
+        lines << AgentNoteText::ownerLine(QStringLiteral("Ruby"), owners.ruby);
     if (tools.miseFound && !(nodeElsewhere && rubyElsewhere))
         lines << AgentNoteText::miseLine(!nodeElsewhere, !rubyElsewhere);
     if (tools.rustFound)

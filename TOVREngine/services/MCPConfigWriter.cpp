@@ -191,26 +191,24 @@ bool MCPConfigWriter::claudeCodeHolds(const QString& slug) const {
     return !whyClaudeCodeLacks(slug);
 }
 
-std::optional<QString> MCPConfigWriter::codexServerURL(const QString& slug) const {
+std::optional<CodexConfig> MCPConfigWriter::codexConfig() const {
     const QString path = codexConfigPath(locations.codexHome(fs->homeDirectory()));
     try {
-        return fs->fileExists(path) ? CodexConfig::parse(fs->readData(path)).serverURL(slug)
-                                    : std::nullopt;
+        if (fs->fileExists(path))
+            return CodexConfig::parse(fs->readData(path));
     } catch (const Error&) {
-        return std::nullopt;
     }
+    return std::nullopt;
+}
+
+std::optional<QString> MCPConfigWriter::codexServerURL(const QString& slug) const {
+    const auto config = codexConfig();
+    return config ? config->serverURL(slug) : std::nullopt;
 }
 
 bool MCPConfigWriter::codexConfigHolds(const QString& slug) const {
-    const QString path = codexConfigPath(locations.codexHome(fs->homeDirectory()));
-    try {
-        if (!fs->fileExists(path))
-            return false;
-        const CodexConfig config = CodexConfig::parse(fs->readData(path));
-        return config.hasServer(slug) && !config.isTurnedOff(slug);
-    } catch (const Error&) {
-        return false;
-    }
+    const auto config = codexConfig();
+    return config && config->hasServer(slug) && !config->isTurnedOff(slug);
 }
 
 MCPConfigWriter::CodexResult MCPConfigWriter::addToCodex(const QString& slug,

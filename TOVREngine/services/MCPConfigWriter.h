@@ -5,6 +5,7 @@
 #include "platform/FileSystemOperating.h"
 #include "platform/ProcessRunning.h"
 #include "platform/ToolLocations.h"
+#include "services/CodexConfig.h"
 #include "services/WriterReport.h"
 
 #include <memory>
@@ -79,6 +80,8 @@ private:
     std::optional<QString> whyClaudeCodeLacks(const QString& slug, bool* tooLarge = nullptr,
                                               const QString& address = {}) const;
     bool claudeCodeHolds(const QString& slug) const;
+    // Codex's config.toml, where it is there and parses.
+    std::optional<CodexConfig> codexConfig() const;
     // Codex's config.toml parses and has the server's table.
     bool codexConfigHolds(const QString& slug) const;
     // The address Codex's config gives the server, when it parses and gives one.

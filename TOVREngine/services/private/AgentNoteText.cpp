@@ -27,10 +27,9 @@ QString AgentNoteText::miseLine(bool node, bool ruby) {
         .arg(name, name.toLower());
 }
 
-QString AgentNoteText::ownerLine(const QString& language, const QString& manager,
-                                 const QString& command) {
+QString AgentNoteText::ownerLine(const QString& language, const AgentLanguageOwner& owner) {
     return QStringLiteral("- %1: %2 owns %1 in a new terminal (`%3`); use %2 for its versions.")
-        .arg(language, manager, command);
+        .arg(language, owner.manager, owner.command);
 }
 
 QString AgentNoteText::temurinLine() {

@@ -11,9 +11,8 @@ namespace tovr {
 struct AgentNoteText {
     // "Node / Ruby" or one of them: the languages that the mise line speaks for.
     static QString miseLine(bool node, bool ruby);
-    // `manager` gives `language` in a new terminal, as `command`.
-    static QString ownerLine(const QString& language, const QString& manager,
-                             const QString& command);
+    // `owner` gives `language` in a new terminal.
+    static QString ownerLine(const QString& language, const AgentLanguageOwner& owner);
     // Java from our Temurin step.
     static QString temurinLine();
 
