@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/StageID.h"
+#include "model/StageIDFwd.h"
 
 #include <QList>
 #include <QMap>
@@ -125,7 +125,7 @@ struct SpineRenderPolicy {
 
     QSet<StageID> summaryExcludedDomains;
     QMap<StageID, SpineOffer> offers;
-    QSet<StageID> homebrewIndependentDomains{StageID::clt, StageID::homebrew};
+    QSet<StageID> homebrewIndependentDomains = foundationStages();
     // Stages that still advance after an install that failed.
     QSet<StageID> advanceOnPartialFailureDomains;
     QMap<StageID, QString> stageArticlePaths;
@@ -143,6 +143,9 @@ struct SpineRenderPolicy {
     OutcomeReportedCallback onOutcomeReported;
     OpenableAppsFunction outcomeOpenableApps;
     QMap<StageID, SpecialStageKind> specialStages;
+
+    // The Command Line Tools and Homebrew: what every other stage may wait for.
+    static QSet<StageID> foundationStages();
 };
 
 } // namespace tovr

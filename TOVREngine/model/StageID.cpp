@@ -4,6 +4,10 @@
 
 namespace tovr {
 
+size_t qHash(StageID id, size_t seed) {
+    return ::qHash(int(id), seed);
+}
+
 QString toRaw(StageID id) {
     return QString::fromLatin1(rawName(id));
 }

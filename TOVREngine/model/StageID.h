@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/StageIDFwd.h"
 #include "platform/RawValue.h"
 
 #include <QHashFunctions>
@@ -90,10 +91,6 @@ constexpr bool everyStageIsListed() {
     return named == stageCount;
 }
 static_assert(everyStageIsListed(), "allStageIDs lists every StageID, in order");
-
-inline size_t qHash(StageID id, size_t seed = 0) {
-    return ::qHash(int(id), seed);
-}
 
 QString toRaw(StageID id);
 

@@ -1,5 +1,6 @@
 #include "model/ProductConfig.h"
 #include "model/JavaProfile.h"
+#include "model/StageID.h"
 #include "support/ScopedProductConfig.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 
 #include "model/SetupDiagnosis.h"
 #include "model/SetupVerificationResult.h"
+#include "model/StageID.h"
 #include "platform/SystemProfile.h"
 
 #include <gtest/gtest.h>
