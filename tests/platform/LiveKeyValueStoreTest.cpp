@@ -164,6 +164,10 @@ int startAtOnce(int count, const QString& folder) {
 TEST(SingleInstance, ASecondStartRaisesTheFirstAndEnds) {
     if (qEnvironmentVariableIsSet(kStartIn))
         return startInOwnProcess(qEnvironmentVariable(kStartIn));
+    const pid_t ended = ::fork(); // a copy that has ended; forked before the test starts threads
+    if (ended == 0)
+        ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
     QTemporaryDir dir;
     auto first = std::make_unique<SingleInstance>(dir.filePath("app"));
     ASSERT_TRUE(first->isFirst());
@@ -194,10 +198,6 @@ TEST(SingleInstance, ASecondStartRaisesTheFirstAndEnds) {
 
     // Many starts at once, over nothing, the lock of a copy that ended, or an empty one: one
     // runs, the others wait until it answers.
-    const pid_t ended = ::fork();
-    if (ended == 0)
-        ::_exit(0);
-    ::waitpid(ended, nullptr, 0);
     const QByteArray stale = QByteArray::number(ended) + "\n", empty;
     for (const QByteArray* lock : {(const QByteArray*)nullptr, &stale, &empty})
         for (const int count : {2, 20}) {
