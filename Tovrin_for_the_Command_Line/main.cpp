@@ -134,6 +134,20 @@ void tellUnsure(const SingleInstance& single, QWidget* window) {
     note->open();
 }
 
+// Another copy runs, so this one ends: quietly once that copy has come to the front, else
+// after telling the user why nothing else opens.
+int endBehindRunningCopy(const SingleInstance& single, QApplication& app) {
+    if (single.problem().isEmpty())
+        return 0;
+    auto* note = new QMessageBox(QMessageBox::Warning, QApplication::applicationName(),
+                                 single.problem(), QMessageBox::Ok);
+    note->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(note, &QDialog::finished, &app, &QCoreApplication::quit);
+    note->open();
+    app.exec();
+    return 1;
+}
+
 // Once the window is gone nothing outlives it: children are ended with their groups (killed
 // when they do not end), workers joined, events persisted, and then the demo Mac's folder
 // goes. A worker that no cancel reaches (stuck in a call that does not return, the usage
@@ -199,7 +213,7 @@ int main(int argc, char** argv) {
             QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation),
             bringRunningCopyForward);
         if (!single->isFirst())
-            return 0; // the running copy comes to the front instead
+            return endBehindRunningCopy(*single, app);
     }
 
     std::unique_ptr<DemoSession> demo;

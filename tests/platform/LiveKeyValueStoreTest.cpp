@@ -12,10 +12,15 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <cstdio>
+#include <poll.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -107,9 +112,62 @@ TEST(AppServices, LiveIsOneBundleOfTheLiveServices) {
               (ProcessResult{0, home.file("cx"), {}}));
 }
 
+namespace {
+
+// Set for a start of ours in a process of its own, as the user's double clicks make them.
+constexpr char kStartIn[] = "TOVR_TEST_START_IN";
+
+// Says whether it runs; one that runs answers later starts until its standard input closes.
+void startInOwnProcess(const QString& folder) {
+    const SingleInstance start(folder);
+    std::printf("\nstart %s\n", start.isFirst() ? "runs" : "ends");
+    std::fflush(stdout);
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    if (start.isFirst())
+        (void)test::spinUntil([&] { return ::poll(&in, 1, 0) == 1; }, 60000);
+}
+
+// Starts `count` copies at once over `folder`; how many run.
+int startAtOnce(int count, const QString& folder) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kStartIn, folder);
+    std::vector<std::unique_ptr<QProcess>> starts(static_cast<size_t>(count));
+    for (auto& start : starts) {
+        start = std::make_unique<QProcess>();
+        start->setProcessEnvironment(environment);
+        start->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        start->start(QCoreApplication::applicationFilePath(),
+                     {"--gtest_filter=SingleInstance.ASecondStartRaisesTheFirstAndEnds"});
+    }
+    int said = 0, runs = 0;
+    EXPECT_TRUE(test::spinUntil([&] {
+        for (auto& start : starts)
+            while (start->canReadLine()) {
+                const QByteArray line = start->readLine();
+                said += line == "start runs\n" || line == "start ends\n";
+                runs += line == "start runs\n";
+            }
+        return said == count;
+    }));
+    for (auto& start : starts) {
+        start->closeWriteChannel();
+        EXPECT_TRUE(start->state() == QProcess::NotRunning || start->waitForFinished(30000));
+        EXPECT_EQ(start->exitCode(), 0);
+    }
+    return runs;
+}
+
+} // namespace
+
 // One copy of the application per user: a second start asks the first to come to the front
 // and ends once it answers; once the first has gone, the next start runs.
 TEST(SingleInstance, ASecondStartRaisesTheFirstAndEnds) {
+    if (qEnvironmentVariableIsSet(kStartIn))
+        return startInOwnProcess(qEnvironmentVariable(kStartIn));
+    const pid_t ended = ::fork(); // a copy that has ended; forked before the test starts threads
+    if (ended == 0)
+        ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
     QTemporaryDir dir;
     auto first = std::make_unique<SingleInstance>(dir.filePath("app"));
     ASSERT_TRUE(first->isFirst());
@@ -137,10 +195,27 @@ TEST(SingleInstance, ASecondStartRaisesTheFirstAndEnds) {
 
     first.reset();
     EXPECT_TRUE(SingleInstance(dir.filePath("app")).isFirst());
+
+    // Many starts at once, over nothing, the lock of a copy that ended, or an empty one: one
+    // runs, the others wait until it answers.
+    const QByteArray stale = QByteArray::number(ended) + "\n", empty;
+    for (const QByteArray* lock : {(const QByteArray*)nullptr, &stale, &empty})
+        for (const int count : {2, 20}) {
+            const QString folder =
+                dir.filePath(QString("many-%1-%2").arg(count).arg(lock ? lock->size() : -1));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            if (lock) {
+                QFile file(folder + "/running.lock");
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(*lock);
+            }
+            EXPECT_EQ(startAtOnce(count, folder), 1)
+                << count << " over " << (lock ? lock->constData() : "nothing");
+        }
 }
 
-// Only a copy of ours that answers sends a start away; whatever else is in the way, this copy
-// runs and says why it could not make sure it is alone.
+// Only a live copy of ours sends a start away, and says why when it does not come forward;
+// whatever else is in the way, this copy runs, and says why it could not make sure it is alone.
 TEST(SingleInstance, WhatIsNotALiveCopyOfOursNeverStopsTheStart) {
     QTemporaryDir dir;
     const auto put = [&](const QString& name, const QByteArray& bytes) {
@@ -157,18 +232,24 @@ TEST(SingleInstance, WhatIsNotALiveCopyOfOursNeverStopsTheStart) {
     QDir(dir.path()).mkpath("silent");
     QLockFile silent(dir.filePath("silent/running.lock")); // held, but nobody listens
     ASSERT_TRUE(silent.tryLock(0));
+    // What a crash on a full disk leaves: half a line.
+    QDir(dir.path()).mkpath("cut");
+    put("cut/running.lock", "4");
+    QDir(dir.path()).mkpath("linked");
+    ASSERT_EQ(::symlink("../file", QFile::encodeName(dir.filePath("linked/running.lock"))), 0);
     const struct {
         const char* folder;
-        bool unsure; // runs, and says why
-    } starts[] = {{"file", true},
-                  {"file/app", true},
-                  {"shared", false}, // ours, as umask 000 made it: others' write goes
-                  {"silent", true},
-                  {"readonly", !root}};
+        bool runs;
+        bool unsure; // says why
+    } starts[] = {{"file", true, true},     {"file/app", true, true},
+                  {"shared", true, false}, // ours, as umask 000 made it: others' write goes
+                  {"silent", false, true}, // waited for, then the user hears why not
+                  {"cut", true, false},     {"linked", true, false},
+                  {"readonly", true, !root}};
     for (const auto& start : starts) {
         SCOPED_TRACE(start.folder);
-        const SingleInstance single(dir.filePath(start.folder));
-        EXPECT_TRUE(single.isFirst());
+        const SingleInstance single(dir.filePath(start.folder), {}, 300ms);
+        EXPECT_EQ(single.isFirst(), start.runs);
         EXPECT_EQ(single.problem().isEmpty(), !start.unsure) << single.problem().toStdString();
     }
     EXPECT_EQ(QFile::permissions(dir.filePath("shared")) &
