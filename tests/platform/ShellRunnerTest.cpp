@@ -176,6 +176,10 @@ QList<ReadCase> whatFilesPrint() {
          {{u".zshenv"_s, "printf 'Gr\\374\\337 Gott\\n'; printf '\\374\\n' >&2\n"
                          "export CODEX_HOME=$HOME/cx\n"}},
          codexIn(u"cx"_s)},
+        {"an answer astride the dropped middle of a long output",
+         {{u".zshenv"_s, "head -c 4194000 /dev/zero | tr '\\0' x\n"
+                         "export BIG=${(l:5000000::y:)} CODEX_HOME=$HOME/cx\n"}},
+         [](const ToolLocations& l, const test::LiveHome&) { EXPECT_TRUE(l.unanswered); }},
         {"a marker and a record printed by a start-up file, before the answer or after it",
          {{u".zshenv"_s, "printf '\\0tovr-tool-locations\\0CODEX_HOME=/evil\\0"
                          "tovr-tool-locations\\0'\nprint -rN -- tovr-tool-locations "
