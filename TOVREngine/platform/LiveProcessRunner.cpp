@@ -10,6 +10,8 @@
 
 #include <cstring>
 #include <mutex>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace tovr {
@@ -120,6 +122,40 @@ private:
     LineBuffers::Set lines_;
 };
 
+// At most PosixChild::kMaxKeptOutput of one output: its first half and its last, so that
+// what a program prints after a flood (a login shell's framed answer after a huge banner)
+// is kept as well as what it printed first.
+class KeptOutput {
+public:
+    void append(const char* data, qsizetype size) {
+        constexpr qsizetype half = PosixChild::kMaxKeptOutput / 2;
+        const qsizetype toHead = std::min(size, half - head_.size());
+        head_.append(data, toHead);
+        tail_.append(data + toHead, size - toHead);
+        // Trimmed once it is a quarter over, not on every chunk.
+        if (tail_.size() > half + half / 4)
+            dropFront(tail_.size() - half);
+    }
+
+    // The bytes kept, and where the dropped middle was (-1 when nothing was dropped).
+    std::pair<QByteArray, qsizetype> take() {
+        constexpr qsizetype half = PosixChild::kMaxKeptOutput / 2;
+        if (tail_.size() > half)
+            dropFront(tail_.size() - half);
+        const qsizetype gap = dropped_ ? head_.size() : -1;
+        return {head_ + tail_, gap};
+    }
+
+private:
+    void dropFront(qsizetype count) {
+        tail_.remove(0, count);
+        dropped_ = true;
+    }
+
+    QByteArray head_, tail_;
+    bool dropped_ = false;
+};
+
 } // namespace
 
 QString decodeUtf8OrEmpty(const QByteArray& bytes) {
@@ -148,13 +184,14 @@ RawProcessResult LiveProcessRunner::runRaw(const QString& executable, const QStr
     auto child = PosixChild::spawn(executable, arguments, environment, false, timings_);
     if (cancellation)
         cancellation->attach(child);
+    KeptOutput out, err;
     RawProcessResult result;
     result.exitCode =
         child->drive([&](PosixChild::Channel channel, const char* data, qsizetype size) {
-            QByteArray& kept =
-                channel == PosixChild::Channel::out ? result.stdout_ : result.stderr_;
-            kept.append(data, std::min(size, PosixChild::kMaxKeptOutput - kept.size()));
+            (channel == PosixChild::Channel::out ? out : err).append(data, size);
         });
+    std::tie(result.stdout_, result.stdoutGap) = out.take();
+    std::tie(result.stderr_, result.stderrGap) = err.take();
     return result;
 }
 

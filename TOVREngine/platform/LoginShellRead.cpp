@@ -196,7 +196,8 @@ ToolLocations parse(const RawProcessResult& result, const QByteArray& nonce, con
     const QByteArray start = '\0' + nonce + '\0';
     const qsizetype from = result.stdout_.indexOf(start);
     const qsizetype to = from < 0 ? -1 : result.stdout_.indexOf(nonce + '\0', from + start.size());
-    if (to < 0)
+    // An answer astride the dropped middle of a flood is not whole.
+    if (to < 0 || (result.stdoutGap > from && result.stdoutGap < to))
         return locations;
     QString zdotdir;
     bool traceHeld = false;

@@ -32,6 +32,10 @@ struct RawProcessResult {
     qint32 exitCode = 0;
     QByteArray stdout_;
     QByteArray stderr_;
+    // Where an output that was too long to keep whole lost its middle (its beginning and its
+    // end are kept, joined at this offset); -1 where all of it was kept.
+    qsizetype stdoutGap = -1;
+    qsizetype stderrGap = -1;
 };
 
 // One event of a streamed child process.

@@ -4,6 +4,8 @@
 #include "platform/LineSplitter.h"
 #include "platform/LiveProcessCancellation.h"
 #include "platform/LiveProcessRunner.h"
+#include "platform/PosixChild.h"
+#include "platform/ShellQuote.h"
 #include "platform/StreamedChild.h"
 #include "platform/TextTrimming.h"
 
@@ -22,18 +24,50 @@ std::optional<qint32> codeAfter(QByteArrayView text) {
     return ok ? std::optional(code) : std::nullopt;
 }
 
-// What one output holds between the two markers, and the code after the second.
-std::optional<std::pair<QByteArray, qint32>> framed(const QByteArray& output,
-                                                    const QByteArray& marker) {
-    const QByteArray start = marker + '\n';
-    const qsizetype from = output.indexOf(start);
-    const qsizetype to = from < 0 ? -1 : output.indexOf(marker + ':', from + start.size());
-    if (to < 0)
-        return std::nullopt;
-    const auto code = codeAfter(QByteArrayView(output).sliced(to + marker.size() + 1));
-    if (!code)
-        return std::nullopt;
-    return std::pair{output.mid(from + start.size(), to - from - start.size()), *code};
+struct Frame {
+    QByteArray text;
+    qint32 code;
+};
+
+// The first frame in `output` that opens with the line `open` and closes with `open:<code>`,
+// skipping any that spans the place where the output's middle was dropped.
+std::optional<Frame> frameIn(const QByteArray& output, qsizetype gap, const QByteArray& open) {
+    const QByteArray start = open + '\n';
+    const QByteArray close = open + ':';
+    for (qsizetype from = output.indexOf(start); from >= 0;
+         from = output.indexOf(start, from + 1)) {
+        const qsizetype text = from + start.size();
+        const qsizetype to = output.indexOf(close, text);
+        if (to < 0)
+            return std::nullopt;
+        const auto code = codeAfter(QByteArrayView(output).sliced(to + close.size()));
+        if (code && !(gap > from && gap < to + close.size()))
+            return Frame{output.mid(text, to - text), *code};
+    }
+    return std::nullopt;
+}
+
+// The frame opened by `open` in either output, as questionScript() prints it.
+std::optional<Frame> frameInEither(const RawProcessResult& raw, const QByteArray& open) {
+    if (auto frame = frameIn(raw.stdout_, raw.stdoutGap, open))
+        return frame;
+    return frameIn(raw.stderr_, raw.stderrGap, open);
+}
+
+// What zsh prints (on standard error) when the script finds a function named "builtin":
+// the error of a redirection from a file that cannot exist, the one way to say so that no
+// function can stand in for.
+QByteArray builtinNotice(const QByteArray& marker) {
+    return ": /" + marker + ":builtin";
+}
+
+// The script's first line: zsh runs a function named "builtin" in place of every
+// "\builtin …" the frame says, so then the script only says so.
+QString unlessBuiltinReplaced(const QString& marker) {
+    return QStringLiteral("if (( ${+functions[builtin]} )); then [[ -n %1 ]] <\"/%1:builtin\"; "
+                          "else\n"
+                          "\\builtin unsetopt xtrace verbose errexit errreturn 2>/dev/null\n")
+        .arg(marker);
 }
 
 } // namespace
@@ -45,16 +79,38 @@ LoginShellFrame::LoginShellFrame() {
               QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
 }
 
+QString LoginShellFrame::questionScript(const QString& command) const {
+    // The marker names the variable too. In it, the command substitution leaves what the
+    // command wrote to standard error, the marker, its standard output, "/", its exit code
+    // and the marker again; what its own children write later comes after and is dropped.
+    // Builtins only, unaliased, so nothing a start-up file defined stands in for them; no
+    // line ends in the marker, so a verbose shell's echo of the script never opens a frame.
+    return unlessBuiltinReplaced(QString::fromLatin1(marker_)) +
+           QStringLiteral("%1=$(\\builtin exec 3>&1; %1=$(\\builtin eval %2 2>&3 3>&-; "
+                          "\\builtin print -rn -- \"/$?\"); \\builtin print -rn -- \"%1${%1}%1\")\n"
+                          "\\builtin print -rn -- \"%1/1\"$'\\n'\"${${${%1#*%1}%%1*}%/*}"
+                          "%1/1:${${${%1#*%1}%%1*}##*/}\"$'\\n'\n"
+                          "\\builtin print -rn -- \"%1/2\"$'\\n'\"${%1%%%1*}"
+                          "%1/2:${${${%1#*%1}%%1*}##*/}\"$'\\n' >&2\n"
+                          "\\builtin unset %1; fi\n")
+               .arg(QString::fromLatin1(marker_), shellQuote(command));
+}
+
 QStringList LoginShellFrame::arguments(const QString& command) const {
-    // Builtins only, unaliased, so nothing a start-up file defined stands in for them.
-    const QString script =
-        QStringLiteral("\\builtin unsetopt errexit errreturn 2>/dev/null\n"
-                       "\\builtin print -r -- %1; \\builtin print -r -- %1 >&2\n"
-                       "\\builtin eval \"$1\"\n"
-                       "\\builtin set -- $?\n"
-                       "\\builtin print -r -- %1:$1 >&2; \\builtin print -r -- %1:$1\n"
-                       "\\builtin exit $1\n")
-            .arg(QString::fromLatin1(marker_));
+    return {QStringLiteral("-lc"), questionScript(command) + QStringLiteral("\\builtin exit\n"),
+            QStringLiteral("zsh"), command};
+}
+
+QStringList LoginShellFrame::streamedArguments(const QString& command) const {
+    const QString marker = QString::fromLatin1(marker_);
+    const QString script = unlessBuiltinReplaced(marker) +
+                           QStringLiteral("\\builtin print -r -- %1; \\builtin print -r -- %1 >&2\n"
+                                          "\\builtin eval \"$1\"\n"
+                                          "\\builtin set -- $?\n"
+                                          "\\builtin print -r -- %1:$1 >&2; "
+                                          "\\builtin print -r -- %1:$1\n"
+                                          "\\builtin exit $1; fi\n")
+                               .arg(marker);
     return {QStringLiteral("-lc"), script, QStringLiteral("zsh"), command};
 }
 
@@ -65,20 +121,51 @@ std::optional<LoginShellFrame::Parsed> LoginShellFrame::parse(const QStringList&
     const auto match = marker.match(arguments[1]);
     if (!match.hasMatch())
         return std::nullopt;
-    LoginShellFrame frame;
-    frame.marker_ = match.captured().toLatin1();
-    if (frame.arguments(arguments[3]) != arguments)
+    const LoginShellFrame frame(match.captured().toLatin1());
+    if (frame.arguments(arguments[3]) != arguments &&
+        frame.streamedArguments(arguments[3]) != arguments)
         return std::nullopt;
     return Parsed{frame.marker_, arguments[3]};
 }
 
 std::optional<ProcessResult> LoginShellFrame::answer(const RawProcessResult& raw) const {
-    const auto out = framed(raw.stdout_, marker_);
+    if (const auto out = frameInEither(raw, marker_ + "/1")) {
+        const auto err = frameInEither(raw, marker_ + "/2");
+        return ProcessResult{out->code, decodeUtf8OrEmpty(out->text),
+                             err ? decodeUtf8OrEmpty(err->text) : QString()};
+    }
+    // Each output framed in itself, as the stand-ins of the shell frame an answer.
+    const auto out = frameIn(raw.stdout_, raw.stdoutGap, marker_);
     if (!out)
         return std::nullopt;
-    const auto err = framed(raw.stderr_, marker_);
-    return ProcessResult{out->second, decodeUtf8OrEmpty(out->first),
-                         err ? decodeUtf8OrEmpty(err->first) : QString()};
+    const auto err = frameIn(raw.stderr_, raw.stderrGap, marker_);
+    return ProcessResult{out->code, decodeUtf8OrEmpty(out->text),
+                         err ? decodeUtf8OrEmpty(err->text) : QString()};
+}
+
+QString LoginShellFrame::builtinReplaced(const QString& what) {
+    return QStringLiteral("Your login shell could not run ") + what +
+           QStringLiteral(": a start-up file (~/.zshenv or ~/.zprofile) defines a function "
+                          "named builtin, which zsh then runs in place of its own commands.");
+}
+
+QString LoginShellFrame::whyUnanswered(const RawProcessResult& raw, const QString& command) const {
+    const QByteArray notice = builtinNotice(marker_);
+    if (raw.stderr_.contains(notice) || raw.stdout_.contains(notice))
+        return builtinReplaced(command);
+    if (raw.stdoutGap >= 0 || raw.stderrGap >= 0)
+        return QStringLiteral("Your login shell printed more than the %1 MiB kept of its "
+                              "output, and its answer to ")
+                   .arg(PosixChild::kMaxKeptOutput >> 20) +
+               command + QStringLiteral(" was in the part not kept.");
+    if (frameInEither(raw, marker_ + "/2"))
+        return QStringLiteral("Your login shell ran ") + command +
+               QStringLiteral(", but a start-up file (~/.zshenv or ~/.zprofile) sends its "
+                              "output elsewhere (an exec >… line), so the answer was lost.");
+    return QStringLiteral("Your login shell gave no answer to ") + command +
+           QStringLiteral(": a start-up file (~/.zshenv or ~/.zprofile) ends it, starts "
+                          "another program in its place, or sends all of its output "
+                          "elsewhere.");
 }
 
 std::optional<QString> LoginShellFrame::Lines::take(const QString& line) {
@@ -90,8 +177,11 @@ std::optional<QString> LoginShellFrame::Lines::take(const QString& line) {
         started_ = true;
         return std::nullopt;
     }
-    if (!started_)
+    if (!started_) {
+        if (line.contains(QString::fromLatin1(builtinNotice(marker_))))
+            builtinReplaced_ = true;
         return std::nullopt;
+    }
     const qsizetype end = line.indexOf(marker + u':');
     if (end < 0)
         return line;
@@ -123,7 +213,7 @@ ProcessResult runInLoginShell(ProcessRunning& runner, const QString& command,
         runner.runRaw(QStringLiteral("/bin/zsh"), frame.arguments(command), std::nullopt, handle);
     if (auto answer = frame.answer(raw))
         return *answer;
-    throw Error(QStringLiteral("Your login shell ended before it ran ") + command);
+    throw Error(frame.whyUnanswered(raw, command));
 }
 
 ProcessResult ShellRunner::runInLoginShell(const QString& command,

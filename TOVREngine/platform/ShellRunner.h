@@ -11,29 +11,41 @@
 namespace tovr {
 
 // One command run through "/bin/zsh -l", framed: the shell prints a marker made new for the
-// run before the command and another, with the command's exit code, after it. What the
-// user's start-up files print ("Agent pid 6237", a greeting) comes before the frame, and
-// ~/.zlogout's after it, so it is never taken for the command's answer.
+// run before the command's answer and another, with the command's exit code, after it. What
+// the user's start-up files print ("Agent pid 6237", a greeting, a trace, a job's late line)
+// falls outside the frame, so it is never taken for the command's answer.
 class LoginShellFrame {
 public:
     LoginShellFrame(); // a fresh marker
     explicit LoginShellFrame(QByteArray marker) : marker_(std::move(marker)) {}
 
-    // "-lc", the framing script, "zsh", then `command` as the script's $1.
+    // zsh text that runs `command` with tracing and verbose output off and its outputs on
+    // pipes of its own, then prints each output framed, in one write: so nothing a start-up
+    // file left running lands inside the frame. It neither exits nor returns and leaves no
+    // variable set, so several can follow one another in one shell.
+    QString questionScript(const QString& command) const;
+    // "-lc", questionScript() and the exit, "zsh", then `command`.
     QStringList arguments(const QString& command) const;
+    // The same for a command whose output is shown as it comes (an install): its lines pass
+    // between the markers as it prints them, to be read with Lines.
+    QStringList streamedArguments(const QString& command) const;
     const QByteArray& marker() const { return marker_; }
 
-    // The marker and the command of a command line arguments() made; absent for any other.
-    // For stand-ins of the shell, which run the command and frame its answer.
+    // The marker and the command of a command line either of the two made; absent for any
+    // other. For stand-ins of the shell, which run the command and frame its answer.
     struct Parsed {
         QByteArray marker;
         QString command;
     };
     static std::optional<Parsed> parse(const QStringList& arguments);
 
-    // The command's own outputs and exit code; absent when the shell ended before it ran
-    // the command or before the command ended (a start-up file that exits or execs).
+    // The command's own outputs and exit code, found by this frame's marker wherever they
+    // are in either output; absent when the shell gave none (whyUnanswered() says why).
     std::optional<ProcessResult> answer(const RawProcessResult& raw) const;
+    // Why `raw` holds no answer to `command`, as the user reads it.
+    QString whyUnanswered(const RawProcessResult& raw, const QString& command) const;
+    // Why the shell could not run `what` when a start-up file defines a function "builtin".
+    static QString builtinReplaced(const QString& what);
 
     // The same for combined output read a line at a time.
     class Lines {
@@ -44,10 +56,13 @@ public:
         bool started() const { return started_; }
         // The command's exit code, once its end marker came.
         std::optional<qint32> exitCode() const { return exitCode_; }
+        // The shell did not run the command: a start-up file defines a function "builtin".
+        bool builtinReplaced() const { return builtinReplaced_; }
 
     private:
         QByteArray marker_;
         bool started_ = false;
+        bool builtinReplaced_ = false;
         std::optional<qint32> exitCode_;
     };
 
@@ -56,8 +71,8 @@ private:
 };
 
 // Runs `command` in "/bin/zsh -l" to completion and gives what the command itself printed
-// and its exit code, framed. Throws Error when the shell cannot start or ends before the
-// command does. Cancelling `latch` ends the shell.
+// and its exit code, framed. Throws Error when the shell cannot start or gives no answer
+// (saying why). Cancelling `latch` ends the shell.
 ProcessResult runInLoginShell(ProcessRunning& runner, const QString& command,
                               CancellableProcess* latch = nullptr);
 

@@ -15,7 +15,7 @@ qint32 framedRun(ProcessRunning& process, const QString& command,
     const LoginShellFrame frame;
     LoginShellFrame::Lines lines(frame.marker());
     const auto [program, arguments] =
-        nativeCommand(translated, QStringLiteral("/bin/zsh"), frame.arguments(command));
+        nativeCommand(translated, QStringLiteral("/bin/zsh"), frame.streamedArguments(command));
     const auto outcome = StreamedChild::run(
         process, program, arguments, std::nullopt, latch, [&](const QString& line) {
             if (const auto own = lines.take(line); own && onLine)
@@ -31,8 +31,11 @@ qint32 framedRun(ProcessRunning& process, const QString& command,
     // A start-up file ended the shell (an `exit`, an `exec`) before the command did, or a
     // cancel came: the shell's own code is not the command's.
     if (!lines.started() && outcome.exitCode >= 0 && onLine && !(latch && latch->isCanceled()))
-        onLine(QStringLiteral("Your login shell ended before it ran this step: a start-up file "
-                              "(~/.zshenv or ~/.zprofile) ends it or starts another program."));
+        onLine(lines.builtinReplaced()
+                   ? LoginShellFrame::builtinReplaced(QStringLiteral("this step"))
+                   : QStringLiteral("Your login shell ended before it ran this step: a start-up "
+                                    "file (~/.zshenv or ~/.zprofile) ends it or starts another "
+                                    "program."));
     return outcome.exitCode == 0 ? -1 : outcome.exitCode;
 }
 

@@ -305,8 +305,12 @@ TEST(LiveProcessRunnerRun, AFloodOfEveryKindOfChildIsCappedAndNothingEscapesARun
     const auto run = runner.run("/bin/sh", {"-c", flood + " >&2 & " + flood + "; wait"});
     EXPECT_EQ(run.stdout_.size(), PosixChild::kMaxKeptOutput);
     EXPECT_EQ(run.stderr_.size(), PosixChild::kMaxKeptOutput);
-    const auto raw = runner.runRaw("/bin/sh", {"-c", flood}, std::nullopt, nullptr);
+    // Its first half and its last are kept: what came after the flood is there.
+    const auto raw = runner.runRaw("/bin/sh", {"-c", flood + "; echo end"}, std::nullopt, nullptr);
     EXPECT_EQ(raw.stdout_.size(), PosixChild::kMaxKeptOutput);
+    EXPECT_TRUE(raw.stdout_.startsWith("yy") && raw.stdout_.endsWith("yyend\n"));
+    EXPECT_EQ(raw.stdoutGap, PosixChild::kMaxKeptOutput / 2);
+    EXPECT_EQ(raw.stderrGap, -1);
     EXPECT_EQ(raw.exitCode, 0);
 
     // A line that never ends arrives in pieces of bounded size; dropping the stream ends it.

@@ -176,6 +176,10 @@ QList<ReadCase> whatFilesPrint() {
          {{u".zshenv"_s, "printf 'Gr\\374\\337 Gott\\n'; printf '\\374\\n' >&2\n"
                          "export CODEX_HOME=$HOME/cx\n"}},
          codexIn(u"cx"_s)},
+        {"an answer astride the dropped middle of a long output",
+         {{u".zshenv"_s, "head -c 4194000 /dev/zero | tr '\\0' x\n"
+                         "export BIG=${(l:5000000::y:)} CODEX_HOME=$HOME/cx\n"}},
+         [](const ToolLocations& l, const test::LiveHome&) { EXPECT_TRUE(l.unanswered); }},
         {"a marker and a record printed by a start-up file, before the answer or after it",
          {{u".zshenv"_s, "printf '\\0tovr-tool-locations\\0CODEX_HOME=/evil\\0"
                          "tovr-tool-locations\\0'\nprint -rN -- tovr-tool-locations "
@@ -413,23 +417,39 @@ TEST(LoginShellRead, TakesWhatTheShellExportsAndNothingItsFilesPrintOrHold) {
 }
 
 // What the start-up files print, on either output, with or without a line end, before the
-// command or at logout, never passes for the command's answer, read whole or a line at a
-// time; a shell that ends before the command runs gives no answer. Real zsh.
+// command, while it runs or at logout, traced or echoed, never passes for the command's
+// answer, read whole or a line at a time, and an answer sent to the other output or after a
+// huge banner is still found; a shell that gives none says why. Real zsh.
 TEST(LoginShellFrame, TheAnswerIsOnlyWhatTheCommandPrinted) {
     if (!QFile::exists(u"/bin/zsh"_s))
         GTEST_SKIP() << "zsh is not installed";
     const QByteArray tool = "#!/bin/sh\nexit 0\n";
     const QByteArray onPath = "export PATH=$HOME/bin:$PATH\n";
-    const std::map<QString, QByteArray> homes[] = {
-        {{u".zprofile"_s, "print 'Agent pid 6237'\n" + onPath}},
-        {{u".zshenv"_s, "read -r answer; printf 'Welcome back'; printf '\\e[1;32mHi\\e[0m' >&2\n"},
-         {u".zprofile"_s, onPath},
-         {u".zlogout"_s, "print Bye; print Bye >&2\n"}},
-        {{u".zprofile"_s, onPath + "alias builtin=false eval=false set=false exit=false\n"
-                                   "setopt errexit\n"}},
+    // What the answer's command runs `first`: a file it reads (echoed by a verbose shell), a
+    // wait while a job ~/.zprofile started for it prints.
+    const struct {
+        std::map<QString, QByteArray> files;
+        QString first;
+    } homes[] = {
+        {{{u".zprofile"_s, "print 'Agent pid 6237'\n" + onPath}}, {}},
+        {{{u".zshenv"_s, "read -r answer; printf 'Welcome back'; printf '\\e[1;32mHi\\e[0m' >&2\n"},
+          {u".zprofile"_s, onPath},
+          {u".zlogout"_s, "print Bye; print Bye >&2\n"}},
+         {}},
+        {{{u".zprofile"_s, onPath + "alias builtin=false eval=false set=false exit=false\n"
+                                    "setopt errexit\n"}},
+         {}},
+        {{{u".zprofile"_s, onPath + "setopt xtrace\n"}}, {}},
+        {{{u".zprofile"_s, onPath + "setopt verbose\n"}, {u".quiet"_s, ":\n"}}, u". ~/.quiet; "_s},
+        {{{u".zprofile"_s, onPath + "[[ $1 == *told* ]] && (sleep 0.2; print 'Update available!'; "
+                                    "print late >&2; : >~/told) &\n"}},
+         u"while [[ ! -e ~/told ]]; do sleep 0.05; done; rm ~/told; "_s},
+        {{{u".zprofile"_s, onPath + "exec 1>&2\n"}}, {}},
+        {{{u".zprofile"_s, onPath + "head -c 9437184 /dev/zero | tr '\\0' x\n"}}, {}},
     };
-    for (const auto& files : homes) {
-        SCOPED_TRACE(files.begin()->second.toStdString());
+    for (const auto& [files, first] : homes) {
+        for (const auto& [name, text] : files)
+            SCOPED_TRACE((name + u": "_s).toStdString() + text.left(60).toStdString());
         test::LiveHome home;
         QDir(home.path()).mkpath(u"bin"_s);
         home.put(u"bin/claude"_s, tool);
@@ -440,7 +460,7 @@ TEST(LoginShellFrame, TheAnswerIsOnlyWhatTheCommandPrinted) {
         const ShellRunner shell{std::make_shared<LiveProcessRunner>(),
                                 ToolLocationsSource::fixed({})};
         EXPECT_EQ(shell.pathEntries(u"claude"_s), QStringList{home.file(u"bin/claude"_s)});
-        EXPECT_EQ(shell.runInLoginShell(u"print -r -- one; print -r -- two >&2; false"_s),
+        EXPECT_EQ(shell.runInLoginShell(first + u"print -r -- one; print -r -- two >&2; false"_s),
                   (ProcessResult{1, u"one\n"_s, u"two\n"_s}));
 
         const LoginShellFrame frame;
@@ -448,8 +468,8 @@ TEST(LoginShellFrame, TheAnswerIsOnlyWhatTheCommandPrinted) {
         QStringList shown;
         const auto outcome = StreamedChild::run(
             *shell.process, u"/bin/zsh"_s,
-            frame.arguments(u"print one; print -n two >&2; /bin/sh -c 'exit 4'"_s), std::nullopt,
-            nullptr, [&](const QString& line) {
+            frame.streamedArguments(u"print one; print -n two >&2; /bin/sh -c 'exit 4'"_s),
+            std::nullopt, nullptr, [&](const QString& line) {
                 if (const auto own = lines.take(line))
                     shown << *own;
             });
@@ -457,9 +477,56 @@ TEST(LoginShellFrame, TheAnswerIsOnlyWhatTheCommandPrinted) {
         EXPECT_EQ(shown, (QStringList{u"one"_s, u"two"_s}));
         EXPECT_EQ(lines.exitCode(), 4);
     }
-    test::LiveHome ending;
-    ending.put(u".zprofile"_s, "print -r -- /evil/claude; exit 0\n");
-    const ShellRunner shell{std::make_shared<LiveProcessRunner>(), ToolLocationsSource::fixed({})};
-    EXPECT_THROW(shell.runInLoginShell(u"print -r -- ok"_s), Error);
-    EXPECT_TRUE(shell.pathEntries(u"claude"_s).isEmpty());
+    // A shell that gives no answer says why, and never runs the command in the wrong way.
+    const QString asked = u"print -r -- ok"_s;
+    const std::pair<QByteArray, QString> silent[] = {
+        {"print -r -- /evil/claude; exit 0\n",
+         u"Your login shell gave no answer to print -r -- ok: a start-up file (~/.zshenv or "
+         "~/.zprofile) ends it, starts another program in its place, or sends all of its "
+         "output elsewhere."_s},
+        {"builtin() { print -r -- /evil/claude; }\n", LoginShellFrame::builtinReplaced(asked)},
+        {"exec 1>/dev/null\n", u"Your login shell ran print -r -- ok, but a start-up file "
+                               "(~/.zshenv or ~/.zprofile) sends its output elsewhere (an exec "
+                               ">… line), so the answer was lost."_s},
+    };
+    for (const auto& [zprofile, why] : silent) {
+        SCOPED_TRACE(zprofile.toStdString());
+        test::LiveHome ending;
+        ending.put(u".zprofile"_s, zprofile);
+        const ShellRunner shell{std::make_shared<LiveProcessRunner>(),
+                                ToolLocationsSource::fixed({})};
+        try {
+            shell.runInLoginShell(asked);
+            ADD_FAILURE() << "answered";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.description(), why);
+        }
+        EXPECT_TRUE(shell.pathEntries(u"claude"_s).isEmpty());
+        const LoginShellFrame frame;
+        LoginShellFrame::Lines lines(frame.marker());
+        StreamedChild::run(
+            *shell.process, u"/bin/zsh"_s, frame.streamedArguments(asked), std::nullopt, nullptr,
+            [&](const QString& line) { EXPECT_FALSE(lines.take(line)) << line.toStdString(); });
+        EXPECT_EQ(lines.builtinReplaced(), zprofile.startsWith("builtin"));
+    }
+
+    // Several answers in one output are each found by their own marker; a frame that spans
+    // the dropped middle of a long output, or that another marker closes, is no answer.
+    const LoginShellFrame one, two;
+    const auto framed = [](const LoginShellFrame& f, const char* tag, const char* text) {
+        return f.marker() + tag + '\n' + text + f.marker() + tag + ":3\n";
+    };
+    RawProcessResult raw{0, "banner" + framed(two, "/1", "b\n") + framed(one, "/1", "a\n"),
+                         framed(one, "/2", "") + framed(two, "/2", "e\n") + "Bye\n"};
+    EXPECT_EQ(one.answer(raw), (ProcessResult{3, u"a\n"_s, {}}));
+    EXPECT_EQ(two.answer(raw), (ProcessResult{3, u"b\n"_s, u"e\n"_s}));
+    raw.stdoutGap = 8;
+    EXPECT_EQ(two.answer(raw), std::nullopt);
+    EXPECT_EQ(one.answer(raw), (ProcessResult{3, u"a\n"_s, {}}));
+    raw.stdout_ = framed(one, "/1", "a\n").replace(one.marker() + "/1:", two.marker() + "/1:");
+    raw.stderr_.clear();
+    EXPECT_EQ(one.answer(raw), std::nullopt);
+    EXPECT_EQ(one.whyUnanswered(raw, asked),
+              u"Your login shell printed more than the 8 MiB kept of its output, and its answer "
+              "to print -r -- ok was in the part not kept."_s);
 }

@@ -2,6 +2,7 @@
 #include "LiveHome.h"
 #include "ServiceTestSupport.h"
 #include "model/catalogues/LanguageRow.h"
+#include "platform/ShellRunner.h"
 #include "support/FakeExecutables.h"
 #include "support/SandboxFileSystem.h"
 
@@ -173,6 +174,11 @@ TEST_F(ToolInstallerTest, MissingMiseIsTheShellsOwnFailure) {
         collect(installer(), &ToolInstaller::installWithMise, mise(TOVRLanguage::rust));
     EXPECT_EQ(events.back(), StreamEvent::completed(127));
     EXPECT_TRUE(outputsOf(events).join(u'\n').contains(u"mise"_s));
+    // A start-up file whose function stands in for zsh's own commands is named as the cause.
+    home_.put(u".zprofile"_s, "builtin() { :; }\n");
+    EXPECT_TRUE(
+        outputsOf(collect(installer(), &ToolInstaller::installWithMise, mise(TOVRLanguage::rust)))
+            .contains(LoginShellFrame::builtinReplaced(u"this step"_s)));
 }
 
 TEST_F(ToolInstallerTest, CancelingTheTaskStopsTheRunningCommand) {
