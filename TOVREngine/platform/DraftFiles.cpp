@@ -99,6 +99,16 @@ QString draftFileName(const QString& name) {
            QString::number(QRandomGenerator::global()->generate64(), 36).rightJustified(13, u'0');
 }
 
+std::optional<QStringView> draftOwner(QStringView fileName) {
+    const qsizetype infix = fileName.lastIndexOf(kInfix);
+    if (!fileName.startsWith(u'.') || infix < 2)
+        return std::nullopt;
+    QStringView rest = fileName.mid(infix + kInfix.size());
+    if (rest.endsWith(u".lock"))
+        rest.chop(5);
+    return draftingProcess(rest);
+}
+
 bool processHasEnded(qint64 pid) {
     return pid > 0 && pid <= INT_MAX && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }

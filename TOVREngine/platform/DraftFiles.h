@@ -25,6 +25,10 @@ std::optional<QString> ownerTagOf(qint64 pid);
 // has its id, or the one that has it started at another time. False when it cannot be told.
 bool ownerHasEnded(QStringView tag);
 
+// The owner tag (as ownerTag() writes it) in the name of a draft of any file, with or without
+// the ".lock" a tool adds to it; absent when `fileName` is not a draft's name.
+std::optional<QStringView> draftOwner(QStringView fileName);
+
 // Removes the drafts written for `name` in `dir` by a process that has ended (killed between
 // its writing and its rename): each may be a whole copy of a private file. What a running
 // process drafted, this one's included, is left to it.

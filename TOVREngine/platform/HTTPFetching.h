@@ -122,6 +122,8 @@ public:
     data(const HTTPRequest& request, std::shared_ptr<HTTPCancellation> cancellation = {}) = 0;
 
     // Downloads the body into a new temporary file and returns its path. Throws URLError.
+    // A live download's file is "<kDownloadPrefix><ownerTag()>-XXXXXX" in the temporary
+    // folder, so that a run killed meanwhile is known by it.
     virtual std::pair<QString, HTTPResponse>
     download(const HTTPRequest& request, DownloadProgress progress = {},
              std::shared_ptr<HTTPCancellation> cancellation = {}) = 0;
@@ -130,6 +132,8 @@ public:
     // Only the request itself can fail (URLError).
     virtual ByteSample sampleBytes(const HTTPRequest& request, qint64 limit,
                                    double timeoutSeconds) = 0;
+
+    static constexpr const char* kDownloadPrefix = "tovr-download-";
 };
 
 } // namespace tovr

@@ -1,5 +1,6 @@
 #include "platform/HTTPWorker.h"
 
+#include "platform/DraftFiles.h"
 #include "platform/LiveHTTPFetcher.h"
 
 #include <QDir>
@@ -98,8 +99,9 @@ void HTTPWorker::start(std::shared_ptr<HTTPTransfer> transfer) {
     Active a;
     a.transfer = transfer;
     if (t.mode == Mode::file) {
-        a.file = std::make_unique<QTemporaryFile>(QDir::tempPath() +
-                                                  QStringLiteral("/tovr-download-XXXXXX"));
+        a.file = std::make_unique<QTemporaryFile>(QDir::tempPath() + u'/' +
+                                                  QLatin1String(HTTPFetching::kDownloadPrefix) +
+                                                  ownerTag() + QStringLiteral("-XXXXXX"));
         a.file->setAutoRemove(false);
         if (!a.file->open()) {
             complete(t, URLError(URLError::Code::cannotCreateFile,

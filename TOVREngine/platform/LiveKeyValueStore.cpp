@@ -3,9 +3,11 @@
 #include "platform/WorkerTask.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QHash>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QStorageInfo>
 #include <QThread>
 
 #include <condition_variable>
@@ -14,6 +16,35 @@
 #include <utility>
 
 namespace tovr {
+
+namespace {
+
+// Why the settings file `file` could not be written, as a person can act on it.
+QString whyNotWritten(const QString& file) {
+    const QFileInfo info(file);
+    if (info.isDir())
+        return QStringLiteral("a folder stands where the settings file ") + file +
+               QStringLiteral(" belongs");
+    if (info.exists() && !info.isWritable())
+        return QStringLiteral("the settings file ") + file + QStringLiteral(" is read-only");
+    // The nearest folder on the way that is there, and what stands in the way of the rest.
+    QString folder = info.absolutePath();
+    while (!QFileInfo::exists(folder) && QFileInfo(folder).path() != folder)
+        folder = QFileInfo(folder).path();
+    const QFileInfo there(folder);
+    if (there.exists() && !there.isDir())
+        return QStringLiteral("a file stands where the settings folder ") + folder +
+               QStringLiteral(" belongs");
+    if (there.exists() && !there.isWritable())
+        return QStringLiteral("the settings folder ") + folder +
+               QStringLiteral(" can't be written to");
+    const QStorageInfo volume(folder);
+    if (volume.isValid() && volume.bytesAvailable() < 64 * 1024)
+        return QStringLiteral("the disk that holds ") + file + QStringLiteral(" is full");
+    return QStringLiteral("the settings file ") + file + QStringLiteral(" couldn't be written");
+}
+
+} // namespace
 
 LiveKeyValueStore::LiveKeyValueStore()
     : LiveKeyValueStore([format = QSettings::defaultFormat(),
@@ -46,7 +77,11 @@ struct LiveKeyValueStore::State {
             written.notify_all();
         });
         while (!unwritten.isEmpty()) {
-            const auto changes = std::exchange(unwritten, {});
+            const auto fresh = std::exchange(unwritten, {});
+            // What could not be written before goes with this write, under what is newer.
+            auto changes = std::exchange(failed, {});
+            changes.insert(fresh);
+            const WriteFailure tell = heard;
             guard.unlock();
             const auto settings = open();
             for (auto it = changes.begin(); it != changes.end(); ++it) {
@@ -56,7 +91,15 @@ struct LiveKeyValueStore::State {
                     settings->remove(it.key());
             }
             settings->sync();
+            const bool written = settings->status() == QSettings::NoError;
+            const QString why = written ? QString() : whyNotWritten(settings->fileName());
+            if (!written && tell)
+                tell(fresh.keys(), why);
             guard.lock();
+            if (!written)
+                for (auto it = changes.begin(); it != changes.end(); ++it)
+                    if (!unwritten.contains(it.key()))
+                        failed.insert(it.key(), it.value());
         }
     }
 
@@ -68,6 +111,8 @@ struct LiveKeyValueStore::State {
     std::condition_variable written; // `writing` went false
     QHash<QString, QVariant> values;
     QHash<QString, std::optional<QVariant>> unwritten;
+    QHash<QString, std::optional<QVariant>> failed; // tried again with the next write
+    WriteFailure heard;
     bool writing = false; // one thread at a time writes, the one that set this
 };
 
@@ -107,6 +152,11 @@ void LiveKeyValueStore::set(const std::optional<QVariant>& value, const QString&
         }
     }
     state_->writeAll();
+}
+
+void LiveKeyValueStore::onWriteFailure(WriteFailure heard) {
+    std::lock_guard guard(state_->lock);
+    state_->heard = std::move(heard);
 }
 
 std::optional<QString> LiveKeyValueStore::string(const QString& key) const {

@@ -17,7 +17,8 @@ namespace tovr {
 // over the same settings (or the next launch) sees it; when another thread is writing, that
 // thread writes this change too, right after. A change made on the GUI thread is written on a
 // worker, and reads answer from memory without waiting for a write: a slow or hung disk never
-// holds the window.
+// holds the window. A change that could not be written is kept in memory, tried again with
+// the next write, and told to the listener with why.
 class LiveKeyValueStore final : public KeyValueStoring {
 public:
     // The application's own settings (its organisation and application names).
@@ -36,6 +37,7 @@ public:
     void set(const std::optional<QVariant>& value, const QString& key) override;
     std::optional<QString> string(const QString& key) const override;
     std::optional<bool> boolean(const QString& key) const override;
+    void onWriteFailure(WriteFailure heard) override;
 
     // How long the store, when it ends, waits for a write under way.
     static constexpr std::chrono::milliseconds kWriteWait{1000};

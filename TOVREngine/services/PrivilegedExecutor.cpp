@@ -1,6 +1,7 @@
 #include "services/PrivilegedExecutor.h"
 
 #include "model/ProductConfig.h"
+#include "platform/DraftFiles.h"
 
 #include <QUuid>
 
@@ -42,7 +43,9 @@ QString PrivilegedExecutor::sudoWrapperScript() {
 }
 
 PrivilegedExecutor::Prepared PrivilegedExecutor::prepare(const QString& prompt) const {
+    // Named for this run, so that the next start can tell one a killed run left.
     const QString folder = fs->temporaryDirectory() + u'/' + QLatin1String(kFolderPrefix) +
+                           ownerTag() + u'-' +
                            QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     // Private from its creation: in the shared temporary folder, a moment at a wider mode
     // would let another user plant a link or a `sudo` of their own in it.

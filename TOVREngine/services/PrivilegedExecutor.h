@@ -28,9 +28,9 @@ struct PrivilegedExecutor {
         std::function<void()> cleanup;
     };
 
-    // Makes a fresh "qlm-priv-<UUID>" folder in the temporary folder with "askpass.sh" and
-    // "sudo" (folder and files mode 0700). Throws the file system's error; no clean-up is
-    // returned then. The dialog's title is the running product's display name.
+    // Makes a fresh "qlm-priv-<ownerTag()>-<UUID>" folder in the temporary folder with
+    // "askpass.sh" and "sudo" (folder and files mode 0700). Throws the file system's error; no
+    // clean-up is returned then. The dialog's title is the running product's display name.
     Prepared prepare(const QString& prompt) const;
 
     // The askpass program for a prompt and a dialog title.

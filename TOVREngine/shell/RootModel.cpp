@@ -1,8 +1,10 @@
 #include "shell/RootModel.h"
 
 #include "model/ProductConfig.h"
+#include "platform/GuiThreadDelivery.h"
 #include "platform/ShellRunner.h"
 #include "platform/SystemProfiler.h"
+#include "services/RunLeftovers.h"
 #include "telemetry/UsageEventCatalogue.h"
 #include "ui/BackgroundCall.h"
 
@@ -16,10 +18,18 @@ RootModel::RootModel(ScreenContext context, QObject* parent)
     : QObject(parent), context_(std::move(context)) {
     hasConsented_ =
         context_.userDefaults && context_.userDefaults->boolean(consentKey()).value_or(false);
+    if (hasConsented_ || !context_.userDefaults)
+        return;
+    // Heard before the consent screen stores the flag, so a write that fails at once is heard.
+    context_.userDefaults->onWriteFailure([key = consentKey(), model = QPointer<RootModel>(this)](
+                                              const QStringList& keys, const QString& why) {
+        if (keys.contains(key))
+            deliverToGuiThread(model, {}, [model, why] { model->noteConsentNotSaved(why); });
+    });
 }
 
 RootModel::~RootModel() {
-    for (const auto& task : {profiling_, reading_})
+    for (const auto& task : {profiling_, reading_, sweeping_})
         if (task)
             task->cancel();
 }
@@ -31,10 +41,19 @@ void RootModel::acceptConsent() {
     Q_EMIT changed();
 }
 
+void RootModel::noteConsentNotSaved(const QString& why) {
+    if (!consentNotice_.isEmpty())
+        return;
+    consentNotice_ = QStringLiteral("Your choice couldn't be saved because ") + why +
+                     QStringLiteral(", so this app will ask for it again the next time it opens.");
+    Q_EMIT changed();
+}
+
 void RootModel::startupTask() {
     if (std::exchange(startupStarted_, true))
         return;
     readLocations();
+    removeRunLeftovers();
     if (!context_.currentProfile() && !context_.services.isFixtureMode) {
         const SystemProfiler profiler = context_.services.profiler(context_.environment);
         profiling_ = runInBackground(
@@ -48,6 +67,18 @@ void RootModel::startupTask() {
         return;
     }
     sendUsageEvent(appLaunchedEvent(context_.currentProfile()));
+}
+
+void RootModel::removeRunLeftovers() {
+    if (context_.services.isFixtureMode || !context_.services.fs)
+        return;
+    // Where the files we write are is what the login shell says: after its read.
+    sweeping_ = runInBackground(
+        this,
+        [fs = context_.services.fs, source = context_.services.toolLocations](WorkerTask&) {
+            RunLeftovers::remove(*fs, source.get());
+        },
+        [this] { sweeping_.reset(); });
 }
 
 void RootModel::readLocations() {

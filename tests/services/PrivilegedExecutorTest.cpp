@@ -1,4 +1,5 @@
 #include "services/PrivilegedExecutor.h"
+#include "platform/DraftFiles.h"
 
 #include "ServiceTestSupport.h"
 #include "support/CreationModes.h"
@@ -39,7 +40,8 @@ TEST_F(PrivilegedExecutorTest, WritesBothScriptsByteForByteInAPrivateFolder) {
 
     const QString askpass = prepared.environment.value("SUDO_ASKPASS");
     const QString folder = askpass.left(askpass.lastIndexOf('/'));
-    EXPECT_TRUE(QRegularExpression("^/tmp/qlm-priv-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-"
+    EXPECT_TRUE(QRegularExpression("^/tmp/qlm-priv-" + QRegularExpression::escape(ownerTag()) +
+                                   "-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-"
                                    "[0-9A-F]{12}$")
                     .match(folder)
                     .hasMatch())

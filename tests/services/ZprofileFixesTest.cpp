@@ -6,6 +6,8 @@
 #include "services/InstallFollowUps.h"
 #include "services/MCPConfigWriter.h"
 #include "services/PathRepairer.h"
+#include "services/PrivilegedExecutor.h"
+#include "services/RunLeftovers.h"
 #include "services/ShellConfigurator.h"
 #include "services/ZprofileWriter.h"
 #include "support/FakeProcessRunner.h"
@@ -365,8 +367,8 @@ TEST(WritersMeetingAnotherWriter, KeepItsChangeAndNeverClaimALostOne) {
     }
 }
 
-// Each draft copy may be a whole private file (the config with its key): once the writer runs
-// again uncut, none is left beside the file it writes.
+// Each draft copy may be a whole private file (the config with its key): once the application
+// starts again, or the writer runs again uncut, none is left beside the file it writes.
 TEST(WritersKilledBeforeTheRename, LeaveNoDraftOnceRunAgain) {
     const QString codexConfig = kHome + "/.codex/config.toml";
     const struct {
@@ -414,11 +416,38 @@ TEST(WritersKilledBeforeTheRename, LeaveNoDraftOnceRunAgain) {
         sandbox->createFile(draft.arg(ownerTagOf(::getppid()).value_or("")));
         sandbox->createFile(draft.arg(QString::number(::getppid()) + ".1"));
 
+        // The next start removes them before any write, but for the running one's.
+        const QStringList live{"." + QFileInfo(writer.file).fileName()};
+        RunLeftovers::remove(*sandbox, usualPlaces());
+        EXPECT_EQ(left(), live) << writer.file.toStdString();
         writer.run(sandbox);
-        EXPECT_EQ(left(), QStringList{"." + QFileInfo(writer.file).fileName()})
-            << writer.file.toStdString();
+        EXPECT_EQ(left(), live) << writer.file.toStdString();
         EXPECT_NE(sandbox->contents(writer.file), before);
     }
+
+    // In the temporary folder: the sudo helper's folder of a run killed while making it, and a
+    // download of an ended run, go; a running one's, an untagged one and a link stay.
+    auto sandbox = std::make_shared<SandboxFileSystem>(kHome);
+    const PrivilegedExecutor killed{std::make_shared<KilledAtRename>(sandbox), nullptr};
+    EXPECT_EXIT(killed.prepare("p"), ::testing::ExitedWithCode(9), "");
+    const QString uuid = "-0E0F5A1C-3C43-4E0B-9B7A-2F5D8C1B7E21";
+    const QString running = ownerTagOf(::getppid()).value_or("none");
+    const QString ended = QString::number(::getppid()) + ".1";
+    const QStringList kept{"qlm-priv-" + running + uuid, "qlm-priv" + uuid,
+                           "tovr-download-" + running + "-Ab12Cd",
+                           "tovr-download-" + ended + "-Xy56Zw"};
+    for (const QString& name : kept.mid(0, 2))
+        sandbox->createFile("/tmp/" + name + "/askpass.sh");
+    sandbox->createFile("/tmp/" + kept[2]);
+    sandbox->createSymlink("/tmp/" + kept[3], "/tmp/" + kept[2]);
+    sandbox->createFile("/tmp/tovr-download-" + ended + "-Ef34Gh");
+    ASSERT_EQ(sandbox->contentsOfDirectory("/tmp").size(), 6);
+    RunLeftovers::remove(*sandbox, usualPlaces());
+    QStringList left = sandbox->contentsOfDirectory("/tmp");
+    left.sort();
+    QStringList expected = kept;
+    expected.sort();
+    EXPECT_EQ(left, expected);
 }
 
 // Two writers of this application at once, and one of another copy of it, which no lock of

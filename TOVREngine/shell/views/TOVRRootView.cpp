@@ -69,9 +69,14 @@ void TOVRRootView::showGate() {
         focusFirstControl(consent_);
         return;
     }
-    if (host_)
+    if (host_) {
+        if (welcome_)
+            welcome_->showNotice(model_->consentNotice());
         return;
-    host_ = new NavigationHost(context_, new WelcomeView(context_),
+    }
+    welcome_ = new WelcomeView(context_);
+    welcome_->showNotice(model_->consentNotice());
+    host_ = new NavigationHost(context_, welcome_,
                                [this](const Screen& screen) { return destination(screen); });
     host_->resize(size());
     gate_->addWidget(host_);

@@ -12,6 +12,7 @@ namespace tovr {
 
 class NavigationHost;
 class RootModel;
+class WelcomeView;
 
 // The content of a window: the consent gate, then the navigation stack with the welcome
 // screen at its root and a screen per destination. It owns the window's navigation and
@@ -45,6 +46,7 @@ private:
     QStackedLayout* gate_ = nullptr;
     QPointer<QWidget> consent_;
     NavigationHost* host_ = nullptr;
+    QPointer<WelcomeView> welcome_;
 };
 
 } // namespace tovr

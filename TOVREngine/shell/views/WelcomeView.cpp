@@ -4,6 +4,8 @@
 #include "shell/GoalPromptModel.h"
 #include "shell/WelcomeModel.h"
 #include "shell/views/GoalPromptView.h"
+#include "ui/MarkdownLiteral.h"
+#include "ui/views/AccessibleText.h"
 #include "ui/views/ScreenScaffold.h"
 
 #include <QPushButton>
@@ -14,10 +16,11 @@ namespace tovr {
 WelcomeView::WelcomeView(const ScreenContext& context, QWidget* parent)
     : QWidget(parent), context_(context) {
     const ProductConfig product = ProductConfig::current();
-    auto* scaffold = new ScreenScaffold({product.copy.welcomeHeadline.value_or(product.displayName),
-                                         TextStyle::largeTitle, product.copy.welcomeExplainer,
-                                         std::nullopt, std::nullopt, std::nullopt},
-                                        context_.urlOpener, this);
+    explainer_ = product.copy.welcomeExplainer;
+    auto* scaffold = scaffold_ = new ScreenScaffold(
+        {product.copy.welcomeHeadline.value_or(product.displayName), TextStyle::largeTitle,
+         explainer_, std::nullopt, std::nullopt, std::nullopt},
+        context_.urlOpener, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold);
@@ -44,6 +47,18 @@ WelcomeView::WelcomeView(const ScreenContext& context, QWidget* parent)
     });
     row->addWidget(button, 0, Qt::AlignLeft);
     scaffold->setContent(content);
+}
+
+void WelcomeView::showNotice(const QString& sentence) {
+    if (sentence == notice_)
+        return;
+    notice_ = sentence;
+    const QString shown = markdownLiteral(sentence);
+    scaffold_->setExplainer(explainer_.isEmpty() || shown.isEmpty()
+                                ? explainer_ + shown
+                                : explainer_ + QStringLiteral("\n\n") + shown);
+    if (!sentence.isEmpty())
+        announceText(scaffold_, sentence);
 }
 
 } // namespace tovr

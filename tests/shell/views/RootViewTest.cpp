@@ -5,14 +5,18 @@
 #include "support/ui/Screenshots.h"
 #include "support/ui/WidgetDriver.h"
 
+#include "platform/LiveKeyValueStore.h"
 #include "products/cli/CliProductConfig.h"
 #include "shell/RootModel.h"
 #include "shell/views/TOVRRootView.h"
 
 #include <QLineEdit>
+#include <QTemporaryDir>
 
 #include <atomic>
+#include <climits>
 #include <thread>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -59,10 +63,14 @@ TEST_F(RootView, FirstLaunchShowsOnlyConsentAndReturnAcceptsIt) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return ToolLocations{{{"ZDOTDIR", "/Users/dev/zsh"}}};
     });
+    // What a killed run of ours left goes once the app may look at the Mac, not before.
+    const QString left = mac_.fs()->createFile("/Users/dev/..zprofile.tovr-" +
+                                               QString::number(INT_MAX - 1) + "-0123456789abc");
     auto window = makeWindow();
     EXPECT_NE(findVisible(window.get(), "consent-continue"), nullptr);
     EXPECT_EQ(findVisible(window.get(), "welcome-diagnose-button"), nullptr);
     EXPECT_TRUE(mac_.runner()->calls().isEmpty());
+    EXPECT_TRUE(settleWorkers() && mac_.fs()->fileExists(left));
     EXPECT_TRUE(telemetry_.names().isEmpty());
     EXPECT_EQ(reads, 0);
     saveScreenshot(window.get(), "shell-consent");
@@ -90,6 +98,54 @@ TEST_F(RootView, FirstLaunchShowsOnlyConsentAndReturnAcceptsIt) {
     ASSERT_TRUE(spinUntil([&] { return window->context().knownLocations().has_value(); }));
     EXPECT_EQ(window->context().knownLocations()->variable("ZDOTDIR"), "/Users/dev/zsh");
     EXPECT_EQ(reads, 1);
+    EXPECT_TRUE(spinUntil([&] { return !mac_.fs()->fileExists(left); }));
+}
+
+// Settings that cannot be written: the choice holds for this run, and the welcome screen says
+// once that it was not saved, and why; a later write that fails says nothing more.
+TEST_F(RootView, AChoiceThatCannotBeSavedIsSaidOnceOnTheWelcomeScreen) {
+    QTemporaryDir dir;
+    const auto put = [&](const QString& name, QFileDevice::Permissions mode) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.setPermissions(mode));
+    };
+    put("read-only.ini", QFileDevice::ReadOwner);
+    put("in-the-way", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QDir(dir.path()).mkpath("closed");
+    QFile::setPermissions(dir.filePath("closed"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QDir(dir.path()).mkpath("folder.ini");
+    const struct {
+        const char* file;
+        const char* why;
+        bool evenForRoot;
+    } places[] = {{"read-only.ini", "read-only.ini is read-only", false},
+                  {"closed/settings.ini", "closed can't be written to", false},
+                  {"folder.ini", "a folder stands where the settings file", true},
+                  {"in-the-way/settings.ini", "a file stands where the settings folder", true}};
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.file);
+        if (!place.evenForRoot && ::geteuid() == 0)
+            continue; // the superuser writes there all the same
+        const auto store = std::make_shared<LiveKeyValueStore>(dir.filePath(place.file));
+        screens_.context.userDefaults = store;
+        const auto window = makeWindow();
+        clickButton(window.get(), "consent-continue");
+        const auto said = [&] {
+            QStringList found;
+            for (const QLabel* label : window->findChildren<QLabel*>())
+                if (label->isVisible() && label->text().contains("couldn't be saved"))
+                    found << label->text();
+            return found;
+        };
+        ASSERT_TRUE(spinUntil([&] { return said().size() == 1; }));
+        EXPECT_TRUE(said().first().contains(place.why)) << said().first().toStdString();
+        EXPECT_TRUE(said().first().contains("ask for it again")) << said().first().toStdString();
+        EXPECT_EQ(store->boolean(consentKey()), true);
+        store->set(QVariant(true), cliProduct().userDefaultsPrefix + ".nps_submitted");
+        EXPECT_TRUE(settleWorkers());
+        EXPECT_EQ(said().size(), 1);
+        EXPECT_EQ(LiveKeyValueStore(dir.filePath(place.file)).boolean(consentKey()), std::nullopt);
+    }
 }
 
 TEST_F(RootView, ALaterLaunchWelcomesAtOnceAndReturnOnItsOnlyMainButtonOpensTheSetupWorkflow) {
