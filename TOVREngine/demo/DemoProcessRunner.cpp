@@ -54,7 +54,11 @@ private:
 } // namespace
 
 DemoProcessRunner::DemoProcessRunner(std::shared_ptr<SandboxFileSystem> fs, Pace pace)
-    : shell_(std::move(fs)), pace_(pace) {}
+    : fs_(fs), shell_(std::move(fs)), pace_(pace) {}
+
+ProcessEnvironment DemoProcessRunner::baseEnvironment() const {
+    return {{QStringLiteral("HOME"), fs_->hostPath(fs_->homeDirectory())}};
+}
 
 void DemoProcessRunner::apply(const DemoReply& reply, std::mutex& lock) {
     std::lock_guard guard(lock);

@@ -35,6 +35,9 @@ public:
                     const std::optional<ProcessEnvironment>& environment,
                     std::shared_ptr<LiveProcessCancellation> cancellation,
                     const QByteArray& input) override;
+    // Only the Mac's home, where this host keeps it: no command here reads an environment, and
+    // what looks at a login shell's start-up files before one starts looks at the Mac's.
+    ProcessEnvironment baseEnvironment() const override;
 
 private:
     EventStream<ProcessStreamEvent>
@@ -42,6 +45,7 @@ private:
     // Applies a completed command's changes, one command at a time.
     static void apply(const DemoReply& reply, std::mutex& lock);
 
+    std::shared_ptr<SandboxFileSystem> fs_;
     DemoShell shell_;
     Pace pace_;
     // Shared with the stream threads, which may outlive the runner.

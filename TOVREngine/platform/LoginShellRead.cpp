@@ -5,6 +5,7 @@
 #include "platform/RegularFileReader.h"
 #include "platform/ShellQuote.h"
 #include "platform/ShellRunner.h"
+#include "platform/StartupFile.h"
 #include "platform/TerminalLocale.h"
 #include "platform/TimeLimitedRun.h"
 #include "platform/WorkerTask.h"
@@ -245,6 +246,20 @@ ToolLocations zprofileOnly(const ToolLocations& read) {
     return known;
 }
 
+// ~/.zshenv (or $ZDOTDIR's) mentions ZDOTDIR: zsh may read the later files elsewhere.
+bool zshenvMovesFiles(const ProcessEnvironment& environment) {
+    const QString zdotdir = environment.value(QStringLiteral("ZDOTDIR"));
+    const QString zshenv =
+        (zdotdir.isEmpty() ? environment.value(QStringLiteral("HOME")) : zdotdir) +
+        QStringLiteral("/.zshenv");
+    try {
+        return RegularFileReader::read(zshenv, FileSystemOperating::kReadLimit, zshenv)
+            .contains("ZDOTDIR");
+    } catch (const Error&) {
+        return false;
+    }
+}
+
 } // namespace
 
 ToolLocations LoginShellRead::run(ProcessRunning& runner, WorkerTask* task) const {
@@ -268,15 +283,36 @@ ToolLocations LoginShellRead::run(ProcessRunning& runner, WorkerTask* task) cons
             commandLine(asked, QString::fromLatin1(nonce), start, terminalZsh);
         return TimeLimitedRun::run(runner, executable, arguments, environment, within, latch.get());
     };
+    // A start-up file that would hold the shell (a named pipe), never end (a device) or fill
+    // its memory is refused before any shell reads it; where ~/.zshenv moves the later ones,
+    // a zsh that reads it alone tells where.
+    const QString home = environment.value(QStringLiteral("HOME"));
+    auto refused = refusedStartupFile(
+        environment, isPosixShell(name) ? QStringList{posixProfile(home, name)} : QStringList());
+    std::optional<ToolLocations> zshenvRead;
+    const auto readZshenv = [&] {
+        if (!zshenvRead)
+            if (const TimeLimitedRun asked =
+                    ask(becomesZsh ? terminalZsh : shell, Start::zshenvOnly, limit / 5);
+                asked.result)
+                zshenvRead = parse(*asked.result, nonce, ps4);
+        return zshenvRead;
+    };
+    if (!refused && zshenvMovesFiles(environment))
+        if (const auto zshenvOnly = readZshenv())
+            if (const auto moved = zshenvOnly->variable(QStringLiteral("ZDOTDIR")))
+                refused = refusedStartupFile(
+                    {{QStringLiteral("HOME"), home}, {QStringLiteral("ZDOTDIR"), *moved}});
     // A shell that ends without answering when it is interactive (a start-up file that hands
     // the terminal to another program) is asked once more, within the same limit, without -i.
-    auto silence = ToolLocations::Silence::tookTooLong;
+    auto silence =
+        refused ? ToolLocations::Silence::refusedFile : ToolLocations::Silence::tookTooLong;
     const auto read = [&](const QString& asked) {
         ToolLocations locations;
         locations.unanswered = true;
         for (const Start start : {Start::asTerminal, Start::notInteractive}) {
             const auto left = duration_cast<milliseconds>(deadline - steady_clock::now());
-            if (left <= milliseconds(0) || latch->isCanceled())
+            if (refused || left <= milliseconds(0) || latch->isCanceled())
                 break;
             const TimeLimitedRun answer = ask(asked, start, left);
             if (!answer.started)
@@ -303,14 +339,15 @@ ToolLocations LoginShellRead::run(ProcessRunning& runner, WorkerTask* task) cons
     // zsh reads ~/.zprofile where ~/.zshenv leaves ZDOTDIR, and ~/.zshenv is seldom what is
     // slow: a quick read of it alone still tells which ~/.zprofile a new terminal reads.
     const bool zshReadsItself = becomesZsh || (!isPosixShell(name) && name != u"fish");
+    const bool zshenvRefused = refused && QFileInfo(refused->path).fileName() == u".zshenv";
     if (locations.unanswered && zshReadsItself && !latch->isCanceled() &&
-        silence != ToolLocations::Silence::didNotStart)
-        if (const TimeLimitedRun asked =
-                ask(becomesZsh ? zsh : shell, Start::zshenvOnly, limit / 5);
-            asked.result)
-            locations = zprofileOnly(parse(*asked.result, nonce, ps4));
-    if (locations.unanswered)
+        silence != ToolLocations::Silence::didNotStart && !zshenvRefused)
+        if (const auto zshenvOnly = readZshenv())
+            locations = zprofileOnly(*zshenvOnly);
+    if (locations.unanswered) {
         locations.silence = silence;
+        locations.refusal = refused ? refused->reason : QString();
+    }
     locations.loginShell = becomesZsh ? zsh : shell;
     return locations;
 }

@@ -6,6 +6,7 @@
 #include "platform/LiveProcessRunner.h"
 #include "platform/PosixChild.h"
 #include "platform/ShellQuote.h"
+#include "platform/StartupFile.h"
 #include "platform/StreamedChild.h"
 #include "platform/TextTrimming.h"
 
@@ -204,7 +205,9 @@ void ShellRunner::run(const QString& executable, const QStringList& arguments,
 }
 
 ProcessResult runInLoginShell(ProcessRunning& runner, const QString& command,
-                              CancellableProcess* latch) {
+                              CancellableProcess* latch, const QStringList& startupFiles) {
+    if (const auto refused = refusedStartupFile(runner.baseEnvironment(), startupFiles))
+        throw Error(refused->reason);
     const LoginShellFrame frame;
     auto handle = std::make_shared<LiveProcessCancellation>();
     if (latch)
@@ -218,7 +221,12 @@ ProcessResult runInLoginShell(ProcessRunning& runner, const QString& command,
 
 ProcessResult ShellRunner::runInLoginShell(const QString& command,
                                            CancellableProcess* latch) const {
-    return tovr::runInLoginShell(*process, command, latch);
+    // Where the runner starts children from the login shell's environment, this waits for
+    // its read, which traced where the start-up files are.
+    (void)process->baseEnvironment();
+    const auto read = locations.ifRead();
+    return tovr::runInLoginShell(*process, command, latch,
+                                 read ? tracedStartupFiles(*read) : QStringList());
 }
 
 QStringList ShellRunner::pathEntries(const QString& tool) const {

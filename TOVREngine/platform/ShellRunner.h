@@ -72,9 +72,12 @@ private:
 
 // Runs `command` in "/bin/zsh -l" to completion and gives what the command itself printed
 // and its exit code, framed. Throws Error when the shell cannot start or gives no answer
-// (saying why). Cancelling `latch` ends the shell.
+// (saying why), and, without starting it, when a start-up file it would read (those of its
+// environment's home or ZDOTDIR, then `startupFiles`) is not one a reader of ours would read:
+// the sentence names the file. Cancelling `latch` ends the shell.
 ProcessResult runInLoginShell(ProcessRunning& runner, const QString& command,
-                              CancellableProcess* latch = nullptr);
+                              CancellableProcess* latch = nullptr,
+                              const QStringList& startupFiles = {});
 
 // Runs the user's tools, as a rule "/bin/zsh" with "-lc" and a script, and reports one
 // `output` per line of combined output, then `completed`. It adds no shell, flag or
@@ -93,7 +96,8 @@ struct ShellRunner {
     void run(const QString& executable, const QStringList& arguments, const StreamSink& sink,
              WorkerTask& task, const std::optional<ProcessEnvironment>& environment = {}) const;
 
-    // The free runInLoginShell() through `process`, so the login shell's PATH applies.
+    // The free runInLoginShell() through `process`, so the login shell's PATH applies; the
+    // start-up files the read traced are checked too, once it has ended.
     ProcessResult runInLoginShell(const QString& command,
                                   CancellableProcess* latch = nullptr) const;
 

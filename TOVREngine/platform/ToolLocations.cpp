@@ -58,6 +58,8 @@ QString ToolLocations::silenceWords() const {
         return QStringLiteral("ended before it answered");
     case Silence::didNotStart:
         return QStringLiteral("couldn't be started");
+    case Silence::refusedFile:
+        return QStringLiteral("wasn't started");
     case Silence::tookTooLong:
         break;
     }
@@ -66,6 +68,9 @@ QString ToolLocations::silenceWords() const {
 
 QString ToolLocations::silenceAdvice() const {
     const QString name = loginShellName();
+    if (silence == Silence::refusedFile)
+        return refusal + QStringLiteral(
+                             " Replace it with the start-up file you meant, then reopen this app.");
     if (silence == Silence::endedEarly && (name == u"bash" || name == u"sh" || name == u"dash"))
         return QStringLiteral("If %1 starts another program or shell (such as exec zsh), skip "
                               "that while TOVR_RESOLVING_ENVIRONMENT is set, then reopen this app.")

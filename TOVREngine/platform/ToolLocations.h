@@ -38,8 +38,11 @@ struct ToolLocations {
     bool partial = false;
     // What the user can do about a partial read: one sentence, with the guard to add.
     static QString partialAdvice();
-    enum class Silence { tookTooLong, endedEarly, didNotStart };
+    // refusedFile: not started, because a start-up file it reads is not one (`refusal` says
+    // which and why).
+    enum class Silence { tookTooLong, endedEarly, didNotStart, refusedFile };
     Silence silence = Silence::tookTooLong; // why, when unanswered
+    QString refusal = {};
     // What happened to the read, in words that follow "Your login shell ".
     QString silenceWords() const;
     // What the user can do about it: one sentence.

@@ -88,7 +88,8 @@ std::optional<bool> ShellConfigurator::zshrcReady(ProcessRunning& shell,
         outcome.ok = false;
         return std::nullopt;
     }
-    const auto completions = ZshrcPreflight::secureCompletionFolders(shell, *fs);
+    const auto completions =
+        ZshrcPreflight::secureCompletionFolders(shell, *fs, tracedStartupFiles(locations));
     if (!completions.secured.isEmpty())
         outcome.lines << QStringLiteral("Removed write permission for group and others from ") +
                              completions.secured.join(QStringLiteral(", ")) +
@@ -103,6 +104,8 @@ std::optional<bool> ShellConfigurator::zshrcReady(ProcessRunning& shell,
                               completions.remaining.join(QStringLiteral(", ")) +
                               QStringLiteral(") in every new terminal. Run chmod go-w on them, "
                                              "then run this step again.")
+                    : !completions.refusal.isEmpty()
+                        ? completions.refusal
                         : QStringLiteral("zsh couldn't check the completion folders a new "
                                          "terminal would use. Run this step again."));
         outcome.ok = false;

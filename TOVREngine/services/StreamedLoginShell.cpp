@@ -1,6 +1,7 @@
 #include "services/StreamedLoginShell.h"
 
 #include "platform/ShellRunner.h"
+#include "platform/StartupFile.h"
 #include "platform/StreamedChild.h"
 #include "platform/SystemProfiler.h"
 
@@ -12,6 +13,11 @@ namespace {
 qint32 framedRun(ProcessRunning& process, const QString& command,
                  const std::function<void(const QString&)>& onLine, CancellableProcess* latch,
                  bool translated, const QString& startFailure) {
+    if (const auto refused = refusedStartupFile(process.baseEnvironment())) {
+        if (onLine)
+            onLine(refused->reason);
+        return -1;
+    }
     const LoginShellFrame frame;
     LoginShellFrame::Lines lines(frame.marker());
     const auto [program, arguments] =

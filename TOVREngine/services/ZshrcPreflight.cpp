@@ -5,6 +5,7 @@
 #include "platform/LoginShellRead.h"
 #include "platform/ProcessSweep.h"
 #include "platform/ShellQuote.h"
+#include "platform/StartupFile.h"
 #include "platform/TimeLimitedRun.h"
 #include "services/ChildEnvironment.h"
 
@@ -35,6 +36,9 @@ QString ZshrcPreflight::envFileProblem(ProcessRunning& shell, const FileSystemOp
     if (!isRegularFile(fs, path))
         return QStringLiteral("~/.env isn't a regular file, and every new terminal would wait on "
                               "it. Make it a plain file, then run this step again.");
+    // A link to a device, or a size no such file has.
+    if (const auto refused = refusedFile(path, QStringLiteral("~/.env")))
+        return *refused;
     // Parsed first, so a file that does not parse is never run; then sourced as ~/.zshrc
     // would source it, in a zsh that reads no start-up file of its own. Its errors go to a
     // private file that only tells whether there were any (they may hold a key), so what it
@@ -153,9 +157,17 @@ std::optional<Audit> auditNewTerminal(ProcessRunning& shell) {
 
 } // namespace
 
-ZshrcPreflight::Completions ZshrcPreflight::secureCompletionFolders(ProcessRunning& shell,
-                                                                    FileSystemOperating& fs) {
+ZshrcPreflight::Completions
+ZshrcPreflight::secureCompletionFolders(ProcessRunning& shell, FileSystemOperating& fs,
+                                        const QStringList& startupFiles) {
     Completions completions;
+    // The audit's zsh reads every start-up file, and ~/.env through ~/.zshrc.
+    if (const auto refused = refusedStartupFile(
+            shell.baseEnvironment(), startupFiles + QStringList{fs.homeDirectory() + "/.env"})) {
+        completions.checked = false;
+        completions.refusal = refused->reason;
+        return completions;
+    }
     const auto found = auditNewTerminal(shell);
     if (!found) {
         completions.checked = false;

@@ -21,14 +21,19 @@ struct ZshrcPreflight {
         QStringList secured;   // folders whose group and others' write permission was removed
         QStringList remaining; // folders and files compinit would still ask about
         bool checked = true;   // false: zsh could not tell
+        // Why zsh was not started: a start-up file it reads is not one (a named pipe); empty
+        // when it was.
+        QString refusal;
         // The user's start-up files start the completion system themselves (oh-my-zsh does).
         bool compinitRuns = false;
     };
     // The folders compinit would find insecure in a new terminal: the fpath an interactive login
     // zsh has once the user's start-up files ran, with Homebrew's completions before it where
     // the ~/.zshrc block would start compinit itself. Others' write permission is removed where
-    // this user may, as Homebrew advises.
-    static Completions secureCompletionFolders(ProcessRunning& shell, FileSystemOperating& fs);
+    // this user may, as Homebrew advises. `startupFiles`: where the login shell read its
+    // start-up files, checked with those of its environment before zsh starts.
+    static Completions secureCompletionFolders(ProcessRunning& shell, FileSystemOperating& fs,
+                                               const QStringList& startupFiles = {});
 
     // The audit's script and its arguments after it: zsh runs it as `zsh -il -c script zsh
     // nonce`, and its answer stands between two copies of the nonce, NUL-separated records

@@ -11,6 +11,7 @@
 #include "products/cli/CliProductConfig.h"
 #include "services/CommandLineToolsInstaller.h"
 #include "services/GitSetup.h"
+#include "services/LiveHome.h"
 #include "services/MCPConfigWriter.h"
 #include "services/SetupRemediationRunner.h"
 #include "services/ShellConfigurator.h"
@@ -72,6 +73,9 @@ TEST(DemoMac, ProfilesAndProbesAsTheNewAppleSiliconMac) {
         EXPECT_EQ(found.versionExitCode, 127);
     }
 
+    // An odd start-up file in the host's home is not the Mac's: it changes no answer.
+    const LiveHome host;
+    host.putOdd(".zprofile", LiveHome::Odd::pipe);
     const ProcessResult unknown = demoShell.runInLoginShell("frobnicate --all 2>&1");
     EXPECT_EQ(unknown.exitCode, 127);
     EXPECT_EQ(unknown.stdout_, "zsh:1: command not found: frobnicate\n");

@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 #include "platform/LiveProcessRunner.h"
 #include "platform/LoginShellRead.h"
+#include "platform/ProbeRunner.h"
 #include "platform/StreamedChild.h"
 #include "platform/WorkerTask.h"
 #include "services/LiveHome.h"
@@ -406,6 +407,36 @@ TEST(LoginShellRead, TakesWhatTheShellExportsAndNothingItsFilesPrintOrHold) {
         }
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
         c.check(locations, home);
+    }
+    // A start-up file that would hold the shell, never end or fill its memory (where ~/.zshenv
+    // moves them too) is refused, named, before the read or a framed command starts a shell.
+    using Odd = test::LiveHome::Odd;
+    for (const auto& [name, odd] : {std::pair{u".zprofile"_s, Odd::pipe},
+                                    {u".zprofile"_s, Odd::device},
+                                    {u".zprofile"_s, Odd::huge},
+                                    {u"zd/.zprofile"_s, Odd::pipe}}) {
+        SCOPED_TRACE(name.toStdString() + ' ' + std::to_string(int(odd)));
+        test::LiveHome home;
+        QDir(home.path()).mkpath(u"zd"_s);
+        home.put(u".zshenv"_s, name.startsWith(u"zd/") ? "ZDOTDIR=$HOME/zd\n" : "");
+        home.putOdd(name, odd);
+        const auto started = std::chrono::steady_clock::now();
+        const ToolLocations locations =
+            LoginShellRead{u"/bin/zsh"_s, std::chrono::milliseconds(2000)}.run(
+                *LoginShellRead::runner());
+        EXPECT_TRUE(locations.unreadShell().contains(u"~/"_s + name + u" is "_s))
+            << locations.unreadShell().toStdString();
+        const ShellRunner shell{std::make_shared<ProbeRunner>(std::make_shared<LiveProcessRunner>(),
+                                                              std::chrono::milliseconds(2000)),
+                                ToolLocationsSource::fixed(locations)};
+        try {
+            shell.runInLoginShell(u"true"_s);
+            ADD_FAILURE() << "the shell ran";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.description().startsWith(u"~/"_s + name + u" is "_s))
+                << e.description().toStdString();
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
     }
     // A start-up file that learned one read's marker cannot forge the next one's answer.
     test::FakeProcessRunner recorded;

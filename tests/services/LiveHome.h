@@ -15,6 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace tovr::test {
 
 // A temporary home folder on the real file system. HOME points at it for the test's
@@ -54,6 +57,19 @@ public:
         QFile f(file(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
+    }
+
+    // `name` made into what no start-up file may be: a named pipe (its open waits for a
+    // writer), a link to an endless device, or a sparse file of 2 GB.
+    enum class Odd { pipe, device, huge };
+    void putOdd(const QString& name, Odd kind) const {
+        const QByteArray host = QFile::encodeName(file(name));
+        QFile::remove(file(name));
+        QFile huge(file(name));
+        ASSERT_TRUE(kind == Odd::pipe ? ::mkfifo(host.constData(), 0644) == 0
+                    : kind == Odd::device
+                        ? ::symlink("/dev/zero", host.constData()) == 0
+                        : huge.open(QIODevice::WriteOnly) && huge.resize(qint64(2) << 30));
     }
 
     // A small, fixed environment for children: this home, `extraPath` before the system's

@@ -3,8 +3,10 @@
 
 #include "LiveHome.h"
 #include "model/ProductConfig.h"
+#include "platform/JoiningThread.h"
 #include "platform/LoginEnvironmentRunner.h"
 #include "platform/LoginShellRead.h"
+#include "platform/StopFlag.h"
 #include "platform/SystemProfiler.h"
 #include "platform/ToolLocations.h"
 #include "services/AgentEnvDoc.h"
@@ -13,6 +15,7 @@
 #include "services/PathRepairer.h"
 #include "services/ShellConfigurator.h"
 #include "services/SkillFolderInstaller.h"
+#include "services/StreamedLoginShell.h"
 #include "services/ZshrcPreflight.h"
 #include "support/FakeExecutables.h"
 #include "support/FakeSystemEnvironment.h"
@@ -425,6 +428,11 @@ TEST(EnvFileCheckLiveTest, WhatEnvStartsIsEndedAndAPipeIsNamed) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(home.file(u".env"_s)).constData(), 0600), 0);
     EXPECT_TRUE(
         ZshrcPreflight::envFileProblem(engine, *fs).startsWith(u"~/.env isn't a regular file"_s));
+    // Nor is one that leads to an endless device, or one far larger than such a file is.
+    for (const auto odd : {LiveHome::Odd::device, LiveHome::Odd::huge}) {
+        home.putOdd(u".env"_s, odd);
+        EXPECT_TRUE(ZshrcPreflight::envFileProblem(engine, *fs).startsWith(u"~/.env is "_s));
+    }
 }
 
 // oh-my-zsh starts compinit itself, on an fpath it builds with folders others can write: one
@@ -463,6 +471,31 @@ TEST(CompletionFoldersLiveTest, ANewTerminalAsksNothingAfterTheStep) {
                    : -1;
     };
 
+    // A ~/.zprofile that would hold the audit's zsh, never end or fill its memory: the step
+    // stops at once, saying which file and why.
+    for (const auto odd : {LiveHome::Odd::pipe, LiveHome::Odd::device, LiveHome::Odd::huge}) {
+        home.putOdd(u".zprofile"_s, odd);
+        const auto start = std::chrono::steady_clock::now();
+        const WriterReport refused = configurator.configure(engine);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_TRUE(
+            refused.lines.join(u'\n').contains(u"Left ~/.zshrc as it is: ~/.zprofile is "_s))
+            << refused.lines.join(u'\n').toStdString();
+        // Nor does an install's streamed shell start (canceled after a while, should it).
+        CancellableProcess latch;
+        QString said;
+        StopFlag done;
+        JoiningThread bound([&] {
+            if (!done.waitFor(std::chrono::seconds(2)))
+                latch.cancel();
+        });
+        runStreamedLoginShell(
+            engine, u"true"_s, [&](const QString& line) { said += line; }, &latch);
+        done.requestStop();
+        EXPECT_TRUE(said.startsWith(u"~/.zprofile is "_s)) << said.toStdString();
+    }
+    QFile::remove(home.file(u".zprofile"_s));
+
     const WriterReport outcome = configurator.configure(engine);
     EXPECT_TRUE(outcome.ok) << outcome.lines.join(u'\n').toStdString();
     EXPECT_FALSE(home.read(u".zshrc"_s).contains("compinit")); // oh-my-zsh's is enough
@@ -474,6 +507,11 @@ TEST(CompletionFoldersLiveTest, ANewTerminalAsksNothingAfterTheStep) {
     const ProcessResult terminal = home.zsh(u":"_s, true);
     // Without a terminal compinit cannot ask: it gives up, and says so.
     EXPECT_FALSE(terminal.stderr_.contains(u"compinit"_s)) << terminal.stderr_.toStdString();
+    // The block in place, the audit's terminal sources ~/.env: a huge one stops it at once.
+    home.putOdd(u".env"_s, LiveHome::Odd::huge);
+    EXPECT_TRUE(configurator.configure(engine).lines.contains(
+        u"~/.env is larger than 4 MB, far more than such a file holds, so it was left alone."_s));
+    QFile::remove(home.file(u".env"_s));
 
     if (::geteuid() != 0)
         return; // only the superuser can give a folder to another user here
