@@ -4,6 +4,7 @@
 #include "platform/LineSplitter.h"
 #include "platform/LiveProcessCancellation.h"
 #include "platform/LiveProcessRunner.h"
+#include "platform/ShellQuote.h"
 #include "platform/StreamedChild.h"
 #include "platform/TextTrimming.h"
 
@@ -56,6 +57,16 @@ QStringList LoginShellFrame::arguments(const QString& command) const {
                        "\\builtin exit $1\n")
             .arg(QString::fromLatin1(marker_));
     return {QStringLiteral("-lc"), script, QStringLiteral("zsh"), command};
+}
+
+QString LoginShellFrame::questionScript(const QString& command) const {
+    // The code goes before the positional parameters for a moment and is taken off again.
+    return QStringLiteral("\\builtin print -r -- %1; \\builtin print -r -- %1 >&2\n"
+                          "\\builtin eval %2\n"
+                          "\\builtin set -- $? \"$@\"\n"
+                          "\\builtin print -r -- %1:$1 >&2; \\builtin print -r -- %1:$1\n"
+                          "\\builtin shift\n")
+        .arg(QString::fromLatin1(marker_), shellQuote(command));
 }
 
 std::optional<LoginShellFrame::Parsed> LoginShellFrame::parse(const QStringList& arguments) {
@@ -131,9 +142,13 @@ ProcessResult ShellRunner::runInLoginShell(const QString& command,
     return tovr::runInLoginShell(*process, command, latch);
 }
 
+QString ShellRunner::pathEntriesCommand(const QString& tool) {
+    return QStringLiteral("/usr/bin/which -a ") + tool;
+}
+
 QStringList ShellRunner::pathEntries(const QString& tool) const {
     try {
-        const auto result = runInLoginShell(QStringLiteral("/usr/bin/which -a ") + tool);
+        const auto result = runInLoginShell(pathEntriesCommand(tool));
         if (result.exitCode != 0)
             return {};
         QStringList entries;

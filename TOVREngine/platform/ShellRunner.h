@@ -21,6 +21,9 @@ public:
 
     // "-lc", the framing script, "zsh", then `command` as the script's $1.
     QStringList arguments(const QString& command) const;
+    // The frame of `command` alone, to run among others in one shell: it prints this frame's
+    // own markers, never exits, and leaves nothing set for what runs after it.
+    QString questionScript(const QString& command) const;
     const QByteArray& marker() const { return marker_; }
 
     // The marker and the command of a command line arguments() made; absent for any other.
@@ -85,6 +88,8 @@ struct ShellRunner {
     // The executables named `tool` that the login shell finds, in PATH order (`which -a`);
     // empty when there are none or the shell cannot start.
     QStringList pathEntries(const QString& tool) const;
+    // The command pathEntries() asks the login shell.
+    static QString pathEntriesCommand(const QString& tool);
 };
 
 } // namespace tovr
