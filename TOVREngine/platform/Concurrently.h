@@ -4,6 +4,7 @@
 
 #include <QList>
 
+#include <array>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -41,10 +42,10 @@ template <class... F> auto concurrently(F&&... fs) {
     std::tuple<std::decay_t<F>...> calls(std::forward<F>(fs)...);
     std::tuple<detail::Slot<std::decay_t<F>>...> slots;
     {
-        std::vector<JoiningThread> threads;
-        threads.reserve(sizeof...(F));
+        // A fixed array, so that no growth path exists for a compiler to warn about.
+        std::array<std::optional<JoiningThread>, sizeof...(F)> threads;
         [&]<std::size_t... I>(std::index_sequence<I...>) {
-            ((I == 0 ? void() : void(threads.emplace_back([&] {
+            ((I == 0 ? void() : void(threads[I].emplace([&] {
                  std::get<I>(slots).run(std::get<I>(calls));
              }))),
              ...);

@@ -34,6 +34,8 @@ public:
                     std::shared_ptr<LiveProcessCancellation> cancellation,
                     const QByteArray& input) override;
 
+    bool runsProgramsHere() const override { return true; }
+
 private:
     EventStream<ProcessStreamEvent>
     streamChild(const QString& executable, const QStringList& arguments,

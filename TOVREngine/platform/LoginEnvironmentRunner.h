@@ -35,6 +35,7 @@ public:
                     const QByteArray& input) override;
     // Blocks while the login shell is first asked.
     ProcessEnvironment baseEnvironment() const override;
+    bool runsProgramsHere() const override { return inner_->runsProgramsHere(); }
 
 private:
     std::optional<ProcessEnvironment>

@@ -107,12 +107,15 @@ QStringList Probes::folderListing() const {
     }
 }
 
+QString Probes::javaHomeCommand() {
+    return QStringLiteral("echo ") + QString::fromLatin1(kJavaHomeMarker) + "$JAVA_HOME";
+}
+
 std::optional<QString> Probes::loginShellJavaHome(CancellableProcess* latch) const {
     const QString marker = QString::fromLatin1(kJavaHomeMarker);
     QString output;
     try {
-        output =
-            shell.runInLoginShell(QStringLiteral("echo ") + marker + "$JAVA_HOME", latch).stdout_;
+        output = shell.runInLoginShell(javaHomeCommand(), latch).stdout_;
     } catch (const Error&) {
         return std::nullopt;
     }

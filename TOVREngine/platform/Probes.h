@@ -32,6 +32,9 @@ struct Probes {
     // The entries of `java_home -V` (it prints them on standard error).
     static QList<JDKInfo> parseJavaHomeListing(const QString& text);
 
+    // What collect() asks a login shell.
+    static QString javaHomeCommand();
+
     static constexpr const char* kSystemJVMFolder = "/Library/Java/JavaVirtualMachines";
     static constexpr const char* kJavaHomeMarker = "__QLM_JAVA_HOME__:";
 

@@ -106,6 +106,10 @@ public:
     // unless the runner starts its children from another.
     virtual ProcessEnvironment baseEnvironment() const;
 
+    // Its children are programs on this computer, sharing its files: not a stand-in that
+    // answers for them. Several questions asked of one login shell come back through files.
+    virtual bool runsProgramsHere() const { return false; }
+
     // Starts a program and returns at once a stream of its combined output lines, then
     // `exited`; or `failedToStart` alone. Dropping the stream terminates the child.
     virtual EventStream<ProcessStreamEvent>

@@ -229,9 +229,13 @@ ProcessResult ShellRunner::runInLoginShell(const QString& command,
                                  read ? tracedStartupFiles(*read) : QStringList());
 }
 
+QString ShellRunner::pathEntriesCommand(const QString& tool) {
+    return QStringLiteral("/usr/bin/which -a ") + tool;
+}
+
 QStringList ShellRunner::pathEntries(const QString& tool) const {
     try {
-        const auto result = runInLoginShell(QStringLiteral("/usr/bin/which -a ") + tool);
+        const auto result = runInLoginShell(pathEntriesCommand(tool));
         if (result.exitCode != 0)
             return {};
         QStringList entries;

@@ -104,6 +104,8 @@ struct ShellRunner {
     // The executables named `tool` that the login shell finds, in PATH order (`which -a`);
     // empty when there are none or the shell cannot start.
     QStringList pathEntries(const QString& tool) const;
+    // The command pathEntries() asks the login shell.
+    static QString pathEntriesCommand(const QString& tool);
 };
 
 } // namespace tovr

@@ -4,6 +4,7 @@
 #include "platform/Concurrently.h"
 #include "platform/Error.h"
 #include "platform/FileChecks.h"
+#include "platform/LoginShellBatch.h"
 #include "platform/Probes.h"
 #include "platform/XcodeCLTProbe.h"
 
@@ -46,6 +47,25 @@ QList<bool Found::*> presentFields(const QList<Sign<Found>>& signs, Present pres
 }
 
 } // namespace
+
+QStringList SystemProfiler::loginShellQuestions() {
+    return {Probes::javaHomeCommand()};
+}
+
+SystemProfile
+SystemProfiler::profileAlongside(const QStringList& questions,
+                                 const std::function<void(const ShellRunner&)>& alongside) const {
+    SystemProfiler batched = *this;
+    batched.shell.process = LoginShellBatch::over(shell.process, loginShellQuestions() + questions);
+    if (!alongside)
+        return batched.profile();
+    auto profiled = concurrently([&] { return batched.profile(); },
+                                 [&] {
+                                     alongside(batched.shell);
+                                     return true;
+                                 });
+    return std::move(std::get<0>(profiled));
+}
 
 SystemProfile SystemProfiler::profile() const {
     const auto bounded = std::make_shared<ProbeRunner>(shell.process, probeLimit);

@@ -8,6 +8,7 @@
 #include "platform/SystemProfile.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -39,6 +40,13 @@ struct SystemProfiler {
     // Ends within about `probeLimit` (plus the login shell's own bounded read), whatever
     // the programs do.
     SystemProfile profile() const;
+    // The same while `alongside` runs with the shell runner it is given: the questions the
+    // two ask a login shell (`questions` are those of `alongside`) go to one shell. (The
+    // profile alone asks one.)
+    SystemProfile profileAlongside(const QStringList& questions,
+                                   const std::function<void(const ShellRunner&)>& alongside) const;
+    // What profile() asks a login shell.
+    static QStringList loginShellQuestions();
 
     // An application bundle folder of that name in /Applications or ~/Applications.
     bool isAppInstalled(const QString& bundleName) const;

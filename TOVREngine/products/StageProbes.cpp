@@ -8,6 +8,7 @@
 #include "services/GitSetup.h"
 #include "services/ShellConfigurator.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <type_traits>
@@ -227,15 +228,55 @@ ProbeFacts gitFacts(const ClaudeProbes& probes) {
     };
 }
 
+QStringList brewQuestions(const ClaudeProbes&) {
+    return BrewProber::brewQuestions();
+}
+
+QStringList claudeQuestions(const ClaudeProbes& probes) {
+    return probes.claudeQuestions();
+}
+
+QStringList codexQuestions(const ClaudeProbes& probes) {
+    return probes.toolQuestions(QStringLiteral("codex"));
+}
+
+QStringList gitQuestions(const ClaudeProbes& probes) {
+    return probes.gitQuestions();
+}
+
+namespace {
+
+// The rows a product's probe runs: those of `stages` and of its primary tool's stage, each
+// probe once.
+QList<StageProbeRow> rowsProbed(StageID primary, const QList<StageID>& stages) {
+    QList<StageProbeRow> rows;
+    for (const StageID id : QList{primary} + stages) {
+        const StageProbeRow& row = stageProbeTable[indexOf(id)];
+        if (row.probe && (!row.primaryTool || id == primary) &&
+            std::none_of(rows.cbegin(), rows.cend(),
+                         [&](const StageProbeRow& r) { return r.probe == row.probe; }))
+            rows << row;
+    }
+    return rows;
+}
+
+} // namespace
+
+QStringList stageQuestions(const ClaudeProbes& probes, StageID primary,
+                           const QList<StageID>& stages) {
+    QStringList questions;
+    for (const StageProbeRow& row : rowsProbed(primary, stages))
+        if (row.questions)
+            questions << row.questions(probes);
+    return questions;
+}
+
 SetupProbeBundle probeStages(const ClaudeProbes& probes, StageID primary,
                              const QList<StageID>& stages) {
     using Probe = ProbeFacts (*)(const ClaudeProbes&);
     QList<Probe> run{loginShellFacts};
-    for (const StageID id : QList{primary} + stages) {
-        const StageProbeRow& row = stageProbeTable[indexOf(id)];
-        if (row.probe && (!row.primaryTool || id == primary) && !run.contains(row.probe))
-            run << row.probe;
-    }
+    for (const StageProbeRow& row : rowsProbed(primary, stages))
+        run << row.probe;
     SetupProbeBundle bundle;
     for (const ProbeFacts& facts :
          concurrentlyMap(run, [&](const Probe& probe) { return probe(probes); }))

@@ -24,6 +24,8 @@ struct StageProbeRow {
     // The facts are a primary tool's (where it is installed, whether it runs): only the product
     // whose primary tool it is runs it; another judges the stage from the Mac's profile.
     bool primaryTool = false;
+    // What the probe asks the login shell, as the Mac is now; null: nothing.
+    QStringList (*questions)(const ClaudeProbes&) = nullptr;
 };
 
 // The verdict reads the Mac's profile alone: nothing to run.
@@ -35,15 +37,19 @@ ProbeFacts projectFacts(const ClaudeProbes& probes);
 ProbeFacts shellConfigFacts(const ClaudeProbes& probes);
 ProbeFacts agentDocFacts(const ClaudeProbes& probes);
 ProbeFacts gitFacts(const ClaudeProbes& probes);
+QStringList brewQuestions(const ClaudeProbes& probes);
+QStringList claudeQuestions(const ClaudeProbes& probes);
+QStringList codexQuestions(const ClaudeProbes& probes);
+QStringList gitQuestions(const ClaudeProbes& probes);
 
 inline constexpr std::array<StageProbeRow, stageCount> stageProbeTable{{
     {StageID::clt, profileOnly},
-    {StageID::homebrew, brewFacts, true},
-    {StageID::claudeCli, claudeFacts, true},
+    {StageID::homebrew, brewFacts, true, brewQuestions},
+    {StageID::claudeCli, claudeFacts, true, claudeQuestions},
     {StageID::warp, profileOnly},
     {StageID::claudeDesktop, profileOnly},
     {StageID::aiClaude, profileOnly},
-    {StageID::codex, codexFacts},
+    {StageID::codex, codexFacts, false, codexQuestions},
     {StageID::project, projectFacts},
     {StageID::skills, profileOnly},
     {StageID::mcp, profileOnly},
@@ -51,7 +57,7 @@ inline constexpr std::array<StageProbeRow, stageCount> stageProbeTable{{
     {StageID::shellConfig, shellConfigFacts},
     {StageID::languages, profileOnly},
     {StageID::agentDocs, agentDocFacts},
-    {StageID::git, gitFacts},
+    {StageID::git, gitFacts, false, gitQuestions},
 }};
 
 constexpr bool everyStageHasOneProbeRow() {
@@ -68,5 +74,8 @@ static_assert(everyStageHasOneProbeRow(),
 // probe that reached it names its program in `unansweredPrograms`.
 SetupProbeBundle probeStages(const ClaudeProbes& probes, StageID primary,
                              const QList<StageID>& stages);
+// What probeStages() will ask the login shell, so that a check can ask it of one shell.
+QStringList stageQuestions(const ClaudeProbes& probes, StageID primary,
+                           const QList<StageID>& stages);
 
 } // namespace tovr

@@ -97,26 +97,32 @@ bool GitSetup::identitySet() const {
     }
 }
 
+QString GitSetup::credentialHelperCommand() const {
+    return QStringLiteral("git config --get-urlmatch credential.helper ") +
+           shellQuote(QStringLiteral("https://") + githubHost);
+}
+
 bool GitSetup::usesGhCredentials() const {
-    const QString command = QStringLiteral("git config --get-urlmatch credential.helper ") +
-                            shellQuote(QStringLiteral("https://") + githubHost);
     try {
-        const ProcessResult result = runInLoginShell(*process, command);
+        const ProcessResult result = runInLoginShell(*process, credentialHelperCommand());
         return result.exitCode == 0 && isGhCredentialHelper(result.stdout_);
     } catch (const Error&) {
         return false;
     }
 }
 
-bool GitSetup::hasStoredCredential(CancellableProcess* latch) const {
+QString GitSetup::storedCredentialCommand() const {
     // git ends in failure when no helper answers and it may not ask. An empty GIT_ASKPASS
     // also keeps it from core.askPass and SSH_ASKPASS.
-    const QString command =
-        QStringLiteral("printf 'protocol=https\\nhost=%s\\n\\n' ") + shellQuote(githubHost) +
-        QStringLiteral(" | GIT_TERMINAL_PROMPT=0 GIT_ASKPASS= SSH_ASKPASS= GCM_INTERACTIVE=never "
-                       "git -c credential.interactive=false credential fill >/dev/null 2>&1");
+    return QStringLiteral("printf 'protocol=https\\nhost=%s\\n\\n' ") + shellQuote(githubHost) +
+           QStringLiteral(
+               " | GIT_TERMINAL_PROMPT=0 GIT_ASKPASS= SSH_ASKPASS= GCM_INTERACTIVE=never "
+               "git -c credential.interactive=false credential fill >/dev/null 2>&1");
+}
+
+bool GitSetup::hasStoredCredential(CancellableProcess* latch) const {
     try {
-        return runInLoginShell(*process, command, latch).exitCode == 0;
+        return runInLoginShell(*process, storedCredentialCommand(), latch).exitCode == 0;
     } catch (const Error&) {
         return false;
     }

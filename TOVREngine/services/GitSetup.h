@@ -65,6 +65,9 @@ struct GitSetup {
 
     // Exits 0 where identitySet() is true.
     static QString identityCheckCommand();
+    // The login-shell commands of usesGhCredentials() and hasStoredCredential().
+    QString credentialHelperCommand() const;
+    QString storedCredentialCommand() const;
     // Git has a user name and e-mail, neither blank, in its global file or the files it
     // includes, as git reads them for a commit. False when the shell cannot start.
     bool identitySet() const;

@@ -1,6 +1,5 @@
 #include "workflow/SetupFlowModel.h"
 
-#include "platform/Concurrently.h"
 #include "platform/FileChecks.h"
 #include "platform/ProbeRunner.h"
 #include "platform/SystemProfiler.h"
@@ -23,27 +22,24 @@ struct Probed {
 std::optional<Probed> probeMac(const AppServices& services, std::optional<SystemProfile> given,
                                const std::shared_ptr<const SystemEnvironment>& environment,
                                const EffectivePlugins& plugins) {
-    // The product's checks are bounded as the profiler's are; what did not answer joins the
-    // profile's list of unknowns.
-    const auto bounded = std::make_shared<ProbeRunner>(services.processRunner);
-    const ShellRunner shell{bounded, services.toolLocations};
     Probed result;
     if (!services.isFixtureMode) {
-        const SystemProfiler profiler = services.profiler(environment);
-        auto [profile, probes] =
-            concurrently([&] { return profiler.profile(); },
-                         [&] { return plugins.prober->probe(shell, services.fs); });
-        result.profile = std::move(profile);
-        result.probes = std::move(probes);
+        auto checked = plugins.prober->check(services.profiler(environment), services.fs);
+        result.profile = std::move(checked.profile);
+        result.probes = std::move(checked.probes);
     } else {
         if (!given)
             return std::nullopt;
+        // The product's checks are bounded as the profiler's are; what did not answer joins
+        // the profile's list of unknowns.
+        const auto bounded = std::make_shared<ProbeRunner>(services.processRunner);
         result.profile = std::move(*given);
-        result.probes = plugins.prober->probe(shell, services.fs);
+        result.probes =
+            plugins.prober->probe(ShellRunner{bounded, services.toolLocations}, services.fs);
+        for (const QString& program : bounded->unanswered())
+            if (!result.profile.unanswered.contains(program))
+                result.profile.unanswered << program;
     }
-    for (const QString& program : bounded->unanswered())
-        if (!result.profile.unanswered.contains(program))
-            result.profile.unanswered << program;
     result.steps = plugins.spine(result.profile, result.probes);
     if (services.fs)
         result.startupFiles = StartupFileFacts::read(*services.fs, services.toolLocations.get());

@@ -1,13 +1,16 @@
 #include "platform/ShellRunner.h"
 #include "platform/CancellableProcess.h"
+#include "platform/Concurrently.h"
 #include "platform/Error.h"
 #include "platform/LiveProcessRunner.h"
+#include "platform/LoginShellBatch.h"
 #include "platform/LoginShellRead.h"
 #include "platform/ProbeRunner.h"
 #include "platform/StreamedChild.h"
 #include "platform/WorkerTask.h"
 #include "services/LiveHome.h"
 #include "support/FakeProcessRunner.h"
+#include "support/SpinUntil.h"
 #include "support/TaskRun.h"
 
 #include <QDir>
@@ -22,6 +25,8 @@
 #include <iostream>
 #include <map>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace tovr;
 
@@ -456,6 +461,8 @@ TEST(LoginShellFrame, TheAnswerIsOnlyWhatTheCommandPrinted) {
         GTEST_SKIP() << "zsh is not installed";
     const QByteArray tool = "#!/bin/sh\nexit 0\n";
     const QByteArray onPath = "export PATH=$HOME/bin:$PATH\n";
+    const QString claude = ShellRunner::pathEntriesCommand(u"claude"_s);
+    const QString both = u"print -r -- one; print -r -- two >&2; false"_s;
     // What the answer's command runs `first`: a file it reads (echoed by a verbose shell), a
     // wait while a job ~/.zprofile started for it prints.
     const struct {
@@ -491,8 +498,7 @@ TEST(LoginShellFrame, TheAnswerIsOnlyWhatTheCommandPrinted) {
         const ShellRunner shell{std::make_shared<LiveProcessRunner>(),
                                 ToolLocationsSource::fixed({})};
         EXPECT_EQ(shell.pathEntries(u"claude"_s), QStringList{home.file(u"bin/claude"_s)});
-        EXPECT_EQ(shell.runInLoginShell(first + u"print -r -- one; print -r -- two >&2; false"_s),
-                  (ProcessResult{1, u"one\n"_s, u"two\n"_s}));
+        EXPECT_EQ(shell.runInLoginShell(first + both), (ProcessResult{1, u"one\n"_s, u"two\n"_s}));
 
         const LoginShellFrame frame;
         LoginShellFrame::Lines lines(frame.marker());
@@ -507,6 +513,14 @@ TEST(LoginShellFrame, TheAnswerIsOnlyWhatTheCommandPrinted) {
         EXPECT_EQ(outcome.exitCode, 4);
         EXPECT_EQ(shown, (QStringList{u"one"_s, u"two"_s}));
         EXPECT_EQ(lines.exitCode(), 4);
+
+        // The same questions asked of one shell together get the same answers.
+        home.put(u".zlogin"_s, "print -rn -- . >>$HOME/shells\n");
+        const ShellRunner batched{LoginShellBatch::over(shell.process, {claude, both}),
+                                  ToolLocationsSource::fixed({})};
+        EXPECT_EQ(batched.pathEntries(u"claude"_s), QStringList{home.file(u"bin/claude"_s)});
+        EXPECT_EQ(batched.runInLoginShell(both), (ProcessResult{1, u"one\n"_s, u"two\n"_s}));
+        EXPECT_EQ(home.read(u"shells"_s), ".");
     }
     // A shell that gives no answer says why, and never runs the command in the wrong way.
     const QString asked = u"print -r -- ok"_s;
@@ -560,4 +574,46 @@ TEST(LoginShellFrame, TheAnswerIsOnlyWhatTheCommandPrinted) {
     EXPECT_EQ(one.whyUnanswered(raw, asked),
               u"Your login shell printed more than the 8 MiB kept of its output, and its answer "
               "to print -r -- ok was in the part not kept."_s);
+
+    test::LiveHome ending;
+    ending.put(u".zprofile"_s, "print -r -- /evil/claude; exit 0\n");
+    {
+        // The same, asked together with another question of one shell.
+        const ShellRunner shell{
+            LoginShellBatch::over(std::make_shared<LiveProcessRunner>(), {claude, asked}),
+            ToolLocationsSource::fixed({})};
+        EXPECT_THROW(shell.runInLoginShell(asked), Error);
+        EXPECT_TRUE(shell.pathEntries(u"claude"_s).isEmpty());
+    }
+
+    // Asked together, a question that hangs costs the others nothing: they answer at once, it
+    // ends at its bound, named, and its shell with it; one that exits ends only itself.
+    test::LiveHome busy;
+    const QString hangs = u"sleep 30."_s + QString::number(::getpid());
+    const QString exits = u"print -r -- gone; exit 3"_s;
+    const auto bounded = std::make_shared<ProbeRunner>(
+        LoginShellBatch::over(std::make_shared<LiveProcessRunner>(), {hangs, both, exits}),
+        std::chrono::milliseconds(2500));
+    const auto start = std::chrono::steady_clock::now();
+    const auto [hung, answered, exited] = concurrently(
+        [&] {
+            EXPECT_THROW(runInLoginShell(*bounded, hangs), Error);
+            return true;
+        },
+        [&] {
+            const ProcessResult result = runInLoginShell(*bounded, both);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+            return result;
+        },
+        [&] {
+            EXPECT_THROW(runInLoginShell(*bounded, exits), Error);
+            return true;
+        });
+    EXPECT_EQ(answered, (ProcessResult{1, u"one\n"_s, u"two\n"_s}));
+    EXPECT_EQ(bounded->unanswered(), QStringList{u"sleep"_s});
+    EXPECT_TRUE(test::spinUntil([&] {
+        return LiveProcessRunner()
+                   .run(u"/bin/sh"_s, {u"-c"_s, u"ps -eo args | grep -cx '"_s + hangs + u"'"_s})
+                   .stdout_.trimmed() == u"0"_s;
+    }));
 }

@@ -209,15 +209,25 @@ TEST(ClaudeProbes, EightCommandsRunAtOnceAndSignInIsAskedEvenWithoutGh) {
     EXPECT_EQ(bundle.installedPrimaryToolLocations,
               QStringList{mac.fs()->homeDirectory() + "/.local/bin/claude"});
     EXPECT_TRUE(bundle.agentDocNeeded);
+    // A check asks of one shell what the probe will ask: each of its questions, no other.
+    const ShellRunner shell{runner, ToolLocationsSource::fixed({})};
+    auto declared = ClaudeSetupProber().loginShellQuestions(shell, mac.fs());
+    auto asked = runner->shellScripts();
+    declared.sort();
+    asked.sort();
+    EXPECT_EQ(declared, asked);
 
     // A product runs the probes of the stages it lists only: no Git stage, no git or gh.
     const auto quiet = std::make_shared<FakeProcessRunner>();
-    probeStages(ClaudeProbes{ShellRunner{quiet, ToolLocationsSource::fixed({})}, mac.fs()},
-                StageID::homebrew, {StageID::clt, StageID::codex});
+    const ClaudeProbes probes{ShellRunner{quiet, ToolLocationsSource::fixed({})}, mac.fs()};
+    probeStages(probes, StageID::homebrew, {StageID::clt, StageID::codex});
     auto scripts = quiet->shellScripts();
     scripts.sort();
     EXPECT_EQ(scripts,
               (QStringList{"/usr/bin/which -a brew", "brew --version 2>&1", "command -v codex"}));
+    declared = stageQuestions(probes, StageID::homebrew, {StageID::clt, StageID::codex});
+    declared.sort();
+    EXPECT_EQ(declared, scripts);
 }
 
 TEST(ClaudeVersion, RealOutputAndGarbage) {

@@ -9,6 +9,7 @@
 #include "platform/StopFlag.h"
 #include "platform/SystemProfiler.h"
 #include "platform/ToolLocations.h"
+#include "products/claude/ClaudeSetupProber.h"
 #include "services/AgentEnvDoc.h"
 #include "services/InstallFollowUps.h"
 #include "services/MCPConfigWriter.h"
@@ -321,7 +322,8 @@ TEST(ToolFoldersLiveTest, WritersAndProbesFollowTheFoldersTheLoginShellExports) 
     for (const char* locale : {"LANG", "LC_ALL", "LC_CTYPE"}) // none, as launchd gives
         qunsetenv(locale);
     home.put(u".zprofile"_s, "export PATH=" + QFile::encodeName(tools.dir()) +
-                                 ":$PATH\n# JAVA_HOME: SDKMAN's, from ~/.zshrc\n");
+                                 ":$PATH\n# JAVA_HOME: SDKMAN's, from ~/.zshrc\n"
+                                 "print -rn -- . >>$HOME/shells\n");
     // SDKMAN's lines, as its installer leaves them: Java is its in a new terminal.
     home.put(u".zshrc"_s, "export CODEX_HOME=\"$HOME/codex home\" CLAUDE_CONFIG_DIR=$HOME/claude\n"
                           "export SDKMAN_DIR=\"$HOME/.sdkman\"\n"
@@ -352,6 +354,15 @@ TEST(ToolFoldersLiveTest, WritersAndProbesFollowTheFoldersTheLoginShellExports) 
     EXPECT_TRUE(profile.aiTooling.aider);
     EXPECT_TRUE(profile.aiTooling.claudeCodeCLI && profile.aiTooling.codexCLI);
     EXPECT_EQ(profile.miseExecutable, tools.path(u"mise"_s));
+    // A check of the Mac asks all its questions of one login shell, as a terminal would.
+    const qsizetype shells = home.read(u"shells"_s).size();
+    const auto checked =
+        ClaudeSetupProber{}.check(SystemProfiler{ShellRunner{engine, source}, fs}, fs);
+    EXPECT_EQ(home.read(u"shells"_s).size() - shells, 1);
+    EXPECT_EQ(checked.profile.aiTooling, profile.aiTooling);
+    EXPECT_EQ(checked.probes.pathVisiblePrimaryTools, QStringList{tools.path(u"claude"_s)});
+    EXPECT_EQ(checked.probes.versionExitCode, 0);
+    EXPECT_TRUE(checked.probes.companionToolPresent);
 
     const MCPConfigWriter writer{fs, locations};
     EXPECT_TRUE(writer.addToCodex(u"exa"_s, u"https://mcp.exa.ai/mcp"_s).succeeded);

@@ -6,13 +6,23 @@
 
 namespace tovr {
 
+namespace {
+
+const QString kVersionCommand = QStringLiteral("brew --version 2>&1");
+
+} // namespace
+
+QStringList BrewProber::brewQuestions() {
+    return {ShellRunner::pathEntriesCommand(QStringLiteral("brew")), kVersionCommand};
+}
+
 QStringList BrewProber::brewPathEntries(const ShellRunner& shell) {
     return shell.pathEntries(QStringLiteral("brew"));
 }
 
 std::pair<std::optional<QString>, qint32> BrewProber::brewVersion(const ShellRunner& shell) {
     try {
-        const auto result = shell.runInLoginShell(QStringLiteral("brew --version 2>&1"));
+        const auto result = shell.runInLoginShell(kVersionCommand);
         const QString output = result.stdout_.trimmed();
         return {output.isEmpty() ? std::nullopt : std::optional(output), result.exitCode};
     } catch (const Error&) {
@@ -34,6 +44,11 @@ BrewProber::BrewProber(QList<StageID> stages)
 SetupProbeBundle BrewProber::probe(const ShellRunner& shell,
                                    const std::shared_ptr<FileSystemOperating>& fs) const {
     return probeStages(ClaudeProbes{shell, fs}, StageID::homebrew, stages_);
+}
+
+QStringList BrewProber::loginShellQuestions(const ShellRunner& shell,
+                                            const std::shared_ptr<FileSystemOperating>& fs) const {
+    return stageQuestions(ClaudeProbes{shell, fs}, StageID::homebrew, stages_);
 }
 
 } // namespace tovr

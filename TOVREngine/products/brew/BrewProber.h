@@ -13,12 +13,16 @@ public:
     explicit BrewProber(QList<StageID> stages = {});
     SetupProbeBundle probe(const ShellRunner& shell,
                            const std::shared_ptr<FileSystemOperating>& fs) const override;
+    QStringList loginShellQuestions(const ShellRunner& shell,
+                                    const std::shared_ptr<FileSystemOperating>& fs) const override;
 
     // The `brew` executables the login shell finds, in PATH order.
     static QStringList brewPathEntries(const ShellRunner& shell);
     // Trimmed output of `brew --version` (absent when empty) and its exit code (-1 when the
     // shell cannot start).
     static std::pair<std::optional<QString>, qint32> brewVersion(const ShellRunner& shell);
+    // What the two above ask the login shell.
+    static QStringList brewQuestions();
     // The standard places that hold a `brew`, Apple silicon's first.
     static QStringList brewBinaryCandidates(FileSystemOperating& fs);
 

@@ -27,6 +27,9 @@ bool succeeds(const ShellRunner& shell, const QString& command) {
     }
 }
 
+// Signed in to another host only (a company's server) is not signed in to GitHub.
+const QString kGhAuthCommand = QStringLiteral("gh auth status --hostname github.com");
+
 QString inHome(const FileSystemOperating& fs, const char* relative) {
     QString home = fs.homeDirectory();
     while (home.endsWith(u'/'))
@@ -87,11 +90,18 @@ QStringList ClaudeProbes::onePerFile(const QStringList& paths, const QStringList
     return result;
 }
 
+QString ClaudeProbes::claudeVersionCommand() const {
+    const auto local = aliasedLocalClaude(*fs, shell.toolLocations());
+    return (local ? shellQuote(*local) : u"claude"_s) + QStringLiteral(" --version 2>&1");
+}
+
+QStringList ClaudeProbes::claudeQuestions() const {
+    return {ShellRunner::pathEntriesCommand(QStringLiteral("claude")), claudeVersionCommand()};
+}
+
 std::pair<std::optional<QString>, qint32> ClaudeProbes::claudeVersion() const {
     try {
-        const auto local = aliasedLocalClaude(*fs, shell.toolLocations());
-        const auto result = shell.runInLoginShell((local ? shellQuote(*local) : u"claude"_s) +
-                                                  QStringLiteral(" --version 2>&1"));
+        const auto result = shell.runInLoginShell(claudeVersionCommand());
         const QString output = result.stdout_.trimmed();
         return {output.isEmpty() ? std::nullopt : std::optional(output), result.exitCode};
     } catch (const Error&) {
@@ -99,12 +109,24 @@ std::pair<std::optional<QString>, qint32> ClaudeProbes::claudeVersion() const {
     }
 }
 
-bool ClaudeProbes::toolPresent(const QString& name) const {
+std::optional<QString> ClaudeProbes::toolPresentCommand(const QString& name) const {
     for (const char* folder : {"/opt/homebrew/bin/", "/usr/local/bin/"})
         if (fs->fileExists(QLatin1String(folder) + name))
-            return true;
+            return std::nullopt;
+    return QStringLiteral("command -v ") + name;
+}
+
+QStringList ClaudeProbes::toolQuestions(const QString& name) const {
+    const auto command = toolPresentCommand(name);
+    return command ? QStringList{*command} : QStringList{};
+}
+
+bool ClaudeProbes::toolPresent(const QString& name) const {
+    const auto command = toolPresentCommand(name);
+    if (!command)
+        return true;
     try {
-        const auto result = shell.runInLoginShell(QStringLiteral("command -v ") + name);
+        const auto result = shell.runInLoginShell(*command);
         return result.exitCode == 0 && !result.stdout_.trimmed().isEmpty();
     } catch (const Error&) {
         return false;
@@ -136,8 +158,17 @@ bool ClaudeProbes::gitUsesGhCredentials() const {
 }
 
 bool ClaudeProbes::ghAuthed() const {
-    // Signed in to another host only (a company's server) is not signed in to GitHub.
-    return succeeds(shell, QStringLiteral("gh auth status --hostname github.com"));
+    return succeeds(shell, kGhAuthCommand);
+}
+
+QStringList ClaudeProbes::gitQuestions() const {
+    QStringList questions = toolQuestions(QStringLiteral("gh")) << kGhAuthCommand;
+    if (gitAvailable()) {
+        const GitSetup git{shell.process};
+        questions << GitSetup::identityCheckCommand() << git.credentialHelperCommand()
+                  << git.storedCredentialCommand();
+    }
+    return questions;
 }
 
 bool ClaudeProbes::gitHasGitHubCredential() const {

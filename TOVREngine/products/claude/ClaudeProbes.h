@@ -45,7 +45,16 @@ struct ClaudeProbes {
     // Git's helpers already hold a credential for GitHub; git is not run without it.
     bool gitHasGitHubCredential() const;
 
+    // What the checks above ask the login shell as the Mac is now: those of `claude`'s place
+    // and version, of whether `name` is there, and of gh and Git.
+    QStringList claudeQuestions() const;
+    QStringList toolQuestions(const QString& name) const;
+    QStringList gitQuestions() const;
+
 private:
+    QString claudeVersionCommand() const;
+    // Asked only where no standard place holds it.
+    std::optional<QString> toolPresentCommand(const QString& name) const;
     // Installed by Homebrew, or else found by the login shell.
     bool toolPresent(const QString& name) const;
     // Something that provides a real `git` is there.

@@ -11,4 +11,11 @@ SetupProbeBundle ClaudeSetupProber::probe(const ShellRunner& shell,
                        stageIDsOf(ClaudeSpineProvider::stageSlots()));
 }
 
+QStringList
+ClaudeSetupProber::loginShellQuestions(const ShellRunner& shell,
+                                       const std::shared_ptr<FileSystemOperating>& fs) const {
+    return stageQuestions(ClaudeProbes{shell, fs}, StageID::claudeCli,
+                          stageIDsOf(ClaudeSpineProvider::stageSlots()));
+}
+
 } // namespace tovr

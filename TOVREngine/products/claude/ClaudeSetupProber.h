@@ -9,6 +9,8 @@ class ClaudeSetupProber final : public SetupProber {
 public:
     SetupProbeBundle probe(const ShellRunner& shell,
                            const std::shared_ptr<FileSystemOperating>& fs) const override;
+    QStringList loginShellQuestions(const ShellRunner& shell,
+                                    const std::shared_ptr<FileSystemOperating>& fs) const override;
 };
 
 } // namespace tovr
