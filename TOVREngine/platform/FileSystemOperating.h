@@ -102,12 +102,17 @@ public:
     virtual void commitDraft(const QString& draft, const QString& path) = 0;
     // As commitDraft(), but what was there is kept: afterwards `draft` names the file `path`
     // held at that very moment (appends made to it later included), or nothing when there was
-    // none; a file that appears at `path` meanwhile is never replaced (EEXIST). On a failure
-    // the draft stays. False, and nothing changed, where the file system cannot do it in one
-    // step.
-    virtual bool exchangeDraft(const QString& draft, const QString& path) {
+    // none; a file that appears at `path` meanwhile is never replaced (EEXIST). Where the file
+    // system cannot swap two names, a plain rename does it, and `draft` then names a copy of
+    // the replaced file, read after the rename through a descriptor opened before it. With
+    // `takeMode`, the new file gets the mode the replaced one had at that moment. A file under
+    // more than one name (a hard link) is never replaced, which would part it from the others:
+    // EMLINK. On a failure the draft stays. False, and nothing changed, where the file system
+    // can do neither.
+    virtual bool exchangeDraft(const QString& draft, const QString& path, bool takeMode) {
         (void)draft;
         (void)path;
+        (void)takeMode;
         return false;
     }
     // Adds `data` at the end of the existing regular file `path` leads to, in one write, as a

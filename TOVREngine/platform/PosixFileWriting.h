@@ -35,6 +35,10 @@ QString stageAtomically(const QByteArray& data, const QString& path, std::option
                         const LiveFileSystem::CreationObserver& observe);
 // Renames a draft file over the file `path` leads to; the draft file is gone either way.
 void commitAtomically(const QString& draft, const QString& path);
+// LiveFileSystem::exchangeDraft(), whose names change through `change`.
+bool exchangeAtomically(const QString& draft, const QString& path, bool takeMode,
+                        const LiveFileSystem::NameChangeCall& change,
+                        const LiveFileSystem::CreationObserver& observe);
 // Opens `path` for writing (with `flags` besides), without waiting on a FIFO, and keeps it open
 // only when it is a regular file. Returns the descriptor.
 int openRegularFile(const QString& path, int flags);

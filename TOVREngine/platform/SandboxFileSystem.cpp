@@ -261,9 +261,10 @@ void SandboxFileSystem::appendData(const QByteArray& data, const QString& path) 
     mapped([&] { live_.appendData(data, writableHostPath(path)); });
 }
 
-bool SandboxFileSystem::exchangeDraft(const QString& draft, const QString& path) {
-    return mapped(
-        [&] { return live_.exchangeDraft(writableHostPath(draft), writableHostPath(path)); });
+bool SandboxFileSystem::exchangeDraft(const QString& draft, const QString& path, bool takeMode) {
+    return mapped([&] {
+        return live_.exchangeDraft(writableHostPath(draft), writableHostPath(path), takeMode);
+    });
 }
 
 QString SandboxFileSystem::readText(const QString& path) const {
