@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -138,10 +139,16 @@ using NameChange = LiveFileSystem::NameChange;
 // held open across the rename, so that what it held then, appends other programs made through
 // descriptors they opened earlier included, is copied to the draft's name after it, at the
 // mode it had. Only a file put in its place between the last look, right before the rename,
-// and the rename itself is replaced unseen.
-void replaceKeepingACopy(const QString& draft, const QByteArray& to, const QString& path, int ours,
+// and the rename itself is replaced unseen; copies of this app writing the same folder take
+// turns (where it can be locked), so that is never one of theirs.
+void replaceKeepingACopy(const QString& draft, const QString& target, const QString& path, int ours,
                          bool takeMode, const LiveFileSystem::NameChangeCall& change,
                          const LiveFileSystem::CreationObserver& observe) {
+    const QByteArray to = native(target);
+    OpenFile folder;
+    folder.fd = ::open(native(parentOf(target)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (folder.fd >= 0 && ::flock(folder.fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
     OpenFile held;
     struct stat was {};
     for (int look = 0;; ++look) {
@@ -319,7 +326,7 @@ bool exchangeAtomically(const QString& draft, const QString& path, bool takeMode
     if (!refusedByFileSystem(errno))
         fail(errno, QStringLiteral("Cannot replace"), path);
     if (exists)
-        replaceKeepingACopy(draft, to, path, ours.fd, takeMode, change, observe);
+        replaceKeepingACopy(draft, target, path, ours.fd, takeMode, change, observe);
     else
         createWithoutReplacing(from, to, path, change);
     return true;

@@ -472,47 +472,60 @@ TEST(WritersKilledBeforeTheRename, LeaveNoDraftOnceRunAgain) {
     }
 }
 
-// Two writers of this application at once, and one of another copy of it, which no lock of
-// this one holds back: every line one says it added is there.
+// Two writers of this application at once, and one of another copy of it, which no lock inside
+// this one holds back: every line one says it added is there, on a disk that cannot swap two
+// files too.
 TEST_F(ZprofileFixesTest, TwoWritersAtOnceLoseNoLineTheyReported) {
-    fs_->createFile(kZprofile, "export A=1\n");
-    std::atomic<int> reported{0};
-    QStringList added[3];
-    auto appendAll = [&](int one) {
-        for (int i = 0; i < 15; ++i) {
-            const QString line = u"export W%1_%2=1"_s.arg(one).arg(i);
-            try {
-                writer().append(line, line, line, true);
-                added[one] << line;
-                ++reported;
-            } catch (const Error&) {
+    for (const bool canSwap : {true, false}) {
+        fs_->changeNamesWith([canSwap](LiveFileSystem::NameChange how, const QByteArray& from,
+                                       const QByteArray& to) {
+            using NameChange = LiveFileSystem::NameChange;
+            if (!canSwap && (how == NameChange::exchange || how == NameChange::createOnly)) {
+                errno = EINVAL;
+                return -1;
             }
+            return LiveFileSystem::changeNameNatively(how, from, to);
+        });
+        fs_->createFile(kZprofile, "export A=1\n");
+        std::atomic<int> reported{0};
+        QStringList added[3];
+        auto appendAll = [&](int one) {
+            for (int i = 0; i < 15; ++i) {
+                const QString line = u"export W%1_%2=1"_s.arg(one).arg(i);
+                try {
+                    writer().append(line, line, line, true);
+                    added[one] << line;
+                    ++reported;
+                } catch (const Error&) {
+                }
+            }
+        };
+        int said[2];
+        ASSERT_EQ(::pipe(said), 0);
+        const pid_t other = ::fork();
+        if (other == 0) {
+            appendAll(2);
+            const QByteArray lines = added[2].join(u'\n').toUtf8();
+            ::_exit(::write(said[1], lines.constData(), size_t(lines.size())) == lines.size() ? 0
+                                                                                              : 1);
         }
-    };
-    int said[2];
-    ASSERT_EQ(::pipe(said), 0);
-    const pid_t other = ::fork();
-    if (other == 0) {
-        appendAll(2);
-        const QByteArray lines = added[2].join(u'\n').toUtf8();
-        ::_exit(::write(said[1], lines.constData(), size_t(lines.size())) == lines.size() ? 0 : 1);
+        ::close(said[1]);
+        {
+            const JoiningThread first([&] { appendAll(0); });
+            const JoiningThread second([&] { appendAll(1); });
+        }
+        QByteArray lines;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;)
+            lines.append(buffer, n);
+        ::close(said[0]);
+        // Its exit says nothing more: a sanitizer may report the threads it was forked without.
+        ASSERT_EQ(::waitpid(other, nullptr, 0), other);
+        added[2] = QString::fromUtf8(lines).split(u'\n', Qt::SkipEmptyParts);
+        const QString after = QString::fromUtf8(zprofile());
+        EXPECT_GT(reported.load() + added[2].size(), 15);
+        for (const QStringList& lines : added)
+            for (const QString& line : lines)
+                EXPECT_TRUE(after.contains(line)) << line.toStdString() << canSwap;
     }
-    ::close(said[1]);
-    {
-        const JoiningThread first([&] { appendAll(0); });
-        const JoiningThread second([&] { appendAll(1); });
-    }
-    QByteArray lines;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;)
-        lines.append(buffer, n);
-    ::close(said[0]);
-    // Its exit says nothing more: a sanitizer may report the threads it was forked without.
-    ASSERT_EQ(::waitpid(other, nullptr, 0), other);
-    added[2] = QString::fromUtf8(lines).split(u'\n', Qt::SkipEmptyParts);
-    const QString after = QString::fromUtf8(zprofile());
-    EXPECT_GT(reported.load() + added[2].size(), 15);
-    for (const QStringList& lines : added)
-        for (const QString& line : lines)
-            EXPECT_TRUE(after.contains(line)) << line.toStdString();
 }
