@@ -208,9 +208,9 @@ namespace {
 // its new copy, the first `times` times: between our read and our rename, right after the
 // draft is written or in the last moment, after the writer's last look; or at every rename,
 // the writer's own undoing included, so that one line lands in the file it takes back. Or it
-// puts a copy of its own in place in the last moment, or appends in the very moment around
-// the system call that renames ours into place: just before, or just after through a
-// descriptor it opened before. Where `canSwap` is false, the disk refuses to swap two files.
+// puts its own copy in place in the last moment, or appends just before the system call that
+// renames ours into place, or just after it, through a descriptor it opened before. Where
+// `canSwap` is false, the disk refuses to swap two files.
 class AnotherWriter final : public ForwardingFileSystem {
 public:
     enum class When { drafted, lastMoment, everyRename, renamedOver, beforeRename, afterRename };
@@ -221,10 +221,8 @@ public:
         sandbox_->changeNamesWith([this, canSwap](LiveFileSystem::NameChange how,
                                                   const QByteArray& from, const QByteArray& to) {
             using NameChange = LiveFileSystem::NameChange;
-            if (!canSwap && (how == NameChange::exchange || how == NameChange::createOnly)) {
-                errno = EINVAL;
-                return -1;
-            }
+            if (!canSwap && (how == NameChange::exchange || how == NameChange::createOnly))
+                return errno = EINVAL, -1;
             const bool acts = to == host_ && armed_ && when_ >= When::beforeRename && turn();
             armed_ = armed_ && to != host_;
             int held = -1;
@@ -480,10 +478,8 @@ TEST_F(ZprofileFixesTest, TwoWritersAtOnceLoseNoLineTheyReported) {
         fs_->changeNamesWith([canSwap](LiveFileSystem::NameChange how, const QByteArray& from,
                                        const QByteArray& to) {
             using NameChange = LiveFileSystem::NameChange;
-            if (!canSwap && (how == NameChange::exchange || how == NameChange::createOnly)) {
-                errno = EINVAL;
-                return -1;
-            }
+            if (!canSwap && (how == NameChange::exchange || how == NameChange::createOnly))
+                return errno = EINVAL, -1;
             return LiveFileSystem::changeNameNatively(how, from, to);
         });
         fs_->createFile(kZprofile, "export A=1\n");
