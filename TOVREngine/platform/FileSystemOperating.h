@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include <limits>
+#include <memory>
 #include <optional>
 
 namespace tovr {
@@ -114,6 +115,13 @@ public:
         (void)path;
         (void)takeMode;
         return false;
+    }
+    // Held by a writer from its last look at the file `path` leads to until it is done with it:
+    // other copies of this app writing files in that folder wait meanwhile, so that none builds
+    // on a file another may still take back. Nothing where the file system cannot tell them.
+    virtual std::shared_ptr<void> takeTurn(const QString& path) {
+        (void)path;
+        return {};
     }
     // Adds `data` at the end of the existing regular file `path` leads to, in one write, as a
     // shell's `>>` does: what other programs append at the same time stays. Throws SystemError.

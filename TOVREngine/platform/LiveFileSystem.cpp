@@ -312,6 +312,10 @@ void LiveFileSystem::commitDraft(const QString& draft, const QString& path) {
     commitAtomically(draft, path);
 }
 
+std::shared_ptr<void> LiveFileSystem::takeTurn(const QString& path) {
+    return std::make_shared<FolderTurn>(path);
+}
+
 void LiveFileSystem::appendData(const QByteArray& data, const QString& path) {
     fillAndClose(openRegularFile(path, O_APPEND), data, path, false);
 }

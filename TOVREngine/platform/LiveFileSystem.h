@@ -55,6 +55,7 @@ public:
                        std::optional<int> mode) override;
     void commitDraft(const QString& draft, const QString& path) override;
     bool exchangeDraft(const QString& draft, const QString& path, bool takeMode) override;
+    std::shared_ptr<void> takeTurn(const QString& path) override;
     void appendData(const QByteArray& data, const QString& path) override;
     QString readText(const QString& path) const override;
     QString cachesDirectory() override;

@@ -139,16 +139,11 @@ using NameChange = LiveFileSystem::NameChange;
 // held open across the rename, so that what it held then, appends other programs made through
 // descriptors they opened earlier included, is copied to the draft's name after it, at the
 // mode it had. Only a file put in its place between the last look, right before the rename,
-// and the rename itself is replaced unseen; copies of this app writing the same folder take
-// turns (where it can be locked), so that is never one of theirs.
+// and the rename itself is replaced unseen, and never one of this app's (FolderTurn).
 void replaceKeepingACopy(const QString& draft, const QString& target, const QString& path, int ours,
                          bool takeMode, const LiveFileSystem::NameChangeCall& change,
                          const LiveFileSystem::CreationObserver& observe) {
     const QByteArray to = native(target);
-    OpenFile folder;
-    folder.fd = ::open(native(parentOf(target)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    while (folder.fd >= 0 && ::flock(folder.fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
     OpenFile held;
     struct stat was {};
     for (int look = 0;; ++look) {
@@ -330,6 +325,23 @@ bool exchangeAtomically(const QString& draft, const QString& path, bool takeMode
     else
         createWithoutReplacing(from, to, path, change);
     return true;
+}
+
+FolderTurn::FolderTurn(const QString& path) {
+    QString folder;
+    try {
+        folder = parentOf(LiveFileSystem::resolveLinkChain(path));
+    } catch (const Error&) {
+        return; // a link loop, which the write itself reports
+    }
+    fd_ = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+FolderTurn::~FolderTurn() {
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 } // namespace tovr

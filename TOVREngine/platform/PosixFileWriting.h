@@ -39,6 +39,20 @@ void commitAtomically(const QString& draft, const QString& path);
 bool exchangeAtomically(const QString& draft, const QString& path, bool takeMode,
                         const LiveFileSystem::NameChangeCall& change,
                         const LiveFileSystem::CreationObserver& observe);
+// Held by a writer of this app from its last look at the file `path` leads to until it is
+// done with it: other copies of the app writing that folder wait, so that none renames over,
+// or builds on, a file another has just put in place and may take back. Where the folder
+// cannot be locked, they do not wait. Released when it goes.
+class FolderTurn {
+public:
+    explicit FolderTurn(const QString& path);
+    FolderTurn(const FolderTurn&) = delete;
+    FolderTurn& operator=(const FolderTurn&) = delete;
+    ~FolderTurn();
+
+private:
+    int fd_ = -1;
+};
 // Opens `path` for writing (with `flags` besides), without waiting on a FIFO, and keeps it open
 // only when it is a regular file. Returns the descriptor.
 int openRegularFile(const QString& path, int flags);

@@ -46,8 +46,8 @@ bool stillHolds(const FileSystemOperating& fs, const QString& path,
 }
 
 // Held from the last look at a file to its rename: two writers of this process never both
-// see the file unchanged and then both replace it. Other programs are caught by the look, and
-// by what the rename replaced.
+// see the file unchanged and then both replace it (other copies of the app wait on takeTurn()).
+// Other programs are caught by the look, and by what the rename replaced.
 std::mutex renames;
 
 bool startsWithData(const FileSystemOperating& fs, const QString& path, const QByteArray& data) {
@@ -205,6 +205,7 @@ void writeWithBackup(FileSystemOperating& fs, const QString& path, const QByteAr
         throw;
     }
     std::lock_guard guard(renames);
+    const auto turn = fs.takeTurn(path);
     if (!stillHolds(fs, path, original)) {
         removeQuietly(fs, draft);
         removeQuietly(fs, draftBackup);
@@ -223,6 +224,7 @@ void replaceIfUnchanged(FileSystemOperating& fs, const QString& path, const QByt
                         std::optional<int> mode, const std::optional<QByteArray>& expected) {
     const QString draft = fs.writeDraft(data, path, mode);
     std::lock_guard guard(renames);
+    const auto turn = fs.takeTurn(path);
     if (!stillHolds(fs, path, expected)) {
         removeQuietly(fs, draft);
         throw ChangedMeanwhile(fs, path);

@@ -66,6 +66,7 @@ public:
                        std::optional<int> mode) override;
     void commitDraft(const QString& draft, const QString& path) override;
     bool exchangeDraft(const QString& draft, const QString& path, bool takeMode) override;
+    std::shared_ptr<void> takeTurn(const QString& path) override;
     void appendData(const QByteArray& data, const QString& path) override;
     QString readText(const QString& path) const override;
     // ~/Library/Caches and ~/Library/Application Support, as on a Mac; /tmp for temporaries.
