@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include <limits>
+#include <memory>
 #include <optional>
 
 namespace tovr {
@@ -102,13 +103,25 @@ public:
     virtual void commitDraft(const QString& draft, const QString& path) = 0;
     // As commitDraft(), but what was there is kept: afterwards `draft` names the file `path`
     // held at that very moment (appends made to it later included), or nothing when there was
-    // none; a file that appears at `path` meanwhile is never replaced (EEXIST). On a failure
-    // the draft stays. False, and nothing changed, where the file system cannot do it in one
-    // step.
-    virtual bool exchangeDraft(const QString& draft, const QString& path) {
+    // none; a file that appears at `path` meanwhile is never replaced (EEXIST). Where the file
+    // system cannot swap two names, a plain rename does it, and `draft` then names a copy of
+    // the replaced file, read after the rename through a descriptor opened before it. With
+    // `takeMode`, the new file gets the mode the replaced one had at that moment. A file under
+    // more than one name (a hard link) is never replaced, which would part it from the others:
+    // EMLINK. On a failure the draft stays. False, and nothing changed, where the file system
+    // can do neither.
+    virtual bool exchangeDraft(const QString& draft, const QString& path, bool takeMode) {
         (void)draft;
         (void)path;
+        (void)takeMode;
         return false;
+    }
+    // Held by a writer from its last look at the file `path` leads to until it is done with it:
+    // other copies of this app writing files in that folder wait meanwhile, so that none builds
+    // on a file another may still take back. Nothing where the file system cannot tell them.
+    virtual std::shared_ptr<void> takeTurn(const QString& path) {
+        (void)path;
+        return {};
     }
     // Adds `data` at the end of the existing regular file `path` leads to, in one write, as a
     // shell's `>>` does: what other programs append at the same time stays. Throws SystemError.

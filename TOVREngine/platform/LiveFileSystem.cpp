@@ -312,28 +312,39 @@ void LiveFileSystem::commitDraft(const QString& draft, const QString& path) {
     commitAtomically(draft, path);
 }
 
+std::shared_ptr<void> LiveFileSystem::takeTurn(const QString& path) {
+    return std::make_shared<FolderTurn>(path);
+}
+
 void LiveFileSystem::appendData(const QByteArray& data, const QString& path) {
     fillAndClose(openRegularFile(path, O_APPEND), data, path, false);
 }
 
-bool LiveFileSystem::exchangeDraft(const QString& draft, const QString& path) {
-    const QString target = resolveLinkChain(path);
-    struct stat st {};
-    const bool exists = ::lstat(native(target).constData(), &st) == 0;
+bool LiveFileSystem::exchangeDraft(const QString& draft, const QString& path, bool takeMode) {
+    return exchangeAtomically(draft, path, takeMode,
+                              changeName_ ? changeName_ : NameChangeCall(&changeNameNatively),
+                              observer_);
+}
+
+int LiveFileSystem::changeNameNatively(NameChange how, const QByteArray& from,
+                                       const QByteArray& to) {
+    switch (how) {
+    case NameChange::exchange:
+    case NameChange::createOnly:
 #ifdef __APPLE__
-    const int done = ::renamex_np(native(draft).constData(), native(target).constData(),
-                                  exists ? RENAME_SWAP : RENAME_EXCL);
+        return ::renamex_np(from.constData(), to.constData(),
+                            how == NameChange::exchange ? RENAME_SWAP : RENAME_EXCL);
 #else
-    const int done =
-        ::renameat2(AT_FDCWD, native(draft).constData(), AT_FDCWD, native(target).constData(),
-                    exists ? RENAME_EXCHANGE : RENAME_NOREPLACE);
+        return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(),
+                           how == NameChange::exchange ? RENAME_EXCHANGE : RENAME_NOREPLACE);
 #endif
-    if (done == 0)
-        return true;
-    // A file system that cannot swap says so before it changes anything.
-    if (errno == EINVAL || errno == ENOTSUP || errno == ENOSYS)
-        return false;
-    fail(errno, QStringLiteral("Cannot replace"), path);
+    case NameChange::link:
+        return ::link(from.constData(), to.constData());
+    case NameChange::replace:
+        return ::rename(from.constData(), to.constData());
+    }
+    errno = EINVAL;
+    return -1;
 }
 
 QString LiveFileSystem::readText(const QString& path) const {

@@ -22,6 +22,19 @@ public:
     // Set before the file system is shared with other threads.
     void observeCreations(CreationObserver observer) { observer_ = std::move(observer); }
 
+    // The calls by which a draft takes a file's place: a swap of two names, a rename that
+    // never replaces, a second name (a hard link), a plain rename. Each returns 0, or -1 and
+    // errno, as the system call does.
+    enum class NameChange { exchange, createOnly, link, replace };
+    using NameChangeCall =
+        std::function<int(NameChange how, const QByteArray& from, const QByteArray& to)>;
+    // The system's own.
+    static int changeNameNatively(NameChange how, const QByteArray& from, const QByteArray& to);
+    // Makes every name change of exchangeDraft() through `call` (none: the system's own): a
+    // test plays a disk that refuses a swap, or another program acting in the very moment
+    // before or after one. Set before the file system is shared with other threads.
+    void changeNamesWith(NameChangeCall call) { changeName_ = std::move(call); }
+
     bool fileExists(const QString& path) const override;
     bool fileExists(const QString& path, bool* isDirectory) const override;
     bool isExecutableFile(const QString& path) const override;
@@ -41,7 +54,8 @@ public:
     QString writeDraft(const QByteArray& data, const QString& path,
                        std::optional<int> mode) override;
     void commitDraft(const QString& draft, const QString& path) override;
-    bool exchangeDraft(const QString& draft, const QString& path) override;
+    bool exchangeDraft(const QString& draft, const QString& path, bool takeMode) override;
+    std::shared_ptr<void> takeTurn(const QString& path) override;
     void appendData(const QByteArray& data, const QString& path) override;
     QString readText(const QString& path) const override;
     QString cachesDirectory() override;
@@ -59,6 +73,7 @@ public:
 
 private:
     CreationObserver observer_;
+    NameChangeCall changeName_;
 };
 
 } // namespace tovr

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,6 +59,137 @@ int createExclusive(const QString& file, std::optional<mode_t> mode,
     return fd;
 }
 
+// What a new file must not take the place of: a folder, another kind of file, or a file its
+// owner took away their own right to write (a rename would replace it all the same).
+void checkReplaceable(const struct stat& st, const QString& path) {
+    if (S_ISDIR(st.st_mode))
+        fail(EISDIR, QStringLiteral("Cannot write"), path);
+    if (!S_ISREG(st.st_mode))
+        throw FileSystemOperating::notARegularFile(path, RegularFileReader::kindOf(st.st_mode));
+    if (!(st.st_mode & S_IWUSR))
+        throw SystemError(EACCES, path + QStringLiteral(" is read-only, so it was left as it is. "
+                                                        "To let this app change it, make it "
+                                                        "writable (chmod u+w), then try again."));
+}
+
+// As checkReplaceable(), and the file has no other name: those would keep the old text.
+void checkSwappable(const struct stat& st, const QString& path) {
+    checkReplaceable(st, path);
+    if (st.st_nlink > 1)
+        fail(EMLINK, QStringLiteral("Cannot replace a file with other names (hard links):"), path);
+}
+
+struct OpenFile {
+    int fd = -1;
+    OpenFile() = default;
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// A file system that cannot make this change in one step says so before it changes anything.
+bool refusedByFileSystem(int error) {
+    return error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS ||
+           error == EXDEV || error == EPERM;
+}
+
+// Brings the open draft to the mode `st` tells, unless it has it.
+void takeModeOf(int draft, const struct stat& st, const QString& path) {
+    struct stat mine {};
+    const mode_t mode = st.st_mode & 07777;
+    if (::fstat(draft, &mine) != 0 ||
+        ((mine.st_mode & 07777) != mode && ::fchmod(draft, mode) != 0))
+        fail(errno, QStringLiteral("Cannot set the permissions of"), path);
+}
+
+// Copies the open file `fd`, from its start, to a new file `copy` born at `mode`.
+void copyOpenFile(int fd, const QString& copy, mode_t mode,
+                  const LiveFileSystem::CreationObserver& observe, const QString& path) {
+    const int out = createExclusive(copy, mode, observe);
+    if (out < 0)
+        fail(errno, QStringLiteral("Cannot replace"), path);
+    try {
+        QByteArray buffer(64 * 1024, Qt::Uninitialized);
+        for (off_t at = 0;;) {
+            const ssize_t n = ::pread(fd, buffer.data(), static_cast<size_t>(buffer.size()), at);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                fail(errno, QStringLiteral("Cannot replace"), path);
+            if (n == 0)
+                break;
+            writeAll(out, QByteArray::fromRawData(buffer.constData(), n), path);
+            at += n;
+        }
+    } catch (...) {
+        ::close(out);
+        ::unlink(native(copy).constData());
+        throw;
+    }
+    if (::close(out) != 0)
+        fail(errno, QStringLiteral("Cannot replace"), path);
+}
+
+using NameChange = LiveFileSystem::NameChange;
+
+// The swap made with a plain rename, where the file system has none. The file `to` names is
+// held open across the rename, so that what it held then, appends other programs made through
+// descriptors they opened earlier included, is copied to the draft's name after it, at the
+// mode it had. Only a file put in its place between the last look, right before the rename,
+// and the rename itself is replaced unseen, and never one of this app's (FolderTurn).
+void replaceKeepingACopy(const QString& draft, const QString& target, const QString& path, int ours,
+                         bool takeMode, const LiveFileSystem::NameChangeCall& change,
+                         const LiveFileSystem::CreationObserver& observe) {
+    const QByteArray to = native(target);
+    OpenFile held;
+    struct stat was {};
+    for (int look = 0;; ++look) {
+        held.fd = ::open(to.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (held.fd < 0 || ::fstat(held.fd, &was) != 0)
+            fail(errno, QStringLiteral("Cannot replace"), path);
+        checkSwappable(was, path);
+        if (takeMode)
+            takeModeOf(ours, was, path);
+        struct stat named {};
+        if (::lstat(to.constData(), &named) == 0 && named.st_dev == was.st_dev &&
+            named.st_ino == was.st_ino)
+            break;
+        ::close(held.fd);
+        held.fd = -1;
+        if (look == 2)
+            fail(ESTALE, QStringLiteral("Cannot replace"), path);
+    }
+    if (change(NameChange::replace, native(draft), to) != 0)
+        fail(errno, QStringLiteral("Cannot replace"), path);
+    if (::fstat(held.fd, &was) != 0)
+        fail(errno, QStringLiteral("Cannot replace"), path);
+    if (takeMode)
+        takeModeOf(ours, was, path);
+    copyOpenFile(held.fd, draft, was.st_mode & 07777, observe, path);
+}
+
+// A rename that never replaces, where the file system has none: a second name for the draft,
+// which fails where something is there, then the draft's own name goes. Where there are no
+// hard links either, a look and a plain rename.
+void createWithoutReplacing(const QByteArray& from, const QByteArray& to, const QString& path,
+                            const LiveFileSystem::NameChangeCall& change) {
+    if (change(NameChange::link, from, to) == 0) {
+        if (::unlink(from.constData()) != 0)
+            fail(errno, QStringLiteral("Cannot replace"), path);
+        return;
+    }
+    if (errno == EEXIST || !refusedByFileSystem(errno))
+        fail(errno, QStringLiteral("Cannot replace"), path);
+    struct stat st {};
+    if (::lstat(to.constData(), &st) == 0)
+        fail(EEXIST, QStringLiteral("Cannot replace"), path);
+    if (change(NameChange::replace, from, to) != 0)
+        fail(errno, QStringLiteral("Cannot replace"), path);
+}
+
 } // namespace
 
 QByteArray native(const QString& path) {
@@ -96,16 +228,8 @@ QString stageAtomically(const QByteArray& data, const QString& path, std::option
     const QString target = LiveFileSystem::resolveLinkChain(path);
     struct stat existing {};
     const bool exists = ::stat(native(target).constData(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode))
-        fail(EISDIR, QStringLiteral("Cannot write"), path);
-    if (exists && !S_ISREG(existing.st_mode))
-        throw FileSystemOperating::notARegularFile(path,
-                                                   RegularFileReader::kindOf(existing.st_mode));
-    // Its owner took away their own right to write it: a rename would replace it all the same.
-    if (exists && !(existing.st_mode & S_IWUSR))
-        throw SystemError(EACCES, path + QStringLiteral(" is read-only, so it was left as it is. "
-                                                        "To let this app change it, make it "
-                                                        "writable (chmod u+w), then try again."));
+    if (exists)
+        checkReplaceable(existing, path);
     std::optional<mode_t> mode;
     if (wanted)
         mode = static_cast<mode_t>(*wanted) & 07777;
@@ -168,6 +292,56 @@ void writePlain(const QByteArray& data, const QString& path) {
         fail(error, QStringLiteral("Cannot write"), path);
     }
     fillAndClose(fd, data, path, false);
+}
+
+bool exchangeAtomically(const QString& draft, const QString& path, bool takeMode,
+                        const LiveFileSystem::NameChangeCall& change,
+                        const LiveFileSystem::CreationObserver& observe) {
+    const QString target = LiveFileSystem::resolveLinkChain(path);
+    const QByteArray from = native(draft);
+    const QByteArray to = native(target);
+    // Held open, so that its mode follows the replaced file's whatever name it has by then.
+    OpenFile ours;
+    ours.fd = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (ours.fd < 0)
+        fail(errno, QStringLiteral("Cannot replace"), path);
+    struct stat was {};
+    const bool exists = ::lstat(to.constData(), &was) == 0;
+    if (exists) {
+        checkSwappable(was, path);
+        if (takeMode)
+            takeModeOf(ours.fd, was, path);
+    }
+    if (change(exists ? NameChange::exchange : NameChange::createOnly, from, to) == 0) {
+        // What it replaced is at the draft's name now, with the mode it had in that moment.
+        if (exists && takeMode && ::lstat(from.constData(), &was) == 0)
+            takeModeOf(ours.fd, was, path);
+        return true;
+    }
+    if (!refusedByFileSystem(errno))
+        fail(errno, QStringLiteral("Cannot replace"), path);
+    if (exists)
+        replaceKeepingACopy(draft, target, path, ours.fd, takeMode, change, observe);
+    else
+        createWithoutReplacing(from, to, path, change);
+    return true;
+}
+
+FolderTurn::FolderTurn(const QString& path) {
+    QString folder;
+    try {
+        folder = parentOf(LiveFileSystem::resolveLinkChain(path));
+    } catch (const Error&) {
+        return; // a link loop, which the write itself reports
+    }
+    fd_ = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+FolderTurn::~FolderTurn() {
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 } // namespace tovr

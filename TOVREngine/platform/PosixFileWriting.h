@@ -35,6 +35,24 @@ QString stageAtomically(const QByteArray& data, const QString& path, std::option
                         const LiveFileSystem::CreationObserver& observe);
 // Renames a draft file over the file `path` leads to; the draft file is gone either way.
 void commitAtomically(const QString& draft, const QString& path);
+// LiveFileSystem::exchangeDraft(), whose names change through `change`.
+bool exchangeAtomically(const QString& draft, const QString& path, bool takeMode,
+                        const LiveFileSystem::NameChangeCall& change,
+                        const LiveFileSystem::CreationObserver& observe);
+// Held by a writer of this app from its last look at the file `path` leads to until it is
+// done with it: other copies of the app writing that folder wait, so that none renames over,
+// or builds on, a file another has just put in place and may take back. Where the folder
+// cannot be locked, they do not wait. Released when it goes.
+class FolderTurn {
+public:
+    explicit FolderTurn(const QString& path);
+    FolderTurn(const FolderTurn&) = delete;
+    FolderTurn& operator=(const FolderTurn&) = delete;
+    ~FolderTurn();
+
+private:
+    int fd_ = -1;
+};
 // Opens `path` for writing (with `flags` besides), without waiting on a FIFO, and keeps it open
 // only when it is a regular file. Returns the descriptor.
 int openRegularFile(const QString& path, int flags);

@@ -46,8 +46,8 @@ bool stillHolds(const FileSystemOperating& fs, const QString& path,
 }
 
 // Held from the last look at a file to its rename: two writers of this process never both
-// see the file unchanged and then both replace it. Other programs are caught by the look, and
-// by what the rename replaced.
+// see the file unchanged and then both replace it (other copies of the app wait on takeTurn()).
+// Other programs are caught by the look, and by what the rename replaced.
 std::mutex renames;
 
 bool startsWithData(const FileSystemOperating& fs, const QString& path, const QByteArray& data) {
@@ -81,7 +81,7 @@ bool mayReplace(const FileSystemOperating& fs, const QString& backupPath,
 void putBack(FileSystemOperating& fs, const QString& draft, const QString& path,
              const QByteArray& data) {
     try {
-        if (!fs.exchangeDraft(draft, path))
+        if (!fs.exchangeDraft(draft, path, false))
             return;
     } catch (const Error&) {
         removeQuietly(fs, draft);
@@ -103,21 +103,45 @@ void putBack(FileSystemOperating& fs, const QString& draft, const QString& path,
     }
 }
 
+// A file with other names (hard links) is changed where it is, so that every name sees the
+// change: an append, in one write, as a shell's `>>` makes it. Any other change is refused.
+void appendInPlace(FileSystemOperating& fs, const QString& path, const QByteArray& data,
+                   const std::optional<QByteArray>& expected) {
+    if (!expected || !data.startsWith(*expected))
+        throw SystemError(EMLINK, shownFromHome(fs, path) +
+                                      QStringLiteral(" has more than one name (a hard link), so "
+                                                     "it was left as it is: a new copy would "
+                                                     "part it from its other names."));
+    const QByteArray added = data.mid(expected->size());
+    fs.appendData(added, path);
+    QByteArray now;
+    try {
+        now = fs.readData(path);
+    } catch (const Error&) {
+    }
+    if (!now.startsWith(*expected) || now.indexOf(added, expected->size()) < 0)
+        throw ChangedMeanwhile(fs, path);
+}
+
 // Puts `draft` (holding `data`) in place of `path`, which held `expected` at the last look (was
 // missing, when that is absent), and then looks at what it replaced: another program may have
-// appended to the file between that look and this step. Where it did, its file goes back and
-// ChangedMeanwhile sends the writer to start again from it, so no line it wrote is lost.
+// changed the file between that look and this step. Where it did, its file goes back and
+// ChangedMeanwhile sends the writer to start again from it, so no line it wrote is lost. With
+// `takeMode`, the new file keeps the mode the old one has at that moment.
 void commitOver(FileSystemOperating& fs, const QString& draft, const QString& path,
-                const QByteArray& data, const std::optional<QByteArray>& expected) {
+                const QByteArray& data, const std::optional<QByteArray>& expected, bool takeMode) {
     bool exchanged = false;
     try {
-        exchanged = fs.exchangeDraft(draft, path);
+        exchanged = fs.exchangeDraft(draft, path, takeMode);
     } catch (const SystemError& error) {
         removeQuietly(fs, draft);
-        // It appeared, or went, since the last look.
-        if (error.code() == EEXIST || error.code() == ENOENT)
+        // It appeared, went, or was replaced, since the last look.
+        if (error.code() == EEXIST || error.code() == ENOENT || error.code() == ESTALE)
             throw ChangedMeanwhile(fs, path);
-        throw;
+        if (error.code() != EMLINK)
+            throw;
+        appendInPlace(fs, path, data, expected);
+        return;
     }
     if (!exchanged) {
         // What the rename replaces is gone with it; only a change made over ours can be seen.
@@ -181,6 +205,7 @@ void writeWithBackup(FileSystemOperating& fs, const QString& path, const QByteAr
         throw;
     }
     std::lock_guard guard(renames);
+    const auto turn = fs.takeTurn(path);
     if (!stillHolds(fs, path, original)) {
         removeQuietly(fs, draft);
         removeQuietly(fs, draftBackup);
@@ -192,18 +217,19 @@ void writeWithBackup(FileSystemOperating& fs, const QString& path, const QByteAr
         removeQuietly(fs, draft);
         throw BackupError(error);
     }
-    commitOver(fs, draft, path, data, original);
+    commitOver(fs, draft, path, data, original, !mode);
 }
 
 void replaceIfUnchanged(FileSystemOperating& fs, const QString& path, const QByteArray& data,
                         std::optional<int> mode, const std::optional<QByteArray>& expected) {
     const QString draft = fs.writeDraft(data, path, mode);
     std::lock_guard guard(renames);
+    const auto turn = fs.takeTurn(path);
     if (!stillHolds(fs, path, expected)) {
         removeQuietly(fs, draft);
         throw ChangedMeanwhile(fs, path);
     }
-    commitOver(fs, draft, path, data, expected);
+    commitOver(fs, draft, path, data, expected, !mode);
 }
 
 void writePrivateText(FileSystemOperating& fs, const QString& text, const QString& path) {

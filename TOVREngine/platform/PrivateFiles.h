@@ -56,16 +56,19 @@ QString backupPathFor(const FileSystemOperating& fs, const QString& path,
 // renamed into place, the backup first, provided `path` still holds `original` just before:
 // else ChangedMeanwhile. What another program wrote in the moment between that look and the
 // rename stays too: its file is put back, and ChangedMeanwhile sends the writer to start again.
-// What is at `backupPath` is replaced only as backupPathFor() allows. Throws BackupError when the
-// backup cannot be made, SystemError when the file cannot be written.
+// What is at `backupPath` is replaced only as backupPathFor() allows. Without `mode`, the file
+// keeps the mode it has at the rename. A file with other names (hard links) is appended to in
+// place where `data` is `original` and more, and otherwise left alone with a SystemError.
+// Throws BackupError when the backup cannot be made, SystemError when the file cannot be
+// written.
 void writeWithBackup(FileSystemOperating& fs, const QString& path, const QByteArray& data,
                      std::optional<int> mode, const QString& backupPath, const QByteArray& original,
                      int backupMode);
 
 // Replaces `path` with `data` in one rename (at `mode` when given, else as writeData() would),
 // provided it still holds `expected` just before, or is still missing when `expected` is
-// absent, up to the rename itself; else throws ChangedMeanwhile and changes nothing. Throws
-// SystemError.
+// absent, up to the rename itself; else throws ChangedMeanwhile and changes nothing. Mode and
+// hard links as writeWithBackup(). Throws SystemError.
 void replaceIfUnchanged(FileSystemOperating& fs, const QString& path, const QByteArray& data,
                         std::optional<int> mode, const std::optional<QByteArray>& expected);
 

@@ -257,13 +257,18 @@ void SandboxFileSystem::commitDraft(const QString& draft, const QString& path) {
     mapped([&] { live_.commitDraft(writableHostPath(draft), writableHostPath(path)); });
 }
 
+std::shared_ptr<void> SandboxFileSystem::takeTurn(const QString& path) {
+    return mapped([&] { return live_.takeTurn(hostPath(path)); });
+}
+
 void SandboxFileSystem::appendData(const QByteArray& data, const QString& path) {
     mapped([&] { live_.appendData(data, writableHostPath(path)); });
 }
 
-bool SandboxFileSystem::exchangeDraft(const QString& draft, const QString& path) {
-    return mapped(
-        [&] { return live_.exchangeDraft(writableHostPath(draft), writableHostPath(path)); });
+bool SandboxFileSystem::exchangeDraft(const QString& draft, const QString& path, bool takeMode) {
+    return mapped([&] {
+        return live_.exchangeDraft(writableHostPath(draft), writableHostPath(path), takeMode);
+    });
 }
 
 QString SandboxFileSystem::readText(const QString& path) const {

@@ -30,6 +30,10 @@ public:
     // As LiveFileSystem::observeCreations, with Mac paths. Call before the file system is
     // shared with other threads.
     void observeCreations(LiveFileSystem::CreationObserver observer);
+    // As LiveFileSystem::changeNamesWith; `call` sees host paths.
+    void changeNamesWith(LiveFileSystem::NameChangeCall call) {
+        live_.changeNamesWith(std::move(call));
+    }
 
     // Helpers that build the Mac; parent folders are created as needed. They return the Mac path.
     QString createFolder(const QString& macPath);
@@ -61,7 +65,8 @@ public:
     QString writeDraft(const QByteArray& data, const QString& path,
                        std::optional<int> mode) override;
     void commitDraft(const QString& draft, const QString& path) override;
-    bool exchangeDraft(const QString& draft, const QString& path) override;
+    bool exchangeDraft(const QString& draft, const QString& path, bool takeMode) override;
+    std::shared_ptr<void> takeTurn(const QString& path) override;
     void appendData(const QByteArray& data, const QString& path) override;
     QString readText(const QString& path) const override;
     // ~/Library/Caches and ~/Library/Application Support, as on a Mac; /tmp for temporaries.

@@ -2,6 +2,7 @@
 #include "model/ProductConfig.h"
 #include "platform/LiveFileSystem.h"
 #include "platform/LiveProcessRunner.h"
+#include "platform/PrivateFiles.h"
 #include "support/FailingFileSystem.h"
 #include "support/ScopedProductConfig.h"
 
@@ -69,9 +70,26 @@ protected:
     QList<QString> addedLines() const {
         return {u"# Tovrin \u2014 Probe"_s, u"export TOVR_PROBE=\"hello world\""_s};
     }
-    FileAppendWriter::DiffPreview appendProbe(bool activeLineOnly = true) const {
-        return writer().append(u"export TOVR_PROBE=\"hello world\""_s, u"Probe"_s, u"TOVR_PROBE="_s,
-                               activeLineOnly);
+    FileAppendWriter::DiffPreview appendProbe(bool activeLineOnly = true,
+                                              std::shared_ptr<FileSystemOperating> fs = {}) const {
+        return writer(fs).append(u"export TOVR_PROBE=\"hello world\""_s, u"Probe"_s,
+                                 u"TOVR_PROBE="_s, activeLineOnly);
+    }
+    // The live file system on a disk that can swap two files or not; `before` runs just before
+    // each name change that goes ahead, with the name it changes.
+    static std::shared_ptr<LiveFileSystem>
+    disk(bool canSwap, std::function<void(const QByteArray&)> before = {}) {
+        auto fs = std::make_shared<LiveFileSystem>();
+        fs->changeNamesWith(
+            [=](LiveFileSystem::NameChange how, const QByteArray& from, const QByteArray& to) {
+                using NameChange = LiveFileSystem::NameChange;
+                if (!canSwap && (how == NameChange::exchange || how == NameChange::createOnly))
+                    return errno = EINVAL, -1;
+                if (before)
+                    before(to);
+                return LiveFileSystem::changeNameNatively(how, from, to);
+            });
+        return fs;
     }
 
     QTemporaryDir home_;
@@ -196,6 +214,34 @@ TEST_F(AppendTest, SymlinkedFileStaysALinkAndItsTargetGetsTheBlock) {
     EXPECT_EQ(read(u"dotfiles/zprofile"_s),
               "# mine\n\n# Tovrin \xE2\x80\x94 Probe\nexport TOVR_PROBE=\"hello world\"\n");
     EXPECT_EQ(read(u".zprofile.bak"_s), "# mine\n");
+
+    // A second name (a hard link) sees the block too: the file is appended to where it is, and
+    // a change that is no append leaves it as it is, with a sentence.
+    for (const bool canSwap : {true, false}) {
+        clear();
+        ASSERT_TRUE(QDir(home_.path()).mkdir(u"dotfiles"_s));
+        put(u"dotfiles/zprofile"_s, "# mine\n");
+        ASSERT_EQ(::link(QFile::encodeName(path(u"dotfiles/zprofile"_s)).constData(),
+                         QFile::encodeName(zprofile()).constData()),
+                  0);
+        appendProbe(true, disk(canSwap));
+        EXPECT_EQ(read(u"dotfiles/zprofile"_s),
+                  "# mine\n\n# Tovrin \xE2\x80\x94 Probe\nexport TOVR_PROBE=\"hello world\"\n")
+            << canSwap;
+        EXPECT_TRUE(fs_->fileIdentity(zprofile()) ==
+                    fs_->fileIdentity(path(u"dotfiles/zprofile"_s)));
+
+        const QByteArray before = read(u".zprofile"_s);
+        try {
+            replaceIfUnchanged(*disk(canSwap), zprofile(), "# other\n", std::nullopt, before);
+            ADD_FAILURE() << "a hard-linked file was replaced";
+        } catch (const SystemError& error) {
+            EXPECT_EQ(error.description(),
+                      zprofile() + u" has more than one name (a hard link), so it was left as it "
+                                   "is: a new copy would part it from its other names."_s);
+        }
+        EXPECT_EQ(read(u".zprofile"_s), before);
+    }
 }
 
 TEST_F(AppendTest, BackupHasTheFilesBytesAndModeExactly) {
@@ -218,6 +264,17 @@ TEST_F(AppendTest, BackupHasTheFilesBytesAndModeExactly) {
     EXPECT_EQ(mode(zprofile()), 0600u);
     EXPECT_EQ(read(u".zprofile"_s),
               old + "\n# Tovrin \xE2\x80\x94 Probe\nexport TOVR_PROBE=\"hello world\"\n");
+
+    // A mode the user sets in the very moment before the rename is the new file's.
+    for (const bool canSwap : {true, false}) {
+        put(u".zprofile"_s, "export A=1\n");
+        ASSERT_EQ(::chmod(QFile::encodeName(zprofile()).constData(), 0644), 0);
+        appendProbe(true, disk(canSwap, [&](const QByteArray& to) {
+                        if (to == QFile::encodeName(zprofile()))
+                            ::chmod(to.constData(), 0600);
+                    }));
+        EXPECT_EQ(mode(zprofile()), 0600u) << canSwap;
+    }
 }
 
 TEST_F(AppendTest, FileThatIsNotUtf8IsNeverReplaced) {

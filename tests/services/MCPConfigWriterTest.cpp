@@ -98,8 +98,8 @@ public:
         inner_->commitDraft(draft, p);
         after("commitDraft", p);
     }
-    bool exchangeDraft(const QString& draft, const QString& p) override {
-        const bool exchanged = inner_->exchangeDraft(draft, p);
+    bool exchangeDraft(const QString& draft, const QString& p, bool takeMode) override {
+        const bool exchanged = inner_->exchangeDraft(draft, p, takeMode);
         after("exchangeDraft", p);
         return exchanged;
     }

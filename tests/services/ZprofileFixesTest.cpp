@@ -20,7 +20,9 @@
 
 #include <atomic>
 #include <functional>
+#include <tuple>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -207,48 +209,88 @@ namespace {
 // Another program that appends a line to `file` each time one of ours has read it and drafted
 // its new copy, the first `times` times: between our read and our rename, right after the
 // draft is written or in the last moment, after the writer's last look; or at every rename,
-// the writer's own undoing included, so that one line lands in the file it takes back.
+// the writer's own undoing included, so that one line lands in the file it takes back. Or it
+// puts its own copy in place in the last moment, or appends just before the system call that
+// renames ours into place, or just after it, through a descriptor it opened before. Where
+// `canSwap` is false, the disk refuses to swap two files.
 class AnotherWriter final : public ForwardingFileSystem {
 public:
-    enum class When { drafted, lastMoment, everyRename };
-    AnotherWriter(std::shared_ptr<SandboxFileSystem> sandbox, QString file, int times, When when)
+    enum class When { drafted, lastMoment, everyRename, renamedOver, beforeRename, afterRename };
+    AnotherWriter(std::shared_ptr<SandboxFileSystem> sandbox, QString file, int times, When when,
+                  bool canSwap)
         : ForwardingFileSystem(sandbox), sandbox_(std::move(sandbox)), file_(std::move(file)),
-          times_(times), when_(when) {}
+          host_(QFile::encodeName(sandbox_->hostPath(file_))), times_(times), when_(when) {
+        sandbox_->changeNamesWith([this, canSwap](LiveFileSystem::NameChange how,
+                                                  const QByteArray& from, const QByteArray& to) {
+            using NameChange = LiveFileSystem::NameChange;
+            if (!canSwap && (how == NameChange::exchange || how == NameChange::createOnly))
+                return errno = EINVAL, -1;
+            const bool acts = to == host_ && armed_ && when_ >= When::beforeRename && turn();
+            armed_ = armed_ && to != host_;
+            int held = -1;
+            if (acts && when_ == When::beforeRename)
+                write(QFile::Append, "# other\n");
+            else if (acts)
+                held = ::open(to.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            const int done = LiveFileSystem::changeNameNatively(how, from, to);
+            const int error = errno;
+            if (held >= 0) {
+                EXPECT_EQ(::write(held, "# other\n", 8), 8);
+                ::close(held);
+            }
+            errno = error;
+            return done;
+        });
+    }
+    ~AnotherWriter() override { sandbox_->changeNamesWith({}); }
     QString writeDraft(const QByteArray& data, const QString& p, std::optional<int> mode) override {
         drafted_ = p == file_;
-        if (drafted_ && when_ == When::drafted)
-            append();
+        armed_ = armed_ || drafted_;
+        if (drafted_ && when_ == When::drafted && turn())
+            write(QFile::Append, "# other\n");
         return inner_->writeDraft(data, p, mode);
     }
     void commitDraft(const QString& draft, const QString& p) override {
         lastMoment(p);
         inner_->commitDraft(draft, p);
     }
-    bool exchangeDraft(const QString& draft, const QString& p) override {
+    bool exchangeDraft(const QString& draft, const QString& p, bool takeMode) override {
         lastMoment(p);
-        return inner_->exchangeDraft(draft, p);
+        return inner_->exchangeDraft(draft, p, takeMode);
     }
 
 private:
-    void append() {
-        if (times_-- > 0) {
-            // As a shell's `>>` does: into the file that is there, not a new one.
-            QFile file(sandbox_->hostPath(file_));
-            ASSERT_TRUE(file.open(QIODevice::Append));
-            file.write("# other\n");
-        }
+    bool turn() { return times_-- > 0; }
+    // As a shell's `>>` does (into the file that is there, not a new one), or an editor's save.
+    void write(QIODevice::OpenMode how, const QByteArray& bytes, const QString& to = {}) {
+        QFile file(to.isEmpty() ? sandbox_->hostPath(file_) : to);
+        ASSERT_TRUE(file.open(how));
+        file.write(bytes);
+    }
+    void renameOver() {
+        const QString path = sandbox_->hostPath(file_);
+        QFile old(path);
+        const QByteArray text = old.open(QIODevice::ReadOnly) ? old.readAll() : QByteArray();
+        write(QIODevice::WriteOnly, text + "# other\n", path + u".saving"_s);
+        EXPECT_EQ(::rename(QFile::encodeName(path + u".saving"_s).constData(), host_.constData()),
+                  0);
     }
     void lastMoment(const QString& p) {
-        if (p == file_ && ((drafted_ && when_ == When::lastMoment) || when_ == When::everyRename))
-            append();
+        if (p == file_ && drafted_ && when_ == When::renamedOver && turn())
+            renameOver();
+        else if (p == file_ &&
+                 ((drafted_ && when_ == When::lastMoment) || when_ == When::everyRename) && turn())
+            write(QFile::Append, "# other\n");
         drafted_ = drafted_ && p != file_;
     }
 
     std::shared_ptr<SandboxFileSystem> sandbox_;
     QString file_;
+    QByteArray host_;
     int times_;
     When when_;
     bool drafted_ = false;
+    bool armed_ = false; // ours is drafted, and its rename has not come yet
 };
 
 // What a writer said, and whether it succeeded.
@@ -272,7 +314,7 @@ public:
         commitDraft(writeDraft(data, p, mode), p);
     }
     void commitDraft(const QString&, const QString&) override { ::_exit(9); }
-    bool exchangeDraft(const QString&, const QString&) override { ::_exit(9); }
+    bool exchangeDraft(const QString&, const QString&, bool) override { ::_exit(9); }
 };
 
 } // namespace
@@ -330,21 +372,28 @@ TEST(WritersMeetingAnotherWriter, KeepItsChangeAndNeverClaimALostOne) {
     };
     using When = AnotherWriter::When;
     for (const auto& writer : writers) {
-        for (const auto& [times, when] : {std::pair{1, When::drafted},
-                                          {100, When::drafted},
-                                          {1, When::lastMoment},
-                                          {100, When::lastMoment},
-                                          {100, When::everyRename}}) {
+        for (const auto& [times, when, canSwap] : {std::tuple{1, When::drafted, true},
+                                                   {100, When::drafted, true},
+                                                   {1, When::lastMoment, true},
+                                                   {100, When::lastMoment, true},
+                                                   {100, When::everyRename, true},
+                                                   {1, When::lastMoment, false},
+                                                   {100, When::everyRename, false},
+                                                   {1, When::renamedOver, false},
+                                                   {100, When::renamedOver, false},
+                                                   {1, When::beforeRename, false},
+                                                   {1, When::afterRename, false}}) {
             SCOPED_TRACE(writer.file.toStdString() + " " + writer.ours.toStdString() + " " +
-                         std::to_string(times) + " " + std::to_string(int(when)));
+                         std::to_string(times) + " " + std::to_string(int(when)) +
+                         (canSwap ? "" : " without a swap"));
             auto sandbox = std::make_shared<SandboxFileSystem>(kHome);
             sandbox->createFolder(kHome + u"/.claude"_s);
             sandbox->createFolder(kHome + u"/.codex"_s);
             if (!writer.before.isNull())
                 sandbox->createFile(writer.file, writer.before);
 
-            const Written written =
-                writer.run(std::make_shared<AnotherWriter>(sandbox, writer.file, times, when));
+            const Written written = writer.run(
+                std::make_shared<AnotherWriter>(sandbox, writer.file, times, when, canSwap));
 
             const QByteArray after = sandbox->contents(writer.file);
             EXPECT_TRUE(after.startsWith(writer.before + "# other\n")) << after.toStdString();
@@ -450,47 +499,58 @@ TEST(WritersKilledBeforeTheRename, LeaveNoDraftOnceRunAgain) {
     EXPECT_EQ(left, expected);
 }
 
-// Two writers of this application at once, and one of another copy of it, which no lock of
-// this one holds back: every line one says it added is there.
+// Two writers of this application at once, and one of another copy of it, which no lock inside
+// this one holds back: every line one says it added is there, on a disk that cannot swap two
+// files too.
 TEST_F(ZprofileFixesTest, TwoWritersAtOnceLoseNoLineTheyReported) {
-    fs_->createFile(kZprofile, "export A=1\n");
-    std::atomic<int> reported{0};
-    QStringList added[3];
-    auto appendAll = [&](int one) {
-        for (int i = 0; i < 15; ++i) {
-            const QString line = u"export W%1_%2=1"_s.arg(one).arg(i);
-            try {
-                writer().append(line, line, line, true);
-                added[one] << line;
-                ++reported;
-            } catch (const Error&) {
+    for (const bool canSwap : {true, false}) {
+        fs_->changeNamesWith([canSwap](LiveFileSystem::NameChange how, const QByteArray& from,
+                                       const QByteArray& to) {
+            using NameChange = LiveFileSystem::NameChange;
+            if (!canSwap && (how == NameChange::exchange || how == NameChange::createOnly))
+                return errno = EINVAL, -1;
+            return LiveFileSystem::changeNameNatively(how, from, to);
+        });
+        fs_->createFile(kZprofile, "export A=1\n");
+        std::atomic<int> reported{0};
+        QStringList added[3];
+        auto appendAll = [&](int one) {
+            for (int i = 0; i < 15; ++i) {
+                const QString line = u"export W%1_%2=1"_s.arg(one).arg(i);
+                try {
+                    writer().append(line, line, line, true);
+                    added[one] << line;
+                    ++reported;
+                } catch (const Error&) {
+                }
             }
+        };
+        int said[2];
+        ASSERT_EQ(::pipe(said), 0);
+        const pid_t other = ::fork();
+        if (other == 0) {
+            appendAll(2);
+            const QByteArray lines = added[2].join(u'\n').toUtf8();
+            ::_exit(::write(said[1], lines.constData(), size_t(lines.size())) == lines.size() ? 0
+                                                                                              : 1);
         }
-    };
-    int said[2];
-    ASSERT_EQ(::pipe(said), 0);
-    const pid_t other = ::fork();
-    if (other == 0) {
-        appendAll(2);
-        const QByteArray lines = added[2].join(u'\n').toUtf8();
-        ::_exit(::write(said[1], lines.constData(), size_t(lines.size())) == lines.size() ? 0 : 1);
+        ::close(said[1]);
+        {
+            const JoiningThread first([&] { appendAll(0); });
+            const JoiningThread second([&] { appendAll(1); });
+        }
+        QByteArray lines;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;)
+            lines.append(buffer, n);
+        ::close(said[0]);
+        // Its exit says nothing more: a sanitizer may report the threads it was forked without.
+        ASSERT_EQ(::waitpid(other, nullptr, 0), other);
+        added[2] = QString::fromUtf8(lines).split(u'\n', Qt::SkipEmptyParts);
+        const QString after = QString::fromUtf8(zprofile());
+        EXPECT_GT(reported.load() + added[2].size(), 15);
+        for (const QStringList& lines : added)
+            for (const QString& line : lines)
+                EXPECT_TRUE(after.contains(line)) << line.toStdString() << canSwap;
     }
-    ::close(said[1]);
-    {
-        const JoiningThread first([&] { appendAll(0); });
-        const JoiningThread second([&] { appendAll(1); });
-    }
-    QByteArray lines;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;)
-        lines.append(buffer, n);
-    ::close(said[0]);
-    // Its exit says nothing more: a sanitizer may report the threads it was forked without.
-    ASSERT_EQ(::waitpid(other, nullptr, 0), other);
-    added[2] = QString::fromUtf8(lines).split(u'\n', Qt::SkipEmptyParts);
-    const QString after = QString::fromUtf8(zprofile());
-    EXPECT_GT(reported.load() + added[2].size(), 15);
-    for (const QStringList& lines : added)
-        for (const QString& line : lines)
-            EXPECT_TRUE(after.contains(line)) << line.toStdString();
 }

@@ -50,9 +50,10 @@ public:
     void commitDraft(const QString& draft, const QString& p) override {
         inner_->commitDraft(draft, p);
     }
-    bool exchangeDraft(const QString& draft, const QString& p) override {
-        return inner_->exchangeDraft(draft, p);
+    bool exchangeDraft(const QString& draft, const QString& p, bool takeMode) override {
+        return inner_->exchangeDraft(draft, p, takeMode);
     }
+    std::shared_ptr<void> takeTurn(const QString& p) override { return inner_->takeTurn(p); }
     void appendData(const QByteArray& data, const QString& p) override {
         inner_->appendData(data, p);
     }
