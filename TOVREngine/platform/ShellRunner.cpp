@@ -117,6 +117,7 @@ ProcessResult runInLoginShell(ProcessRunning& runner, const QString& command,
                               CancellableProcess* latch) {
     const LoginShellFrame frame;
     auto handle = std::make_shared<LiveProcessCancellation>();
+    handle->endGroupOnExit();
     if (latch)
         latch->registerHandle(handle);
     const RawProcessResult raw =
