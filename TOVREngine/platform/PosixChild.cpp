@@ -236,10 +236,13 @@ bool PosixChild::pollExited() {
             return true;
     }
     siginfo_t info{};
-    if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-        info.si_pid == pid_) {
+    const int found = ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT);
+    // Reaped by someone else: gone all the same, and its ids may be a stranger's already.
+    const bool taken = found < 0 && errno == ECHILD;
+    if ((found == 0 && info.si_pid == pid_) || taken) {
         std::lock_guard guard(lock_);
         exited_ = true;
+        reaped_ = reaped_ || taken;
         return true;
     }
     return false;

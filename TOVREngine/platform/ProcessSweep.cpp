@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #ifdef __APPLE__
+#include <memory>
+#include <sys/proc.h>
 #include <sys/sysctl.h>
 #include <vector>
 #else
@@ -45,14 +47,15 @@ Environment environmentOf(pid_t pid) {
     size_t size = sizeof most;
     if (::sysctl(maxName, 2, &most, &size, nullptr, 0) != 0 || most <= 0)
         return {};
-    std::vector<char> area(static_cast<size_t>(most));
+    // Left unfilled: a sweep looks at every process, and most areas are small.
+    const std::unique_ptr<char[]> area(new char[static_cast<size_t>(most)]);
     int name[] = {CTL_KERN, KERN_PROCARGS2, static_cast<int>(pid)};
-    size = area.size();
-    if (::sysctl(name, 3, area.data(), &size, nullptr, 0) != 0 || size < sizeof(int))
+    size = static_cast<size_t>(most);
+    if (::sysctl(name, 3, area.get(), &size, nullptr, 0) != 0 || size < sizeof(int))
         return {};
     int argc = 0;
-    std::memcpy(&argc, area.data(), sizeof argc);
-    const QByteArray rest(area.data() + sizeof argc, static_cast<qsizetype>(size - sizeof argc));
+    std::memcpy(&argc, area.get(), sizeof argc);
+    const QByteArray rest(area.get() + sizeof argc, static_cast<qsizetype>(size - sizeof argc));
     QList<QByteArray> strings = rest.split('\0');
     strings.removeAll(QByteArray()); // the padding after the program's path
     return {strings.mid(1 + argc), true};

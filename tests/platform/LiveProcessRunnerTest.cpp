@@ -1,6 +1,7 @@
 #include "platform/LiveProcessRunner.h"
 #include "platform/CancellableProcess.h"
 #include "platform/Error.h"
+#include "platform/Leftovers.h"
 #include "platform/ProcessSweep.h"
 #include "platform/StopFlag.h"
 #include "platform/TimeLimitedRun.h"
@@ -294,6 +295,22 @@ TEST(LiveProcessRunnerRun, TenAtOnceNeitherWaitForEachOtherNorLeaveZombies) {
         EXPECT_EQ(results[i].stdout_, QString::number(i) + "\n");
     for (int i = 0; i < 5; ++i)
         streamShell(runner, "echo x");
+    // What one shell asked a question leaves is ended once it has ended, never a shell that
+    // is just starting beside it.
+    Leftovers::becomeSubreaper();
+    std::atomic<int> killed{0};
+    threads.clear();
+    for (int i = 0; i < 2; ++i)
+        threads.emplace_back([&] {
+            for (int k = 0; k < 40; ++k) {
+                auto question = std::make_shared<LiveProcessCancellation>();
+                question->endGroupOnExit();
+                killed += runner.runRaw("/bin/sh", {"-c", "exit 0"}, {}, question).exitCode != 0;
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(killed.load(), 0);
     WorkerThreads::shared().shutdown();
     EXPECT_EQ(zombieChildren(), 0);
     EXPECT_EQ(WorkerThreads::shared().liveCount(), 0u);
