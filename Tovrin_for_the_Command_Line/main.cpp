@@ -6,6 +6,7 @@
 #include "demo/DemoRunFolder.h"
 #include "demo/views/DemoSession.h"
 #include "platform/AppServices.h"
+#include "platform/Leftovers.h"
 #include "platform/LiveFileRevealer.h"
 #include "platform/LiveKeyValueStore.h"
 #include "platform/SingleInstance.h"
@@ -53,11 +54,23 @@ bool runsOverDemoMac() {
 #endif
 }
 
+// Qt may start an opener and reap that child itself: no sweep of leftovers takes it meanwhile.
+class OpenerAmongChildren final : public URLOpening {
+public:
+    void open(const QUrl& url) override {
+        const auto starting = Leftovers::startingChild();
+        opener_.open(url);
+    }
+
+private:
+    LiveURLOpener opener_;
+};
+
 ScreenContext liveContext(const std::shared_ptr<LiveFolderPicker>& picker) {
     ScreenContext context{AppServices::live()};
     context.userDefaults = std::make_shared<LiveKeyValueStore>();
     context.environment = SystemEnvironment::live();
-    context.urlOpener = std::make_shared<LiveURLOpener>();
+    context.urlOpener = std::make_shared<OpenerAmongChildren>();
     context.clipboard = std::make_shared<LiveClipboard>();
     context.folderPicker = picker;
     context.fileRevealer = std::make_shared<LiveFileRevealer>(context.urlOpener);
@@ -171,6 +184,9 @@ int main(int argc, char** argv) {
                      "virtual display: xvfb-run make run\n");
         return 2;
     }
+    // Before any child starts: a daemon that leaves a child's group (ssh-agent from a start-up
+    // file) comes back to us, so that it can be ended (a Mac offers nothing of the kind).
+    Leftovers::becomeSubreaper();
     // Before anything is made that must be cleaned up: a signal ends the event loop, and
     // everything below is undone in order.
     QuitOnSignals quitOnSignals;

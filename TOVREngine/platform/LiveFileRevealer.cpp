@@ -1,5 +1,7 @@
 #include "platform/LiveFileRevealer.h"
 
+#include "platform/Leftovers.h"
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
@@ -20,9 +22,11 @@ void LiveFileRevealer::reveal(const QStringList& paths) {
     QStringList absolute; // never taken for an option: each begins with "/"
     for (const QString& path : paths)
         absolute << QFileInfo(path).absoluteFilePath();
-    if (!finder_.isEmpty() &&
-        QProcess::startDetached(finder_, QStringList{QStringLiteral("-R")} + absolute))
-        return;
+    if (!finder_.isEmpty()) {
+        const auto starting = Leftovers::startingChild(); // Qt reaps the child it starts itself
+        if (QProcess::startDetached(finder_, QStringList{QStringLiteral("-R")} + absolute))
+            return;
+    }
     // Qt cannot select items in the file manager; one window on the folder that holds them
     // all shows them together (a single folder shows itself).
     QString common = absolute.first();

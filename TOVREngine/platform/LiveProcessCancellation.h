@@ -2,6 +2,7 @@
 
 #include "platform/ProcessRunning.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -25,10 +26,17 @@ public:
     void attach(std::shared_ptr<ChildProcess> process);
     bool isCanceled() const;
 
+    // The child is a shell asked one question: once it has exited, what it left running in its
+    // process group is ended at once (a job holding its output costs no time), and so, when no
+    // other child runs, is what left the group. Set before the child starts.
+    void endGroupOnExit() { endGroupOnExit_ = true; }
+    bool endsGroupOnExit() const { return endGroupOnExit_; }
+
 private:
     mutable std::mutex lock_;
     std::shared_ptr<ChildProcess> process_;
     bool canceled_ = false;
+    std::atomic<bool> endGroupOnExit_ = false;
 };
 
 } // namespace tovr

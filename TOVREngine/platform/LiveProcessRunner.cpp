@@ -21,6 +21,9 @@ namespace {
 // Where a streamed line without a break is cut.
 constexpr qsizetype kLongestLine = 1 << 20;
 
+// How long a shell asked one question may leave its output open after it has exited.
+constexpr std::chrono::milliseconds kQuestionDrainBound{200};
+
 // True when no byte has its high bit set: such text reads the same as Latin-1, whose
 // decoding is a plain widening.
 bool isAscii(const char* data, qsizetype size) {
@@ -178,10 +181,22 @@ LiveProcessRunner::runCancellable(const QString& executable, const QStringList& 
                          decodeUtf8OrEmpty(raw.stderr_)};
 }
 
+ChildTimings LiveProcessRunner::timingsFor(const LiveProcessCancellation* cancellation) const {
+    ChildTimings timings = timings_;
+    if (cancellation && cancellation->endsGroupOnExit()) {
+        timings.endGroupOnExit = true;
+        // The answer is whole once the shell has exited; what still holds the output then has
+        // left the group, and is not waited for long.
+        timings.outputDrainBound = std::min(timings.outputDrainBound, kQuestionDrainBound);
+    }
+    return timings;
+}
+
 RawProcessResult LiveProcessRunner::runRaw(const QString& executable, const QStringList& arguments,
                                            const std::optional<ProcessEnvironment>& environment,
                                            std::shared_ptr<LiveProcessCancellation> cancellation) {
-    auto child = PosixChild::spawn(executable, arguments, environment, false, timings_);
+    auto child = PosixChild::spawn(executable, arguments, environment, false,
+                                   timingsFor(cancellation.get()));
     if (cancellation)
         cancellation->attach(child);
     KeptOutput out, err;
@@ -218,7 +233,8 @@ LiveProcessRunner::streamChild(const QString& executable, const QStringList& arg
     auto [events, continuation] = EventStream<ProcessStreamEvent>::make();
     std::shared_ptr<PosixChild> child;
     try {
-        child = PosixChild::spawn(executable, arguments, environment, true, timings_, input);
+        child = PosixChild::spawn(executable, arguments, environment, true,
+                                  timingsFor(cancellation.get()), input);
     } catch (const Error& e) {
         continuation.yield(ProcessStreamEvent::failedToStart(e.description()));
         continuation.finish();

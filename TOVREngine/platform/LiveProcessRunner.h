@@ -42,6 +42,9 @@ private:
                 const std::optional<ProcessEnvironment>& environment,
                 std::shared_ptr<LiveProcessCancellation> cancellation, const QByteArray* input);
 
+    // The timings for a child guarded by `cancellation`.
+    ChildTimings timingsFor(const LiveProcessCancellation* cancellation) const;
+
     ChildTimings timings_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/LiveProcessRunner.h"
+#include "platform/ProcessSweep.h"
 #include "platform/RegularFileReader.h"
 #include "platform/ShellQuote.h"
 #include "platform/ShellRunner.h"
@@ -35,7 +36,8 @@ const QStringList& stages() {
 // Variables that describe the read's own shell, not what the user set up.
 bool isTheReadsOwn(const QString& name) {
     return name == u"PS4" || name == u"_" || name == u"SHLVL" || name == u"PWD" ||
-           name == u"OLDPWD" || name == QLatin1StringView(LoginShellRead::kReadingVariable);
+           name == u"OLDPWD" || name == QLatin1StringView(LoginShellRead::kReadingVariable) ||
+           name == QLatin1StringView(kChildMarkName);
 }
 
 std::optional<QString> strictUtf8(QByteArrayView bytes) {

@@ -1,7 +1,9 @@
 #include "platform/PosixChild.h"
 
 #include "platform/Error.h"
+#include "platform/Leftovers.h"
 #include "platform/Logging.h"
+#include "platform/ProcessSweep.h"
 #include "platform/SpawnSetup.h"
 
 #include <QByteArray>
@@ -21,8 +23,6 @@
 #elif defined(__APPLE__)
 #include <sys/event.h>
 #endif
-
-extern char** environ;
 
 namespace tovr {
 
@@ -111,6 +111,16 @@ std::size_t PosixChild::liveCount() {
     return live.count;
 }
 
+std::vector<pid_t> PosixChild::livePids() {
+    LiveChildren& live = liveChildren();
+    std::lock_guard guard(live.lock);
+    std::vector<pid_t> pids;
+    pids.reserve(live.count);
+    for (const PosixChild* child = live.first; child; child = child->nextLive_)
+        pids.push_back(child->pid_);
+    return pids;
+}
+
 void PosixChild::forget() {
     LiveChildren& live = liveChildren();
     std::lock_guard guard(live.lock);
@@ -164,16 +174,13 @@ std::shared_ptr<PosixChild> PosixChild::spawn(const QString& executable,
     CStrings argv(path);
     for (const auto& a : arguments)
         argv.add(a.toStdString());
-    std::optional<CStrings> envp;
-    if (environment) {
-        envp.emplace();
-        for (auto it = environment->cbegin(); it != environment->cend(); ++it)
-            envp->add((it.key() + u'=' + it.value()).toStdString());
-    }
+    CStrings envp = markedEnvironment(environment, childMarkEntry(timings.endGroupOnExit));
 
+    // Until the child is among the live ones, a sweep would take it for an adopted leftover.
+    const auto starting = Leftovers::startingChild();
     pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attr, argv.data(),
-                                 envp ? envp->data() : environ);
+    const int rc =
+        ::posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attr, argv.data(), envp.data());
     closeFd(in);
     closeFd(out[1]);
     closeFd(err[1]);
@@ -229,10 +236,13 @@ bool PosixChild::pollExited() {
             return true;
     }
     siginfo_t info{};
-    if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-        info.si_pid == pid_) {
+    const int found = ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT);
+    // Reaped by someone else: gone all the same, and its ids may be a stranger's already.
+    const bool taken = found < 0 && errno == ECHILD;
+    if ((found == 0 && info.si_pid == pid_) || taken) {
         std::lock_guard guard(lock_);
         exited_ = true;
+        reaped_ = reaped_ || taken;
         return true;
     }
     return false;
@@ -275,7 +285,12 @@ qint32 PosixChild::reap() {
         if (r == pid_ || (r < 0 && errno != EINTR))
             reaped_ = true;
     } while (r < 0 && errno == EINTR);
+    // While members live the group's number stays theirs: the quit ends them. (A group ended
+    // on the exit has none left.)
+    if (r == pid_ && !timings_.endGroupOnExit && ::kill(-pid_, 0) == 0)
+        Leftovers::groupOutlivedLeader(pid_);
     forget();
+    Leftovers::childEnded(timings_.endGroupOnExit);
     return r == pid_ ? statusToCode(status) : -1;
 }
 

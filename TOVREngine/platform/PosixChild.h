@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -18,7 +19,7 @@ struct ChildTimings {
     std::chrono::milliseconds outputDrainBound{3000};
     std::chrono::milliseconds killGrace{5000};
     // Once the child has exited, what it left running in its group is killed: for a child
-    // whose leftovers are of no use to anyone (a read of the login shell).
+    // whose leftovers are of no use to anyone (a login shell asked one question).
     bool endGroupOnExit = false;
 };
 
@@ -50,8 +51,9 @@ public:
     // or kills them at once. Whoever drives a child then reaps it as usual.
     static void terminateAll();
     static void killAll();
-    // Children started and not yet reaped (for tests).
+    // Children started and not yet reaped.
     static std::size_t liveCount();
+    static std::vector<pid_t> livePids();
 
     bool isRunning() const override;
     void terminate() override;

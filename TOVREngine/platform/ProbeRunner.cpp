@@ -99,7 +99,8 @@ RawProcessResult ProbeRunner::runRaw(const QString& executable, const QStringLis
     if (cancellation)
         cancellation->attach(std::make_shared<LatchAsChild>(latch));
     TimeLimitedRun run =
-        TimeLimitedRun::run(*inner_, executable, arguments, environment, limit_, latch.get());
+        TimeLimitedRun::run(*inner_, executable, arguments, environment, limit_, latch.get(),
+                            cancellation && cancellation->endsGroupOnExit());
     if (run.result)
         return std::move(*run.result);
     if (run.tookTooLong) {

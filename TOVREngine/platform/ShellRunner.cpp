@@ -210,6 +210,7 @@ ProcessResult runInLoginShell(ProcessRunning& runner, const QString& command,
         throw Error(refused->reason);
     const LoginShellFrame frame;
     auto handle = std::make_shared<LiveProcessCancellation>();
+    handle->endGroupOnExit();
     if (latch)
         latch->registerHandle(handle);
     const RawProcessResult raw =

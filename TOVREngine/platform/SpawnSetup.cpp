@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+extern char** environ;
+
 namespace tovr {
 
 void makePipe(int fds[2]) {
@@ -131,6 +133,24 @@ void SpawnSetup::setGroupAndSignals() {
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &all);
+}
+
+CStrings markedEnvironment(const std::optional<QMap<QString, QString>>& given,
+                           const QByteArray& mark) {
+    const QByteArray prefix = mark.left(mark.indexOf('=') + 1);
+    const QString name = QString::fromUtf8(prefix.chopped(1));
+    CStrings envp;
+    if (given) {
+        for (auto it = given->cbegin(); it != given->cend(); ++it)
+            if (it.key() != name)
+                envp.add((it.key() + u'=' + it.value()).toStdString());
+    } else {
+        for (char** entry = environ; *entry; ++entry)
+            if (!QByteArrayView(*entry).startsWith(prefix))
+                envp.add(*entry);
+    }
+    envp.add(mark.toStdString());
+    return envp;
 }
 
 } // namespace tovr

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
+#include <QString>
 
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <vector>
@@ -53,6 +56,7 @@ public:
     CStrings() = default;
     explicit CStrings(const std::string& first) { add(first); }
     CStrings(const CStrings&) = delete;
+    CStrings(CStrings&&) = default; // data() points anew after a move
     CStrings& operator=(const CStrings&) = delete;
     void add(std::string s) { store_.push_back(std::move(s)); }
     // Valid until the next add().
@@ -68,5 +72,11 @@ private:
     std::vector<std::string> store_;
     std::vector<char*> pointers_;
 };
+
+// A child's environment: `given`, or ours when there is none, with `mark` ("name=value") in
+// place of any entry of that name (this application may have been started by a child of
+// another copy's), so that what the child leaves is known for ours once it left the group.
+CStrings markedEnvironment(const std::optional<QMap<QString, QString>>& given,
+                           const QByteArray& mark);
 
 } // namespace tovr

@@ -15,9 +15,12 @@ namespace {
 TimeLimitedRun runBounded(ProcessRunning& runner, const QString& executable,
                           const QStringList& arguments,
                           const std::optional<ProcessEnvironment>& environment,
-                          std::chrono::milliseconds limit, CancellableProcess* latch) {
+                          std::chrono::milliseconds limit, CancellableProcess* latch,
+                          bool endGroupOnExit) {
     TimeLimitedRun outcome;
     auto handle = std::make_shared<LiveProcessCancellation>();
+    if (endGroupOnExit)
+        handle->endGroupOnExit();
     if (latch)
         latch->registerHandle(handle);
     std::mutex lock;
@@ -62,10 +65,11 @@ TimeLimitedRun runBounded(ProcessRunning& runner, const QString& executable,
 TimeLimitedRun TimeLimitedRun::run(ProcessRunning& runner, const QString& executable,
                                    const QStringList& arguments,
                                    const std::optional<ProcessEnvironment>& environment,
-                                   std::chrono::milliseconds limit, CancellableProcess* latch) {
+                                   std::chrono::milliseconds limit, CancellableProcess* latch,
+                                   bool endGroupOnExit) {
     // What fails before the watchdog exists (no memory, no thread) fails the run alone.
     try {
-        return runBounded(runner, executable, arguments, environment, limit, latch);
+        return runBounded(runner, executable, arguments, environment, limit, latch, endGroupOnExit);
     } catch (const std::exception& error) {
         TimeLimitedRun outcome;
         outcome.started = false;

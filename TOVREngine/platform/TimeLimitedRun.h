@@ -21,11 +21,13 @@ struct TimeLimitedRun {
     QString failure;
 
     // Blocks for at most about `limit`. Cancelling `latch` (none: only the limit ends it) ends
-    // the child at once.
+    // the child at once. With `endGroupOnExit` (a shell asked one question) what the child
+    // leaves in its group is ended the moment it exits (LiveProcessCancellation).
     static TimeLimitedRun run(ProcessRunning& runner, const QString& executable,
                               const QStringList& arguments,
                               const std::optional<ProcessEnvironment>& environment,
-                              std::chrono::milliseconds limit, CancellableProcess* latch = nullptr);
+                              std::chrono::milliseconds limit, CancellableProcess* latch = nullptr,
+                              bool endGroupOnExit = false);
 };
 
 } // namespace tovr

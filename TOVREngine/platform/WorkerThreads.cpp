@@ -1,5 +1,6 @@
 #include "platform/WorkerThreads.h"
 
+#include "platform/Leftovers.h"
 #include "platform/LiveProcessCancellation.h"
 #include "platform/PosixChild.h"
 
@@ -61,7 +62,10 @@ bool WorkerThreads::quit(std::chrono::milliseconds bound) {
     PosixChild::terminateAll();
     const bool ended = shutdown(bound);
     PosixChild::killAll();
-    return ended || shutdown(std::chrono::milliseconds(500));
+    const bool joined = ended || shutdown(std::chrono::milliseconds(500));
+    // What outlived the children we reaped: groups, daemons that left them, adopted orphans.
+    Leftovers::endAll();
+    return joined;
 }
 
 bool WorkerThreads::shutdownUntil(std::optional<std::chrono::steady_clock::time_point> deadline) {

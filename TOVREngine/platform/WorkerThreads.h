@@ -30,7 +30,8 @@ public:
     bool shutdown(std::chrono::milliseconds bound);
     // The quit: every child of ours, tracked here or not, is asked to end with its group and
     // the threads are waited for at most `bound`; then what is left of the children is
-    // killed and the threads get a moment more. False when some thread still runs.
+    // killed and the threads get a moment more, and what they left is ended (Leftovers).
+    // False when some thread still runs.
     bool quit(std::chrono::milliseconds bound);
     // Threads not yet joined (for tests).
     std::size_t liveCount();

@@ -129,7 +129,7 @@ std::optional<Audit> auditNewTerminal(ProcessRunning& shell) {
         shell, QStringLiteral("/bin/zsh"),
         {QStringLiteral("-il"), QStringLiteral("-c"), ZshrcPreflight::completionAuditScript(),
          QStringLiteral("zsh"), QString::fromLatin1(nonce)},
-        environment, kTerminalLimit);
+        environment, kTerminalLimit, nullptr, true);
     if (!run.result)
         return std::nullopt;
     const QByteArray& out = run.result->stdout_;

@@ -1,6 +1,8 @@
 #include "platform/LiveProcessRunner.h"
 #include "platform/CancellableProcess.h"
 #include "platform/Error.h"
+#include "platform/Leftovers.h"
+#include "platform/ProcessSweep.h"
 #include "platform/StopFlag.h"
 #include "platform/TimeLimitedRun.h"
 #include "platform/WorkerThreads.h"
@@ -247,7 +249,8 @@ TEST(LiveProcessRunnerRun, StdinIsEmptyTheEnvironmentIsWholeWhenGivenAndTheFolde
                   .last(),
               Event::exited(4));
     const auto result = runner.run("/usr/bin/env", {}, ProcessEnvironment{{"ONLY", "this one"}});
-    EXPECT_EQ(result.stdout_, "ONLY=this one\n");
+    // Besides the mark that tells what the child leaves for ours.
+    EXPECT_EQ(result.stdout_, "ONLY=this one\n" + childMarkEntry(false) + "\n");
     qputenv("TOVR_INHERITED", "yes");
     EXPECT_TRUE(runner.run("/usr/bin/env", {}).stdout_.contains("TOVR_INHERITED=yes"));
 }
@@ -292,6 +295,22 @@ TEST(LiveProcessRunnerRun, TenAtOnceNeitherWaitForEachOtherNorLeaveZombies) {
         EXPECT_EQ(results[i].stdout_, QString::number(i) + "\n");
     for (int i = 0; i < 5; ++i)
         streamShell(runner, "echo x");
+    // What one shell asked a question leaves is ended once it has ended, never a shell that
+    // is just starting beside it.
+    Leftovers::becomeSubreaper();
+    std::atomic<int> killed{0};
+    threads.clear();
+    for (int i = 0; i < 2; ++i)
+        threads.emplace_back([&] {
+            for (int k = 0; k < 40; ++k) {
+                auto question = std::make_shared<LiveProcessCancellation>();
+                question->endGroupOnExit();
+                killed += runner.runRaw("/bin/sh", {"-c", "exit 0"}, {}, question).exitCode != 0;
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(killed.load(), 0);
     WorkerThreads::shared().shutdown();
     EXPECT_EQ(zombieChildren(), 0);
     EXPECT_EQ(WorkerThreads::shared().liveCount(), 0u);
@@ -349,8 +368,14 @@ TEST(LiveProcessRunnerRun, AFloodOfEveryKindOfChildIsCappedAndNothingEscapesARun
 }
 
 // The quit ends every child, also one whose work no cancel reaches and which ignores the
-// request to end, with what it started; nothing of ours is left.
+// request to end, with what it started; nothing of ours is left: neither what a child that was
+// reaped long ago left in its group (with an environment of its own) nor what left the group.
 TEST(WorkerThreads, TheQuitEndsEveryChildEvenOneNoCancelReaches) {
+    const QStringList leftovers =
+        LiveProcessRunner(quickTimings())
+            .run("/bin/sh", {"-c", "env -i /bin/sleep 30 & echo $!; setsid sleep 30 & echo $!"})
+            .stdout_.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(leftovers.size(), 2);
     LiveProcessRunner runner; // its own escalation comes seconds later
     std::atomic<pid_t> leader{0};
     test::FakeExecutables bin;
@@ -370,6 +395,8 @@ TEST(WorkerThreads, TheQuitEndsEveryChildEvenOneNoCancelReaches) {
     EXPECT_LT(steady_clock::now() - start, seconds(3));
     EXPECT_EQ(leader.load(), SIGKILL);
     EXPECT_TRUE(waitUntilGone(sleeper));
+    for (const QString& left : leftovers)
+        EXPECT_TRUE(waitUntilGone(left.toInt())) << left.toStdString();
     EXPECT_EQ(PosixChild::liveCount(), 0u);
 }
 

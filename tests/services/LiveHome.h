@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -110,6 +111,28 @@ private:
     QByteArray savedPath_;
     std::vector<std::pair<const char*, QByteArray>> savedMoved_;
 };
+
+// How many processes ps shows with `columns` that match `pattern` (an extended regular
+// expression): `^sleep 97\.123$`, a sleep of a length no other run uses.
+inline int processesRunning(const QString& pattern,
+                            const QString& columns = QStringLiteral("args=")) {
+    return LiveProcessRunner()
+        .run(QStringLiteral("/bin/sh"),
+             {QStringLiteral("-c"),
+              QStringLiteral("ps -eo %1 | grep -cE -- '%2'").arg(columns, pattern)})
+        .stdout_.trimmed()
+        .toInt();
+}
+
+// What a user's start-up file commonly starts and leaves running: an ssh agent (at a socket in
+// this home, so that only this run's are counted) and jobs of `sleep` (which keep the output
+// open, or with nohup do not), the sleep's length being this run's own.
+inline QByteArray startupJobs(const QByteArray& sleep) {
+    QByteArray jobs = sleep + " &\nnohup " + sleep + " >/dev/null 2>&1 &\n";
+    if (QFileInfo(QStringLiteral("/usr/bin/ssh-agent")).isExecutable())
+        jobs += "eval \"$(/usr/bin/ssh-agent -s -a \"$HOME/agent.$$\")\"\n";
+    return jobs;
+}
 
 // Ended, or a zombie that nobody reaps (a container's first process may not). A group's
 // other members end just after its leader: they are given a moment.

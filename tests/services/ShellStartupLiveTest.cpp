@@ -4,11 +4,13 @@
 #include "LiveHome.h"
 #include "model/ProductConfig.h"
 #include "platform/JoiningThread.h"
+#include "platform/Leftovers.h"
 #include "platform/LoginEnvironmentRunner.h"
 #include "platform/LoginShellRead.h"
 #include "platform/StopFlag.h"
 #include "platform/SystemProfiler.h"
 #include "platform/ToolLocations.h"
+#include "platform/WorkerThreads.h"
 #include "products/claude/ClaudeSetupProber.h"
 #include "services/AgentEnvDoc.h"
 #include "services/InstallFollowUps.h"
@@ -310,11 +312,16 @@ INSTANTIATE_TEST_SUITE_P(StartupFolder, ShellStartupLiveTest,
 // Codex's and Claude Code's folders moved by ~/.zshrc, where most guides put them, and the
 // tools put on PATH by ~/.zprofile, for an application that has launchd's PATH: the server,
 // the skill and the note go where the tools look, the profiler finds the tools, and the
-// tools the engine runs see what the writers wrote.
+// tools the engine runs see what the writers wrote. What the start-up files start (an ssh
+// agent, jobs) costs a probe no time and is gone once the check is over.
 TEST(ToolFoldersLiveTest, WritersAndProbesFollowTheFoldersTheLoginShellExports) {
     if (!QFile::exists(u"/bin/zsh"_s))
         GTEST_SKIP() << "zsh is not installed";
+    Leftovers::becomeSubreaper(); // as the application is
     LiveHome home;
+    const QByteArray sleep = "sleep 97." + QByteArray::number(::getpid());
+    const QString ours = u"^"_s + QString::fromUtf8(sleep) + u"$|^/usr/bin/ssh-agent -s -a "_s +
+                         home.path() + u"/"_s;
     FakeExecutables tools;
     for (const QString& tool : {u"aider"_s, u"mise"_s, u"claude"_s, u"codex"_s})
         tools.write(tool, u"exit 0"_s);
@@ -323,12 +330,14 @@ TEST(ToolFoldersLiveTest, WritersAndProbesFollowTheFoldersTheLoginShellExports) 
         qunsetenv(locale);
     home.put(u".zprofile"_s, "export PATH=" + QFile::encodeName(tools.dir()) +
                                  ":$PATH\n# JAVA_HOME: SDKMAN's, from ~/.zshrc\n"
-                                 "print -rn -- . >>$HOME/shells\n");
+                                 "print -rn -- . >>$HOME/shells\n" +
+                                 startupJobs(sleep));
     // SDKMAN's lines, as its installer leaves them: Java is its in a new terminal.
     home.put(u".zshrc"_s, "export CODEX_HOME=\"$HOME/codex home\" CLAUDE_CONFIG_DIR=$HOME/claude\n"
                           "export SDKMAN_DIR=\"$HOME/.sdkman\"\n"
                           "[[ -s \"$SDKMAN_DIR/bin/sdkman-init.sh\" ]] && source \"$SDKMAN_DIR/bin/"
-                          "sdkman-init.sh\"\n");
+                          "sdkman-init.sh\"\n" +
+                              startupJobs(sleep));
     const QString sdkJava = u".sdkman/candidates/java/current/bin/java"_s;
     for (const QString& folder :
          {u"codex home"_s, u"claude"_s, u"skill"_s, u".sdkman/bin"_s, QFileInfo(sdkJava).path()})
@@ -374,6 +383,9 @@ TEST(ToolFoldersLiveTest, WritersAndProbesFollowTheFoldersTheLoginShellExports) 
     EXPECT_TRUE(writer.isConfigured(u"exa"_s));
     // The real tools, run as the engine runs them, find what was written.
     const ShellRunner shell{engine, source};
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(shell.runInLoginShell(u"true"_s).exitCode, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(1000));
     for (const QString& cli :
          {u"/usr/bin/codex mcp get exa --json"_s, u"/usr/bin/claude mcp get exa"_s})
         if (QFile::exists(cli.section(u' ', 0, 0))) {
@@ -396,6 +408,15 @@ TEST(ToolFoldersLiveTest, WritersAndProbesFollowTheFoldersTheLoginShellExports) 
                               sdkJava.toUtf8() + "`); use SDKMAN for its versions.\n"))
         << home.read(u"claude/CLAUDE.md"_s).toStdString();
     EXPECT_FALSE(QDir(home.file(u".claude"_s)).exists() || QDir(home.file(u".codex"_s)).exists());
+    EXPECT_EQ(processesRunning(ours), 0);
+    const QString zombieOfOurs = u"^ *"_s + QString::number(::getpid()) + u" +Z"_s;
+    EXPECT_EQ(processesRunning(zombieOfOurs, u"ppid=,stat="_s), 0);
+    // The quit leaves nothing either, of what a shell the user watches (a terminal) started.
+    EXPECT_EQ(home.zsh(u"true"_s, true).exitCode, 0);
+    EXPECT_GT(processesRunning(ours), 0);
+    WorkerThreads::shared().quit(std::chrono::milliseconds(500));
+    EXPECT_EQ(processesRunning(ours), 0);
+    EXPECT_EQ(processesRunning(zombieOfOurs, u"ppid=,stat="_s), 0);
 }
 
 // ~/.env's check ends whatever ~/.env starts in the background (setsid ones too), which must
@@ -449,13 +470,18 @@ TEST(EnvFileCheckLiveTest, WhatEnvStartsIsEndedAndAPipeIsNamed) {
 // oh-my-zsh starts compinit itself, on an fpath it builds with folders others can write: one
 // plain, one setgid and named by a link, one whose name holds a line break that, split, names
 // ~/private. After "complete" a new terminal asks nothing; only those folders lost their
-// write bits for group and others, nothing else did. A folder of another user's is left, and
-// then the step is not complete.
+// write bits for group and others, nothing else did, and nothing the start-up files started
+// for the step's shells is left. A folder of another user's is left, and then the step is not
+// complete.
 TEST(CompletionFoldersLiveTest, ANewTerminalAsksNothingAfterTheStep) {
     if (!QFile::exists(u"/bin/zsh"_s))
         GTEST_SKIP() << "zsh is not installed";
+    Leftovers::becomeSubreaper(); // as the application is
     LiveHome home;
     home.usePath({});
+    const QByteArray sleep = "sleep 97." + QByteArray::number(::getpid());
+    const QString ours = u"^"_s + QString::fromUtf8(sleep) + u"$|^/usr/bin/ssh-agent -s -a "_s +
+                         home.path() + u"/"_s;
     const QString odd = u"odd\n"_s + home.path() + u"/private"_s;
     const QMap<QString, int> folders{{u".oh-my-zsh/custom"_s, 0777},
                                      {u"own"_s, 02777},
@@ -472,7 +498,9 @@ TEST(CompletionFoldersLiveTest, ANewTerminalAsksNothingAfterTheStep) {
              "fpath=($ZSH/custom $ZSH/linked \"$HOME/odd\"$'\\n'\"$HOME/private\" $fpath)\n"
              "[ -n \"$THEIRS\" ] && fpath=($HOME/theirs $fpath)\n"
              "autoload -U compinit\ncompinit\n");
-    home.put(u".zshrc"_s, "export ZSH=\"$HOME/.oh-my-zsh\"\nsource $ZSH/oh-my-zsh.sh\n");
+    home.put(u".zshrc"_s,
+             "export ZSH=\"$HOME/.oh-my-zsh\"\nsource $ZSH/oh-my-zsh.sh\n" + startupJobs(sleep));
+    home.put(u".zprofile"_s, startupJobs(sleep));
     const ShellConfigurator configurator{home.fs(), home.loginShell()};
     LiveProcessRunner engine;
     const auto modeOf = [&](const QString& name) {
@@ -509,6 +537,7 @@ TEST(CompletionFoldersLiveTest, ANewTerminalAsksNothingAfterTheStep) {
 
     const WriterReport outcome = configurator.configure(engine);
     EXPECT_TRUE(outcome.ok) << outcome.lines.join(u'\n').toStdString();
+    EXPECT_EQ(processesRunning(ours), 0);
     EXPECT_FALSE(home.read(u".zshrc"_s).contains("compinit")); // oh-my-zsh's is enough
     EXPECT_EQ(modeOf(u".oh-my-zsh/custom"_s), 0755);
     EXPECT_EQ(modeOf(u"own"_s), 02755);
@@ -523,6 +552,7 @@ TEST(CompletionFoldersLiveTest, ANewTerminalAsksNothingAfterTheStep) {
     EXPECT_TRUE(configurator.configure(engine).lines.contains(
         u"~/.env is larger than 4 MB, far more than such a file holds, so it was left alone."_s));
     QFile::remove(home.file(u".env"_s));
+    WorkerThreads::shared().quit(std::chrono::milliseconds(500)); // what that terminal left
 
     if (::geteuid() != 0)
         return; // only the superuser can give a folder to another user here
