@@ -65,8 +65,12 @@ struct LoginShellBatch::State {
     const QByteArray doneMarker = LoginShellFrame().marker();
     // The shell has ended, or never started: an unanswered question runs on its own.
     bool ended = false;
-    const std::shared_ptr<LiveProcessCancellation> shell =
-        std::make_shared<LiveProcessCancellation>();
+    // A shell that asks questions: what its start-up files leave is ended with it.
+    const std::shared_ptr<LiveProcessCancellation> shell = [] {
+        auto handle = std::make_shared<LiveProcessCancellation>();
+        handle->endGroupOnExit();
+        return handle;
+    }();
 
     // Every question answered or given up: the shell has nothing left to do for anyone.
     bool settledLocked() const {
