@@ -2,7 +2,9 @@
 # Walks the demo by keys alone with Orca listening, and prints what Orca spoke.
 #   scripts/orca-walk.sh <out-dir> [keys...]
 # Each key is an xdotool key name (Tab, Return, space, Escape) or "wait:<seconds>" or
-# "type:<text>". Needs: orca at-spi2-core dbus-x11 openbox xdotool xvfb (apt, no recommends).
+# "type:<text>" or "set:<text>" (the focused field's text set through the accessibility
+# interface, as voice control or a password manager sets it).
+# Needs: orca at-spi2-core dbus-x11 openbox xdotool xvfb (apt, no recommends).
 # Run it inside xvfb-run:  xvfb-run -a -s '-screen 0 1280x1024x24' scripts/orca-walk.sh out Tab Return
 set -u
 out=${1:?out dir}
@@ -29,6 +31,26 @@ for key in "$@"; do
     case $key in
     wait:*) sleep "${key#wait:}" ;;
     type:*) xdotool type --delay 80 "${key#type:}"; sleep 1 ;;
+    set:*)
+        /usr/bin/python3 - "${key#set:}" <<'PY'
+import sys, pyatspi
+def focused(node):
+    if node is None:
+        return None
+    if node.getState().contains(pyatspi.STATE_FOCUSED):
+        return node
+    for child in node:
+        found = focused(child)
+        if found:
+            return found
+    return None
+for app in pyatspi.Registry.getDesktop(0):
+    field = focused(app)
+    if field:
+        field.queryEditableText().setTextContents(sys.argv[1])
+        break
+PY
+        sleep 1 ;;
     *) xdotool key "$key"; sleep 2 ;;
     esac
     echo "--- key $key" >>"$out/keys.txt"

@@ -53,8 +53,9 @@ private:
 
 } // namespace
 
-DemoProcessRunner::DemoProcessRunner(std::shared_ptr<SandboxFileSystem> fs, Pace pace)
-    : shell_(std::move(fs)), pace_(pace) {}
+DemoProcessRunner::DemoProcessRunner(std::shared_ptr<SandboxFileSystem> fs, Pace pace,
+                                     const QString& failingInstall)
+    : shell_(std::move(fs), failingInstall), pace_(pace) {}
 
 void DemoProcessRunner::apply(const DemoReply& reply, std::mutex& lock) {
     std::lock_guard guard(lock);
