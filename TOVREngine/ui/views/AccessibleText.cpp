@@ -155,6 +155,11 @@ QAccessibleInterface* markedAccessible(const QString& className, QObject* object
             return new PlainWidgetAccessible(widget);
         if (className == QLatin1String("QFrame"))
             return new QAccessibleWidget(widget, QAccessible::Grouping);
+        // A stack of pages only holds them: a screen reader says the page on show, and would
+        // say a stack heard as a layered pane by its role alone ("layered pane") at every page;
+        // a bare client area it skips.
+        if (className == QLatin1String("QStackedWidget"))
+            return new QAccessibleWidget(widget, QAccessible::Client);
     }
     if (className == QLatin1String("QLabel") && object->property(kHeadingProperty).toBool())
         return new LabelAccessible(static_cast<QWidget*>(object), QAccessible::Heading);

@@ -291,6 +291,8 @@ void checkFrames(QWidget* root, const QList<QWidget*>& shown, QStringList& findi
         if (const auto role = roleOf(widget);
             role == QAccessible::Border || (role == QAccessible::Window && widget != root))
             findings << describe(widget) + QStringLiteral(": heard as a frame inside the window");
+        else if (role == QAccessible::LayeredPane)
+            findings << describe(widget) + QStringLiteral(": heard by its role alone");
     // A page is often covered whole by what it holds, so it is found among every widget.
     for (QWidget* page : root->findChildren<QWidget*>()) {
         const QList<QWidget*> inside = page->findChildren<QWidget*>();
