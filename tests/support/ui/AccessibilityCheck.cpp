@@ -306,6 +306,21 @@ void checkFrames(QWidget* root, const QList<QWidget*>& shown, QStringList& findi
         if (roleOf(page) != QAccessible::Pane || face->text(QAccessible::Name).isEmpty())
             findings << describe(page) + QStringLiteral(": a page not heard as a named panel");
     }
+    // A screen reader reads the page's labels that relate to nothing with the page: a caption
+    // a control is heard with must relate to it, or it is said twice.
+    for (QWidget* widget : shown) {
+        auto* label = qobject_cast<QLabel*>(widget);
+        QAccessibleInterface* face = label ? QAccessible::queryAccessibleInterface(label) : nullptr;
+        const QString text = label ? label->text().simplified() : QString();
+        if (!face || text.count(u' ') < 2 || !face->relations().isEmpty())
+            continue;
+        for (QWidget* control : shown)
+            if (control != label && control->focusPolicy() != Qt::NoFocus &&
+                control->accessibleDescription().simplified().contains(text))
+                findings << describe(label) +
+                                QStringLiteral(": said with the page and again with ") +
+                                describe(control);
+    }
 }
 
 } // namespace
