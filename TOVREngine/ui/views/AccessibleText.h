@@ -29,7 +29,7 @@ void markAsReadableText(QLabel* label);
 
 // `label` shows what `control` is heard with (its accessible description): a screen reader
 // says it with the control, not again among the page's lines. Call it before the label is
-// shown, for the same reason.
+// shown, for the same reason. A null `control` makes it the page's text again.
 void markAsDescriptionOf(QLabel* label, QWidget* control);
 
 // Titles `window` with `title` and, when it changed, tells a screen reader, which speaks the
