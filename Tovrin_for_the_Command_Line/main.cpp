@@ -98,6 +98,7 @@ std::unique_ptr<DemoRunFolder> prepareDemoRun(const TemporaryFolder& temporary) 
 std::unique_ptr<DemoSession> makeDemoSession(const DemoRunFolder& runFolder) {
     DemoMac::Options options;
     options.parentFolder = runFolder.path();
+    options.failingInstall = qEnvironmentVariable("TOVR_DEMO_FAIL");
     try {
         return std::make_unique<DemoSession>(options);
     } catch (const std::exception& error) {

@@ -47,6 +47,8 @@ if [[ "$(uname -s)" == "Darwin" ]]; then
 fi
 
 # xvfb, xauth and dbus-x11: the demo's test on a display without a session bus.
+# at-spi2-core, openbox: the demo's test that hears a page change over the accessibility bus,
+# as a screen reader does, in a window the window manager made active.
 # fish, tmux: the login-shell read meets them in users' start-up files; gh: the sign-in checked
 # against the real GitHub CLI.
 # clang-format: `make format` and the formatting check before the suite.
@@ -56,8 +58,8 @@ fi
 # oldest Command Line Tools do (LLVM 15's libc++ is unpacked by the check: it conflicts with 19's).
 packages=(build-essential cmake qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
           libtomlplusplus-dev zsh fish tmux gh git curl python3 fonts-dejavu-core
-          fonts-noto-color-emoji xvfb xauth dbus-x11 clang-format clang-19 libc++-19-dev
-          libc++abi-19-dev clang-15)
+          fonts-noto-color-emoji xvfb xauth dbus-x11 at-spi2-core openbox clang-format clang-19
+          libc++-19-dev libc++abi-19-dev clang-15)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

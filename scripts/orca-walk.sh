@@ -2,7 +2,10 @@
 # Walks the demo by keys alone with Orca listening, and prints what Orca spoke.
 #   scripts/orca-walk.sh <out-dir> [keys...]
 # Each key is an xdotool key name (Tab, Return, space, Escape) or "wait:<seconds>" or
-# "type:<text>". Needs: orca at-spi2-core dbus-x11 openbox xdotool xvfb (apt, no recommends).
+# "type:<text>" or "set:<text>" (the focused field's text set through the accessibility
+# interface, as voice control or a password manager sets it) or "tab:<name>" (Tab until the
+# control of that name has the focus).
+# Needs: orca at-spi2-core dbus-x11 openbox xdotool xvfb (apt, no recommends).
 # Run it inside xvfb-run:  xvfb-run -a -s '-screen 0 1280x1024x24' scripts/orca-walk.sh out Tab Return
 set -u
 out=${1:?out dir}
@@ -25,10 +28,39 @@ app_pid=$!
 sleep 5
 xdotool search --sync --onlyvisible --pid $app_pid --limit 1 windowactivate 2>/dev/null
 sleep 2
+# The focused control of the application, read or set through the accessibility interface.
+cat >"$out/atspi.py" <<'PY'
+import sys, pyatspi
+def focused(node):
+    if node is None:
+        return None
+    if node.getState().contains(pyatspi.STATE_FOCUSED):
+        return node
+    for child in node:
+        found = focused(child)
+        if found:
+            return found
+    return None
+for app in pyatspi.Registry.getDesktop(0):
+    control = focused(app)
+    if control and sys.argv[1] == "set":
+        control.queryEditableText().setTextContents(sys.argv[2])
+    if control:
+        print(control.name)
+        break
+PY
 for key in "$@"; do
     case $key in
     wait:*) sleep "${key#wait:}" ;;
     type:*) xdotool type --delay 80 "${key#type:}"; sleep 1 ;;
+    set:*) /usr/bin/python3 "$out/atspi.py" set "${key#set:}"; sleep 1 ;;
+    tab:*) # Tab until the control named so has the focus
+        for _ in $(seq 20); do
+            [ "$(/usr/bin/python3 "$out/atspi.py" focused)" = "${key#tab:}" ] && break
+            xdotool key Tab
+            sleep 0.7
+        done
+        sleep 1 ;;
     *) xdotool key "$key"; sleep 2 ;;
     esac
     echo "--- key $key" >>"$out/keys.txt"

@@ -79,7 +79,7 @@ DemoMac::DemoMac(Options options) {
     // The application's bundled skills and example projects are read where they are, and
     // cannot be changed from inside the Mac.
     fs_->shareHostFolder(resources);
-    runner_ = std::make_shared<DemoProcessRunner>(fs_, options.pace);
+    runner_ = std::make_shared<DemoProcessRunner>(fs_, options.pace, options.failingInstall);
     http_ = std::make_shared<DemoHTTPFetcher>(fs_);
     environment_ = std::make_shared<DemoEnvironment>(fs_->homeDirectory());
 }

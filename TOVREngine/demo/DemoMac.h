@@ -23,6 +23,9 @@ public:
         // The folder the Mac's folder is made in (a DemoRunFolder's); empty: a folder of its
         // own in the temporary folder, named as folderTemplate() says.
         QString parentFolder;
+        // A Homebrew formula or cask whose install fails, as a broken download would: a way to
+        // see a failed step on a Mac where everything else works. Empty: none.
+        QString failingInstall;
     };
 
     DemoMac();

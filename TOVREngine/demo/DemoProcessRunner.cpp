@@ -53,8 +53,9 @@ private:
 
 } // namespace
 
-DemoProcessRunner::DemoProcessRunner(std::shared_ptr<SandboxFileSystem> fs, Pace pace)
-    : fs_(fs), shell_(std::move(fs)), pace_(pace) {}
+DemoProcessRunner::DemoProcessRunner(std::shared_ptr<SandboxFileSystem> fs, Pace pace,
+                                     const QString& failingInstall)
+    : fs_(fs), shell_(std::move(fs), failingInstall), pace_(pace) {}
 
 ProcessEnvironment DemoProcessRunner::baseEnvironment() const {
     return {{QStringLiteral("HOME"), fs_->hostPath(fs_->homeDirectory())}};

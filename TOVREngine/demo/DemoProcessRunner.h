@@ -22,7 +22,9 @@ public:
         std::chrono::milliseconds commandDelay{0};
     };
 
-    explicit DemoProcessRunner(std::shared_ptr<SandboxFileSystem> fs, Pace pace);
+    // `failingInstall`: the formula or cask whose `brew install` fails (DemoMac::Options).
+    DemoProcessRunner(std::shared_ptr<SandboxFileSystem> fs, Pace pace,
+                      const QString& failingInstall = {});
 
     ProcessResult run(const QString& executable, const QStringList& arguments,
                       const std::optional<ProcessEnvironment>& environment = {}) override;

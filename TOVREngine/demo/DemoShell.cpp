@@ -329,6 +329,15 @@ DemoReply DemoShell::program(const QString& path, const QStringList& args,
     }
     if (name == u"java_home")
         return tools_.javaHome(args);
+    if (name == u"brew" && !failingInstall_.isEmpty() &&
+        (args.value(0) == u"install" || args.value(0) == u"reinstall") &&
+        DemoTools::operands(args.mid(1)).contains(failingInstall_)) {
+        reply.print(QStringLiteral("==> Fetching ") + failingInstall_, 1);
+        reply.printError(QStringLiteral("Error: Download failed: Could not resolve host: "
+                                        "formulae.brew.sh"));
+        reply.exitCode = 1;
+        return reply;
+    }
     if (auto answer = tools_.answer(path, args, context.input))
         return *answer;
     return reply; // a program this Mac has but the app never asks anything of

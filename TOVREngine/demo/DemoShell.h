@@ -11,7 +11,9 @@ namespace tovr {
 // state is in the sandbox's files. Never runs anything on the host. Safe from any thread.
 class DemoShell {
 public:
-    explicit DemoShell(std::shared_ptr<SandboxFileSystem> fs) : fs_(fs), tools_{std::move(fs)} {}
+    // `failingInstall`: a formula or cask whose `brew install` fails; empty for none.
+    explicit DemoShell(std::shared_ptr<SandboxFileSystem> fs, QString failingInstall = {})
+        : fs_(fs), tools_{std::move(fs)}, failingInstall_(std::move(failingInstall)) {}
 
     // The reply of `executable` with `arguments`, as the application launches it (with the
     // PATH a Mac gives an application), `input` on its standard input.
@@ -42,6 +44,7 @@ private:
 
     std::shared_ptr<SandboxFileSystem> fs_;
     DemoTools tools_;
+    QString failingInstall_;
 };
 
 } // namespace tovr

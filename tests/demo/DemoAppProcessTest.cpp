@@ -15,6 +15,16 @@
 #include <csignal>
 #include <sys/stat.h>
 
+#if defined(__linux__) && defined(TOVR_ATSPI_CLIENT)
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QScopeGuard>
+#endif
+
 namespace {
 
 // The environment `make run` gives the application, in folders of the test's own: no XDG
@@ -337,4 +347,169 @@ TEST_F(DemoApplication, OnADisplayWithoutASessionBusNoBusIsStarted) {
     EXPECT_EQ(entriesUnder(home), QStringList());
     EXPECT_EQ(entriesUnder(tmp), QStringList());
 }
+#endif
+
+#if defined(__linux__) && defined(TOVR_ATSPI_CLIENT)
+namespace {
+
+// One accessible object as an AT-SPI client reaches it: the bus name of its application and
+// its path there.
+struct Accessible {
+    QString service, path;
+};
+
+// A screen reader's side of the accessibility bus, as Orca has it: it asks to hear focus
+// changes, and asks the application about what it is told of.
+class AtspiClient : public QObject {
+    Q_OBJECT
+public:
+    explicit AtspiClient(const QString& address)
+        : bus_(QDBusConnection::connectToBus(address, "tovr-atspi-client")) {
+        auto listen =
+            QDBusMessage::createMethodCall("org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
+                                           "org.a11y.atspi.Registry", "RegisterEvent");
+        listen << QString("object:state-changed:focused");
+        bus_.call(listen);
+        bus_.connect({}, {}, "org.a11y.atspi.Event.Object", "StateChanged", this,
+                     SLOT(stateChanged(QDBusMessage)));
+    }
+    ~AtspiClient() override { QDBusConnection::disconnectFromBus("tovr-atspi-client"); }
+
+    QList<Accessible> focused;
+
+    QVariant property(const Accessible& object, const QString& name) const {
+        auto get = QDBusMessage::createMethodCall(object.service, object.path,
+                                                  "org.freedesktop.DBus.Properties", "Get");
+        get << QString("org.a11y.atspi.Accessible") << name;
+        return bus_.call(get).arguments().value(0).value<QDBusVariant>().variant();
+    }
+    uint role(const Accessible& object) const {
+        return bus_
+            .call(QDBusMessage::createMethodCall(object.service, object.path,
+                                                 "org.a11y.atspi.Accessible", "GetRole"))
+            .arguments()
+            .value(0)
+            .toUInt();
+    }
+    Accessible parent(const Accessible& object) const {
+        const auto reference = property(object, "Parent").value<QDBusArgument>();
+        Accessible up;
+        QDBusObjectPath path;
+        reference.beginStructure();
+        reference >> up.service >> path;
+        reference.endStructure();
+        up.path = path.path();
+        return up;
+    }
+    void press(const Accessible& object) const {
+        auto act = QDBusMessage::createMethodCall(object.service, object.path,
+                                                  "org.a11y.atspi.Action", "DoAction");
+        act << 0;
+        bus_.call(act);
+    }
+
+private Q_SLOTS:
+    void stateChanged(const QDBusMessage& event) {
+        if (event.arguments().value(0).toString() == "focused" &&
+            event.arguments().value(1).toInt() == 1)
+            focused << Accessible{event.service(), event.path()};
+    }
+
+private:
+    QDBusConnection bus_;
+};
+
+} // namespace
+
+// Over the real bridge, a page change reaches a screen reader as the focus inside the new
+// page, a panel named by its title with its first lines, and nothing on the way up that is
+// said by its role alone. Needs Xvfb, dbus-daemon and at-spi2-core's bus launcher.
+TEST_F(DemoApplication, APageChangeReachesAScreenReaderAsTheNamedPage) {
+    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+    const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
+    const QString launcher = "/usr/libexec/at-spi-bus-launcher";
+    const QString manager = QStandardPaths::findExecutable("openbox");
+    if (xvfb.isEmpty() || daemon.isEmpty() || manager.isEmpty() ||
+        !QFileInfo(launcher).isExecutable())
+        GTEST_SKIP() << "needs Xvfb, dbus-daemon, openbox and at-spi2-core";
+    const auto firstLine = [](QProcess& process) {
+        QByteArray line;
+        EXPECT_TRUE(tovr::test::spinUntil([&] {
+            line += process.readAllStandardOutput();
+            return line.endsWith('\n');
+        }));
+        return QString::fromLatin1(line.trimmed());
+    };
+    QProcess display, session, a11y, windows, app;
+    // Ended however the test ends: killed, the bus launcher would leave its bus running.
+    const auto end = qScopeGuard([&] {
+        for (QProcess* process : {&app, &windows, &a11y, &session, &display}) {
+            process->terminate();
+            process->waitForFinished(5000);
+        }
+    });
+    display.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp"});
+    session.start(daemon, {"--session", "--nofork", "--print-address=1"});
+    QProcessEnvironment environment = demoEnvironment(tmp, home);
+    environment.remove("QT_QPA_PLATFORM");
+    environment.insert("DISPLAY", ":" + firstLine(display));
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", firstLine(session));
+    environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    a11y.setProcessEnvironment(environment);
+    a11y.start(launcher, {"--launch-immediately"});
+    // A window manager activates the new window, as a desktop does.
+    windows.setProcessEnvironment(environment);
+    windows.start(manager, {});
+    QDBusConnection sessionBus = QDBusConnection::connectToBus(
+        environment.value("DBUS_SESSION_BUS_ADDRESS"), "tovr-session");
+    QString address;
+    ASSERT_TRUE(tovr::test::spinUntil(
+        [&] {
+            address = QDBusReply<QString>(
+                          sessionBus.call(QDBusMessage::createMethodCall(
+                              "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress")))
+                          .value();
+            return !address.isEmpty();
+        },
+        10000));
+    QDBusConnection::disconnectFromBus("tovr-session");
+    AtspiClient client(address);
+    ASSERT_TRUE(start(app, environment));
+
+    // The consent page's button, then, pressed as a screen reader presses it, the next page's.
+    ASSERT_TRUE(tovr::test::spinUntil([&] { return !client.focused.isEmpty(); }, 20000))
+        << app.readAllStandardError().toStdString();
+    // The first panel above `control`, with the roles of everything up to the window.
+    const auto pageOf = [&](Accessible control, QList<uint>& roles) {
+        constexpr uint panel = 39, frame = 23; // ATSPI_ROLE_PANEL, ATSPI_ROLE_FRAME
+        Accessible page;
+        for (Accessible up = client.parent(control); !up.path.isEmpty() && roles.size() < 20;
+             up = client.parent(up)) {
+            roles << client.role(up);
+            if (roles.last() == panel && page.path.isEmpty())
+                page = up;
+            if (roles.last() == frame)
+                break;
+        }
+        return page;
+    };
+    QList<uint> consentRoles, pageRoles;
+    const Accessible first = client.focused.last();
+    const QString consent = client.property(pageOf(first, consentRoles), "Name").toString();
+    client.press(first);
+    ASSERT_TRUE(tovr::test::spinUntil([&] { return client.focused.last().path != first.path; }));
+    const Accessible page = pageOf(client.focused.last(), pageRoles);
+    const QString title = client.property(page, "Name").toString();
+    EXPECT_FALSE(title.isEmpty());
+    EXPECT_NE(title, consent);
+    EXPECT_FALSE(client.property(page, "Description").toString().isEmpty());
+    // Up to the window only what a screen reader passes over (ATSPI_ROLE_FILLER) besides the
+    // page: never a layered pane or another panel it would say.
+    EXPECT_EQ(pageRoles.count(39u), 1) << pageRoles.size();
+    EXPECT_EQ(pageRoles.value(pageRoles.size() - 1), 23u);
+    for (uint role : pageRoles)
+        EXPECT_TRUE(role == 20u || role == 39u || role == 23u) << role;
+}
+
+#include "DemoAppProcessTest.moc"
 #endif

@@ -135,6 +135,18 @@ TEST(DemoMac, HomebrewFixStreamsThenTheMacHasHomebrew) {
     demo.fs()->createFile("/Users/dev/.env", ShellConfigurator::envTemplate().toUtf8(), 0600);
     const FixRun configured = runFix(runner, SetupRemediation::configureShell());
     EXPECT_EQ(configured.code, 0) << configured.lines.join('\n').toStdString();
+
+    // A demo told to fail one install fails that one only, with Homebrew's reason.
+    DemoMac::Options failing = testDemoOptions();
+    failing.failingInstall = "codex";
+    const DemoMac broken(failing);
+    const ShellRunner brokenShell{broken.services().processRunner, ToolLocationsSource::fixed({})};
+    ASSERT_EQ(runFix(runnerOn(broken.services()), SetupRemediation::installHomebrew()).code, 0);
+    const auto codex = brokenShell.runInLoginShell("brew install --cask codex 2>&1");
+    EXPECT_EQ(codex.exitCode, 1);
+    EXPECT_TRUE(codex.stdout_.contains("Error: Download failed")) << codex.stdout_.toStdString();
+    EXPECT_FALSE(broken.fs()->fileExists("/opt/homebrew/bin/codex"));
+    EXPECT_EQ(brokenShell.runInLoginShell("brew install --cask claude-code").exitCode, 0);
 }
 
 // The bundled example projects are copied from the application's own resources.

@@ -1,5 +1,6 @@
 #include "diagnosis/views/JavaVersionChooserView.h"
 
+#include "ui/views/AccessibleText.h"
 #include "ui/views/Typography.h"
 
 #include <QHBoxLayout>
@@ -94,6 +95,7 @@ JavaVersionChooserView::JavaVersionChooserView(qint64 chosenMajor, const QString
         auto* caption = makePlainLabel(rowCaption(major), TextStyle::subheadline, row);
         applySecondaryStyle(caption);
         choice->setAccessibleDescription(caption->text()); // heard with its explainer
+        markAsDescriptionOf(caption, choice);
         caption->setTextInteractionFlags(Qt::NoTextInteraction);
         caption->setAttribute(Qt::WA_TransparentForMouseEvents);
         // Under the title, past the mark.

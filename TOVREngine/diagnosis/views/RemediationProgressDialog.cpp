@@ -4,6 +4,7 @@
 #include "diagnosis/ZprofileDiffSheetModel.h"
 #include "diagnosis/views/RemediationSheetParts.h"
 #include "diagnosis/views/ZprofileReviewFace.h"
+#include "ui/views/AccessibleText.h"
 #include "ui/views/ClickGuard.h"
 #include "ui/views/KeyboardFocus.h"
 #include "ui/views/LiveLogView.h"
@@ -166,6 +167,7 @@ private:
         window()->setAccessibleDescription(outcome);
         for (QPushButton* button : {apply_, success_, close_})
             button->setAccessibleDescription(outcome);
+        markAsDescriptionOf(outcome_, row == Row::failed ? close_ : success_);
 
         const auto& preview = model_->zshrcPreview();
         prompt_->setVisible(preview && !model_->zshrcApplied());

@@ -6,6 +6,7 @@
 #include <QAccessibleWidget>
 #include <QEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <QWidget>
@@ -19,6 +20,7 @@ namespace {
 constexpr const char* kHeadingProperty = "tovrHeading";
 constexpr const char* kLinkProperty = "tovrLink";
 constexpr const char* kReadableProperty = "tovrReadableText";
+constexpr const char* kDescribesProperty = "tovrDescribes";
 
 // A label heard by its text, with a text interface so a screen reader reads the part of it
 // that is selected (by pointer, or by keys after F7); a title label has the heading role
@@ -46,6 +48,19 @@ public:
         *startOffset = label()->selectionStart();
         *endOffset = *startOffset + int(label()->selectedText().size());
     }
+    // A caption a control is heard with relates to it: a screen reader reads a page's labels
+    // that relate to nothing with the page, and would say it twice. Asked each time: a label
+    // becomes a caption after it is made.
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override {
+        auto related = QAccessibleWidget::relations(match);
+        const auto control = widget()->property(kDescribesProperty).value<QPointer<QWidget>>();
+        if (control && (match & QAccessible::Labelled))
+            if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control))
+                related.append({face, QAccessible::Labelled});
+        return related;
+    }
+
     int selectionCount() const override { return label()->hasSelectedText() ? 1 : 0; }
     void addSelection(int startOffset, int endOffset) override {
         setSelection(0, startOffset, endOffset);
@@ -155,9 +170,16 @@ QAccessibleInterface* markedAccessible(const QString& className, QObject* object
             return new PlainWidgetAccessible(widget);
         if (className == QLatin1String("QFrame"))
             return new QAccessibleWidget(widget, QAccessible::Grouping);
+        // A stack of pages only holds them: a screen reader says the page on show, and would
+        // say a stack heard as a layered pane by its role alone ("layered pane") at every page;
+        // a bare client area it skips.
+        if (className == QLatin1String("QStackedWidget"))
+            return new QAccessibleWidget(widget, QAccessible::Client);
     }
     if (className == QLatin1String("QLabel") && object->property(kHeadingProperty).toBool())
         return new LabelAccessible(static_cast<QWidget*>(object), QAccessible::Heading);
+    if (className == QLatin1String("QLabel") && object->property(kDescribesProperty).isValid())
+        return new LabelAccessible(static_cast<QWidget*>(object), QAccessible::StaticText);
     if (className == QLatin1String("QLabel") && object->property(kReadableProperty).toBool())
         return new LabelAccessible(static_cast<QWidget*>(object), QAccessible::StaticText);
     if (className == QLatin1String("QPushButton") && object->property(kLinkProperty).toBool())
@@ -191,6 +213,11 @@ void markAsHeading(QWidget* label) {
 void markAsReadableText(QLabel* label) {
     installFactory();
     label->setProperty(kReadableProperty, true);
+}
+
+void markAsDescriptionOf(QLabel* label, QWidget* control) {
+    installFactory();
+    label->setProperty(kDescribesProperty, QVariant::fromValue(QPointer<QWidget>(control)));
 }
 
 void showWindowTitle(QWidget* window, const QString& title) {

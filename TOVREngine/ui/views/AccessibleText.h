@@ -27,6 +27,11 @@ void markAsHeading(QWidget* label);
 // selected of it, and where. Call it before the label is shown, for the same reason.
 void markAsReadableText(QLabel* label);
 
+// `label` shows what `control` is heard with (its accessible description): a screen reader
+// says it with the control, not again among the page's lines. Call it before the label is
+// shown, for the same reason. A null `control` makes it the page's text again.
+void markAsDescriptionOf(QLabel* label, QWidget* control);
+
 // Titles `window` with `title` and, when it changed, tells a screen reader, which speaks the
 // new title: a page change is heard by the page's title, not only by the control focused.
 void showWindowTitle(QWidget* window, const QString& title);

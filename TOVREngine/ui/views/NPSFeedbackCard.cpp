@@ -88,6 +88,8 @@ void NPSFeedbackCard::addScores(QVBoxLayout* stack) {
 
     auto* low = makePlainLabel(QStringLiteral("Not at all likely"), TextStyle::caption, this);
     auto* high = makePlainLabel(QStringLiteral("Extremely likely"), TextStyle::caption, this);
+    markAsDescriptionOf(low, scores_.first());
+    markAsDescriptionOf(high, scores_.last());
     for (QLabel* words : {low, high}) {
         words->setWordWrap(false);
         applySecondaryStyle(words);

@@ -243,6 +243,7 @@ void OutcomeBody::renderCheckedAgain(int checks) {
     checkedAgain_->setText(sentence);
     // Heard with the button the focus is on, and told once it is on screen.
     tryAgain_->setAccessibleDescription(sentence);
+    markAsDescriptionOf(checkedAgain_, tryAgain_);
     announceText(checkedAgain_, sentence);
 }
 

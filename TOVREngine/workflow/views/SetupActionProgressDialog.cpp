@@ -1,5 +1,6 @@
 #include "workflow/views/SetupActionProgressDialog.h"
 
+#include "ui/views/AccessibleText.h"
 #include "ui/views/BusyIndicator.h"
 #include "ui/views/ClickGuard.h"
 #include "ui/views/KeyboardFocus.h"
@@ -145,6 +146,7 @@ void SetupActionProgressDialog::render() {
     const bool focusedYet = focus && !focus->property(kParkedFocusProperty).toBool();
     if (running || focusedYet)
         continue_->setAccessibleDescription(outcome);
+    markAsDescriptionOf(outcome_, running || focusedYet ? continue_ : nullptr);
     spinner_->setVisible(running);
     status_->setVisible(running);
     // A canceled run closes the sheet at once: its Continue is neither shown nor focused, so

@@ -1,5 +1,6 @@
 #include "workflow/views/StageSectionView.h"
 
+#include "ui/views/AccessibleText.h"
 #include "ui/views/Typography.h"
 
 #include <QAbstractButton>
@@ -17,8 +18,10 @@ constexpr int kCaptionIndent = 20;
 
 } // namespace
 
-QLabel* makeCaption(const QString& text, QWidget* parent) {
+QLabel* makeCaption(const QString& text, QWidget* parent, QWidget* describes) {
     auto* label = makePlainLabel(text, TextStyle::footnote, parent);
+    if (describes)
+        markAsDescriptionOf(label, describes);
     applySecondaryStyle(label);
     label->setContentsMargins(kCaptionIndent, 0, 0, 0);
     return label;

@@ -34,7 +34,8 @@ namespace stagerows {
 
 // A caption under a checkbox: plain, secondary, indented like the checkbox's text, at the
 // system's small size and no smaller, since it may say what is sent to whom.
-QLabel* makeCaption(const QString& text, QWidget* parent);
+// `describes`: the control heard with the caption, which is then said only with it.
+QLabel* makeCaption(const QString& text, QWidget* parent, QWidget* describes = nullptr);
 // Orange, for a warning under a row.
 void applyWarningStyle(QWidget* widget);
 void setCheckedQuietly(QAbstractButton* box, bool checked);

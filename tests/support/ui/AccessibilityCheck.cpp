@@ -291,6 +291,8 @@ void checkFrames(QWidget* root, const QList<QWidget*>& shown, QStringList& findi
         if (const auto role = roleOf(widget);
             role == QAccessible::Border || (role == QAccessible::Window && widget != root))
             findings << describe(widget) + QStringLiteral(": heard as a frame inside the window");
+        else if (role == QAccessible::LayeredPane)
+            findings << describe(widget) + QStringLiteral(": heard by its role alone");
     // A page is often covered whole by what it holds, so it is found among every widget.
     for (QWidget* page : root->findChildren<QWidget*>()) {
         const QList<QWidget*> inside = page->findChildren<QWidget*>();
@@ -303,6 +305,21 @@ void checkFrames(QWidget* root, const QList<QWidget*>& shown, QStringList& findi
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(page);
         if (roleOf(page) != QAccessible::Pane || face->text(QAccessible::Name).isEmpty())
             findings << describe(page) + QStringLiteral(": a page not heard as a named panel");
+    }
+    // A screen reader reads the page's labels that relate to nothing with the page: a caption
+    // a control is heard with must relate to it, or it is said twice.
+    for (QWidget* widget : shown) {
+        auto* label = qobject_cast<QLabel*>(widget);
+        QAccessibleInterface* face = label ? QAccessible::queryAccessibleInterface(label) : nullptr;
+        const QString text = label ? label->text().simplified() : QString();
+        if (!face || text.count(u' ') < 2 || !face->relations().isEmpty())
+            continue;
+        for (QWidget* control : shown)
+            if (control != label && control->focusPolicy() != Qt::NoFocus &&
+                control->accessibleDescription().simplified().contains(text))
+                findings << describe(label) +
+                                QStringLiteral(": said with the page and again with ") +
+                                describe(control);
     }
 }
 

@@ -24,7 +24,8 @@ CaskSectionView::CaskSectionView(StageScope scope, CaskSection::Entry entry, QWi
         RowWidgets widgets;
         widgets.box = makeCheckBox(item.label, row);
         widgets.box->setObjectName(item.accessibilityID);
-        widgets.installed = stagerows::makeCaption(QStringLiteral("Already installed"), row);
+        widgets.installed =
+            stagerows::makeCaption(QStringLiteral("Already installed"), row, widgets.box);
         widgets.installed->setObjectName(item.accessibilityID + QStringLiteral("-installed"));
         rowLayout->addWidget(widgets.box);
         rowLayout->addWidget(widgets.installed);

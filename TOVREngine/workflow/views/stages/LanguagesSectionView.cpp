@@ -22,7 +22,7 @@ LanguagesSectionView::LanguagesSectionView(LanguagesSection section, QWidget* pa
         RowWidgets widgets;
         widgets.box = makeCheckBox(displayName(language), row);
         widgets.box->setObjectName(QStringLiteral("lang-") + toRaw(language));
-        widgets.note = stagerows::makeCaption(QString(), row);
+        widgets.note = stagerows::makeCaption(QString(), row, widgets.box);
         widgets.note->setObjectName(QStringLiteral("lang-note-") + toRaw(language));
         rowLayout->addWidget(widgets.box);
         rowLayout->addWidget(widgets.note);

@@ -55,8 +55,9 @@ MCPSectionView::MCPSectionView(MCPSection section, std::shared_ptr<URLOpening> u
         RowWidgets widgets;
         widgets.box = makeCheckBox(server.displayName, row);
         widgets.box->setObjectName(QStringLiteral("mcp-") + server.slug);
-        widgets.caption = stagerows::makeCaption(server.summary, row);
-        widgets.disclosure = stagerows::makeCaption(server.disclosure.value_or(QString()), row);
+        widgets.caption = stagerows::makeCaption(server.summary, row, widgets.box);
+        widgets.disclosure =
+            stagerows::makeCaption(server.disclosure.value_or(QString()), row, widgets.box);
         stagerows::applyWarningStyle(widgets.disclosure);
         rowLayout->addWidget(widgets.box);
         rowLayout->addWidget(widgets.caption);

@@ -30,7 +30,7 @@ SkillsSectionView::SkillsSectionView(SkillsSection section, std::shared_ptr<URLO
         rowLayout->setSpacing(1);
         widgets.box = makeCheckBox(skill.displayName, widgets.row);
         widgets.box->setObjectName(QStringLiteral("skill-") + skill.slug);
-        widgets.caption = stagerows::makeCaption(skill.badge, widgets.row);
+        widgets.caption = stagerows::makeCaption(skill.badge, widgets.row, widgets.box);
         rowLayout->addWidget(widgets.box);
         rowLayout->addWidget(widgets.caption);
         layout->addWidget(widgets.row);
