@@ -458,8 +458,14 @@ TEST_F(DemoApplication, APageChangeReachesAScreenReaderAsTheNamedPage) {
     a11y.setProcessEnvironment(environment);
     a11y.start(launcher, {"--launch-immediately"});
     // A window manager activates the new window, as a desktop does.
+    // A window mapped before the manager is up is never activated: wait for it.
     windows.setProcessEnvironment(environment);
-    windows.start(manager, {});
+    windows.start(manager, {"--startup", "echo managing"});
+    QByteArray managing;
+    ASSERT_TRUE(tovr::test::spinUntil([&] {
+        managing += windows.readAllStandardOutput();
+        return managing.contains("managing\n");
+    }));
     QDBusConnection sessionBus = QDBusConnection::connectToBus(
         environment.value("DBUS_SESSION_BUS_ADDRESS"), "tovr-session");
     QString address;
