@@ -58,7 +58,7 @@ bool runsOverDemoMac() {
 class OpenerAmongChildren final : public URLOpening {
 public:
     void open(const QUrl& url) override {
-        const auto starting = Leftovers::startingChild();
+        const auto starting = Leftovers::startingDetached();
         opener_.open(url);
     }
 

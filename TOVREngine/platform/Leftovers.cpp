@@ -52,13 +52,14 @@ bool isSubreaper() {
 // them and every adopted child that has exited. Whoever calls it holds `starting` alone, so
 // every child of ours that is not an adopted one is among PosixChild's live children (Qt's
 // detached starts reap their own before they let go).
-void sweepAdopted(const QList<QByteArray>& marks) {
+void sweepAdopted(const QList<QByteArray>& marks, std::unique_lock<std::shared_mutex>& alone,
+                  bool whileNoChildRuns) {
     if (!isSubreaper())
         return;
-    const std::vector<pid_t> live = PosixChild::livePids();
     const pid_t self = ::getpid();
     // The children of what we end come to us in turn: look again, a few times.
     for (int round = 0; round < 8; ++round) {
+        const std::vector<pid_t> live = PosixChild::livePids();
         std::vector<pid_t> ended;
         for (const ProcessEntry& process : processesOfUser()) {
             if (process.parent != self ||
@@ -73,12 +74,18 @@ void sweepAdopted(const QList<QByteArray>& marks) {
         }
         if (ended.empty())
             return;
-        // A moment for each to go; one held in the kernel is reaped by a later sweep.
+        // A moment for each to go; one held in the kernel is reaped by a later sweep. What
+        // we killed is ours until reaped, so starts need not wait for it meanwhile.
+        alone.unlock();
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
         for (const pid_t pid : ended)
             while (::waitpid(pid, nullptr, WNOHANG) == 0 &&
                    std::chrono::steady_clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        alone.lock();
+        // A child started meanwhile may use what its start-up files start: a later sweep.
+        if (whileNoChildRuns && PosixChild::liveCount() > 0)
+            return;
     }
 }
 
@@ -113,6 +120,12 @@ std::shared_lock<std::shared_mutex> Leftovers::startingChild() {
     return std::shared_lock(state().starting);
 }
 
+std::shared_lock<std::shared_mutex> Leftovers::startingDetached() {
+    if (!isSubreaper())
+        return {};
+    return std::shared_lock(state().starting);
+}
+
 void Leftovers::groupOutlivedLeader(pid_t group) {
     Group left{group, {}};
     for (const ProcessEntry& process : processesOfUser())
@@ -140,7 +153,7 @@ void Leftovers::childEnded(bool question) {
     }
     std::unique_lock alone(s.starting);
     if (PosixChild::liveCount() > 0) {
-        sweepAdopted({});
+        sweepAdopted({}, alone, false);
         return;
     }
     {
@@ -149,7 +162,7 @@ void Leftovers::childEnded(bool question) {
     }
     const QList<QByteArray> asked{childMarkEntry(true)};
     endProcessesHolding(asked);
-    sweepAdopted(asked);
+    sweepAdopted(asked, alone, true);
 }
 
 void Leftovers::endAll() {
@@ -166,7 +179,7 @@ void Leftovers::endAll() {
         if (isOurGroup(group, marks))
             ::kill(-group.id, SIGKILL);
     endProcessesHolding(marks);
-    sweepAdopted(marks);
+    sweepAdopted(marks, alone, false);
 }
 
 } // namespace tovr

@@ -21,6 +21,10 @@ public:
     // Held by every start of a child, whoever starts it, until whoever reaps it knows it: a
     // sweep, which holds it alone, never takes a child being started for a leftover.
     static std::shared_lock<std::shared_mutex> startingChild();
+    // The same for a start made on the GUI thread by someone else (Qt's detached starts),
+    // which only a subreaper's sweep could take: elsewhere it holds nothing, so the GUI
+    // thread never waits on a sweep there.
+    static std::shared_lock<std::shared_mutex> startingDetached();
 
     // The leader of `group` was reaped while members of it lived on: the quit ends them.
     static void groupOutlivedLeader(pid_t group);

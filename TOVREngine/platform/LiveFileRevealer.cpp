@@ -23,7 +23,7 @@ void LiveFileRevealer::reveal(const QStringList& paths) {
     for (const QString& path : paths)
         absolute << QFileInfo(path).absoluteFilePath();
     if (!finder_.isEmpty()) {
-        const auto starting = Leftovers::startingChild(); // Qt reaps the child it starts itself
+        const auto starting = Leftovers::startingDetached(); // Qt reaps the child it starts itself
         if (QProcess::startDetached(finder_, QStringList{QStringLiteral("-R")} + absolute))
             return;
     }

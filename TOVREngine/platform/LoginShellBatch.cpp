@@ -6,6 +6,7 @@
 #include "platform/PosixChild.h"
 #include "platform/RegularFileReader.h"
 #include "platform/ShellRunner.h"
+#include "platform/StartupFile.h"
 #include "platform/WorkerThreads.h"
 
 #include <QDir>
@@ -135,6 +136,11 @@ struct LoginShellBatch::State {
     void run(ProcessRunning& inner) {
         QString folder;
         try {
+            // A start-up file no shell of ours may read: each question is refused on its own.
+            if (refusedStartupFile(inner.baseEnvironment())) {
+                end();
+                return;
+            }
             const QString temporary = QDir::tempPath();
             LoginShellBatch::removeStaleFolders(temporary);
             QByteArray name = QFile::encodeName(temporary + u'/' + kFolderPrefix + ownerTag() +
