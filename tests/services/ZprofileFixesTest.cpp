@@ -229,7 +229,7 @@ public:
             armed_ = armed_ && to != host_;
             int held = -1;
             if (acts && when_ == When::beforeRename)
-                write(QFile::Append, "# other\n");
+                writeAsAnother(QFile::Append, "# other\n");
             else if (acts)
                 held = ::open(to.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
             const int done = LiveFileSystem::changeNameNatively(how, from, to);
@@ -247,7 +247,7 @@ public:
         drafted_ = p == file_;
         armed_ = armed_ || drafted_;
         if (drafted_ && when_ == When::drafted && turn())
-            write(QFile::Append, "# other\n");
+            writeAsAnother(QFile::Append, "# other\n");
         return inner_->writeDraft(data, p, mode);
     }
     void commitDraft(const QString& draft, const QString& p) override {
@@ -262,7 +262,7 @@ public:
 private:
     bool turn() { return times_-- > 0; }
     // As a shell's `>>` does (into the file that is there, not a new one), or an editor's save.
-    void write(QIODevice::OpenMode how, const QByteArray& bytes, const QString& to = {}) {
+    void writeAsAnother(QIODevice::OpenMode how, const QByteArray& bytes, const QString& to = {}) {
         QFile file(to.isEmpty() ? sandbox_->hostPath(file_) : to);
         ASSERT_TRUE(file.open(how));
         file.write(bytes);
@@ -271,7 +271,7 @@ private:
         const QString path = sandbox_->hostPath(file_);
         QFile old(path);
         const QByteArray text = old.open(QIODevice::ReadOnly) ? old.readAll() : QByteArray();
-        write(QIODevice::WriteOnly, text + "# other\n", path + u".saving"_s);
+        writeAsAnother(QIODevice::WriteOnly, text + "# other\n", path + u".saving"_s);
         EXPECT_EQ(::rename(QFile::encodeName(path + u".saving"_s).constData(), host_.constData()),
                   0);
     }
@@ -280,7 +280,7 @@ private:
             renameOver();
         else if (p == file_ &&
                  ((drafted_ && when_ == When::lastMoment) || when_ == When::everyRename) && turn())
-            write(QFile::Append, "# other\n");
+            writeAsAnother(QFile::Append, "# other\n");
         drafted_ = drafted_ && p != file_;
     }
 
