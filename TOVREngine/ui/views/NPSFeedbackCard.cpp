@@ -214,7 +214,11 @@ void NPSFeedbackCard::render() {
     scoreGroup_->setExclusive(true);
     keepOneTabStop();
     reasonArea_->setVisible(model_->phase() == NPSFeedbackCardModel::Phase::scored);
-    thanksRow_->setVisible(model_->phase() == NPSFeedbackCardModel::Phase::thanks);
+    const bool thanked = model_->phase() == NPSFeedbackCardModel::Phase::thanks;
+    // The thanks comes away from the focus (on whatever took it from Submit): told, once.
+    if (thanked && thanksRow_->isHidden())
+        announceText(thanksRow_, QStringLiteral("Thanks for the feedback."));
+    thanksRow_->setVisible(thanked);
 }
 
 } // namespace tovr

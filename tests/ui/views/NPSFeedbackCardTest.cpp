@@ -3,6 +3,7 @@
 #include "support/ui/Screenshots.h"
 #include "support/ui/WidgetDriver.h"
 
+#include "ui/views/AccessibilityEvents.h"
 #include "ui/views/ColorContrast.h"
 #include "ui/views/KeyboardFocus.h"
 #include "ui/views/NPSFeedbackCard.h"
@@ -99,6 +100,7 @@ TEST(NPSFeedbackCard, TheScoresAreOneChoiceThatIsSpentOnceSent) {
     EXPECT_FALSE(heard(2)->state().checked);
 
     card.findChild<QPushButton*>("nps-submit")->setFocus();
+    AccessibilityEvents heardThanks;
     QTest::keyClick(card.focusWidget(), Qt::Key_Space);
     const auto anyEnabled = [&] {
         const auto scores = card.findChildren<QPushButton*>(QRegularExpression("^nps-score-"));
@@ -112,4 +114,10 @@ TEST(NPSFeedbackCard, TheScoresAreOneChoiceThatIsSpentOnceSent) {
         spinUntil([&] { return card.model()->phase() == NPSFeedbackCardModel::Phase::thanks; }));
     EXPECT_FALSE(anyEnabled()) << "after the thanks";
     EXPECT_TRUE(heard(9)->state().checked && !heard(2)->state().checked) << "after the thanks";
+    // Said once, away from the focus that Submit, hidden, gave up.
+    QStringList told;
+    EXPECT_TRUE(spinUntil([&] {
+        told += heardThanks.take();
+        return told.count(QStringLiteral("said “Thanks for the feedback.”")) == 1;
+    })) << told.join('\n').toStdString();
 }
