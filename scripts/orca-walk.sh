@@ -8,6 +8,9 @@
 # Needs: orca at-spi2-core dbus-x11 openbox xdotool xvfb (apt, no recommends).
 # Run it inside xvfb-run:  xvfb-run -a -s '-screen 0 1280x1024x24' scripts/orca-walk.sh out Tab Return
 set -u
+# One walk at a time: a second Orca started with --replace ends the first one's.
+exec 9>"${TMPDIR:-/tmp}/orca-walk.lock"
+flock 9
 out=${1:?out dir}
 shift
 mkdir -p "$out"
