@@ -19,14 +19,11 @@
 #include <mutex>
 #include <vector>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tovr {
 
 namespace {
-
-const QString kFolderPrefix = QStringLiteral("tovr-questions-");
 
 // What a question may leave in its files, as a run keeps of each output: zsh's `ulimit -f`
 // counts blocks of 512 bytes.
@@ -142,9 +139,9 @@ struct LoginShellBatch::State {
                 return;
             }
             const QString temporary = QDir::tempPath();
-            LoginShellBatch::removeStaleFolders(temporary);
-            QByteArray name = QFile::encodeName(temporary + u'/' + kFolderPrefix + ownerTag() +
-                                                QStringLiteral("-XXXXXX"));
+            QByteArray name =
+                QFile::encodeName(temporary + u'/' + QLatin1String(LoginShellBatch::kFolderPrefix) +
+                                  ownerTag() + QStringLiteral("-XXXXXX"));
             if (::mkdtemp(name.data()))
                 folder = QFile::decodeName(name);
             if (!folder.isEmpty())
@@ -304,23 +301,6 @@ LoginShellBatch::streamWithInput(const QString& executable, const QStringList& a
                                  const QByteArray& input) {
     return inner_->streamWithInput(executable, arguments, environment, std::move(cancellation),
                                    input);
-}
-
-void LoginShellBatch::removeStaleFolders(const QString& temporaryFolder) {
-    const QDir dir(temporaryFolder);
-    const QStringList names =
-        dir.entryList({kFolderPrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QString& name : names) {
-        // "tovr-questions-<owner>-XXXXXX"
-        const QString owner = name.mid(kFolderPrefix.size()).section(u'-', 0, 0);
-        if (owner.isEmpty() || owner == ownerTag() || !ownerHasEnded(owner))
-            continue;
-        const QString path = dir.filePath(name);
-        struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
-            st.st_uid == ::getuid())
-            QDir(path).removeRecursively();
-    }
 }
 
 } // namespace tovr

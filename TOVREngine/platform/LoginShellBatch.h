@@ -52,8 +52,9 @@ public:
                     std::shared_ptr<LiveProcessCancellation> cancellation,
                     const QByteArray& input) override;
 
-    // The private folders of earlier runs that ended without removing theirs (killed).
-    static void removeStaleFolders(const QString& temporaryFolder);
+    // A batch's private folder is "<kFolderPrefix><ownerTag()>-XXXXXX" in the temporary
+    // folder; what a killed run left is removed at the next start, with its other leftovers.
+    static constexpr const char* kFolderPrefix = "tovr-questions-";
 
     struct State;
 

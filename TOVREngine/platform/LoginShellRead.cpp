@@ -12,10 +12,13 @@
 #include "platform/WorkerTask.h"
 
 #include <QDir>
+
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <functional>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -262,6 +265,25 @@ bool zshenvMovesFiles(const ProcessEnvironment& environment) {
     }
 }
 
+// A start-up file that would hold the shell (a named pipe), never end (a device) or fill its
+// memory is refused before any shell reads it; where ~/.zshenv moves the later ones, a zsh
+// that reads it alone (`readZshenv`) tells where.
+std::optional<RefusedStartupFile>
+refusedBeforeReading(const ProcessEnvironment& environment, const QString& shellName,
+                     const std::function<std::optional<ToolLocations>()>& readZshenv) {
+    const QString home = environment.value(QStringLiteral("HOME"));
+    const auto refused = refusedStartupFile(
+        environment,
+        isPosixShell(shellName) ? QStringList{posixProfile(home, shellName)} : QStringList());
+    if (refused || !zshenvMovesFiles(environment))
+        return refused;
+    if (const auto zshenvOnly = readZshenv())
+        if (const auto moved = zshenvOnly->variable(QStringLiteral("ZDOTDIR")))
+            return refusedStartupFile(
+                {{QStringLiteral("HOME"), home}, {QStringLiteral("ZDOTDIR"), *moved}});
+    return std::nullopt;
+}
+
 } // namespace
 
 ToolLocations LoginShellRead::run(ProcessRunning& runner, WorkerTask* task) const {
@@ -285,12 +307,6 @@ ToolLocations LoginShellRead::run(ProcessRunning& runner, WorkerTask* task) cons
             commandLine(asked, QString::fromLatin1(nonce), start, terminalZsh);
         return TimeLimitedRun::run(runner, executable, arguments, environment, within, latch.get());
     };
-    // A start-up file that would hold the shell (a named pipe), never end (a device) or fill
-    // its memory is refused before any shell reads it; where ~/.zshenv moves the later ones,
-    // a zsh that reads it alone tells where.
-    const QString home = environment.value(QStringLiteral("HOME"));
-    auto refused = refusedStartupFile(
-        environment, isPosixShell(name) ? QStringList{posixProfile(home, name)} : QStringList());
     std::optional<ToolLocations> zshenvRead;
     const auto readZshenv = [&] {
         if (!zshenvRead)
@@ -300,11 +316,7 @@ ToolLocations LoginShellRead::run(ProcessRunning& runner, WorkerTask* task) cons
                 zshenvRead = parse(*asked.result, nonce, ps4);
         return zshenvRead;
     };
-    if (!refused && zshenvMovesFiles(environment))
-        if (const auto zshenvOnly = readZshenv())
-            if (const auto moved = zshenvOnly->variable(QStringLiteral("ZDOTDIR")))
-                refused = refusedStartupFile(
-                    {{QStringLiteral("HOME"), home}, {QStringLiteral("ZDOTDIR"), *moved}});
+    const auto refused = refusedBeforeReading(environment, name, readZshenv);
     // A shell that ends without answering when it is interactive (a start-up file that hands
     // the terminal to another program) is asked once more, within the same limit, without -i.
     auto silence =

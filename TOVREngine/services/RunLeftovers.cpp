@@ -4,6 +4,7 @@
 #include "platform/DraftFiles.h"
 #include "platform/FileSystemOperating.h"
 #include "platform/HTTPFetching.h"
+#include "platform/LoginShellBatch.h"
 #include "platform/ToolLocations.h"
 #include "services/GitSetup.h"
 #include "services/PrivilegedExecutor.h"
@@ -70,9 +71,12 @@ QStringList remove(FileSystemOperating& fs, const ToolLocations& locations) {
     const QString temporary = fs.temporaryDirectory();
     const QLatin1String download(HTTPFetching::kDownloadPrefix);
     const QLatin1String privileged(PrivilegedExecutor::kFolderPrefix);
+    const QLatin1String questions(LoginShellBatch::kFolderPrefix);
     for (const QString& name : entriesOf(fs, temporary)) {
         if (endedRun(tagBetween(name, download, 6)))
             removeIf(fs, temporary + u'/' + name, FileType::regular, removed);
+        else if (endedRun(tagBetween(name, questions, 6)))
+            removeIf(fs, temporary + u'/' + name, FileType::directory, removed);
         else if (const auto tag = tagBetween(name, privileged, 36);
                  endedRun(tag) && !QUuid::fromString(QStringView(name).right(36)).isNull())
             removeIf(fs, temporary + u'/' + name, FileType::directory, removed);
