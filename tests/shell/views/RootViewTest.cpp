@@ -140,6 +140,7 @@ TEST_F(RootView, AChoiceThatCannotBeSavedIsSaidOnceOnTheWelcomeScreen) {
         ASSERT_TRUE(spinUntil([&] { return said().size() == 1; }));
         EXPECT_TRUE(said().first().contains(place.why)) << said().first().toStdString();
         EXPECT_TRUE(said().first().contains("ask for it again")) << said().first().toStdString();
+        saveScreenshot(window.get(), "shell-welcome-choice-not-saved");
         EXPECT_EQ(store->boolean(consentKey()), true);
         store->set(QVariant(true), cliProduct().userDefaultsPrefix + ".nps_submitted");
         EXPECT_TRUE(settleWorkers());
