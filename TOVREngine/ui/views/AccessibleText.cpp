@@ -220,6 +220,10 @@ void markAsDescriptionOf(QLabel* label, QWidget* control) {
     label->setProperty(kDescribesProperty, QVariant::fromValue(QPointer<QWidget>(control)));
 }
 
+bool describesAControl(const QWidget* label) {
+    return !label->property(kDescribesProperty).value<QPointer<QWidget>>().isNull();
+}
+
 void showWindowTitle(QWidget* window, const QString& title) {
     if (window->windowTitle() == title)
         return;

@@ -31,6 +31,8 @@ void markAsReadableText(QLabel* label);
 // says it with the control, not again among the page's lines. Call it before the label is
 // shown, for the same reason. A null `control` makes it the page's text again.
 void markAsDescriptionOf(QLabel* label, QWidget* control);
+// Whether `label` is so heard with a control that is still there.
+bool describesAControl(const QWidget* label);
 
 // Titles `window` with `title` and, when it changed, tells a screen reader, which speaks the
 // new title: a page change is heard by the page's title, not only by the control focused.

@@ -110,11 +110,12 @@ QString plainText(const QLabel* label) {
 }
 
 // The texts of `page` that read before `focus`: its title and first lines, and when there are
-// many, the last few before the focus too (the question its buttons answer).
+// many, the last few before the focus too (the question its buttons answer). A caption is
+// left to the control it is heard with.
 QString linesBefore(QWidget* page, QWidget* focus) {
     QList<QWidget*> texts{focus};
     for (QLabel* label : page->findChildren<QLabel*>())
-        if (label->isVisible() && label->window() == page->window() &&
+        if (label->isVisible() && label->window() == page->window() && !describesAControl(label) &&
             !plainText(label).trimmed().isEmpty())
             texts.append(label);
     QStringList lines;
@@ -202,6 +203,9 @@ QWidget* firstFocus(QWidget* page) {
             return stop;
     if (QPushButton* button = findDefaultButton(page); button && stops.contains(button))
         return button;
+    for (QWidget* stop : stops)
+        if (stop->property(kFirstFocusProperty).toBool())
+            return stop;
     // The way on, not a link that leaves for a web page ("Skip", where nothing else can act),
     // nor the way back, which only a page with nothing else to reach begins on.
     for (QWidget* stop : stops)

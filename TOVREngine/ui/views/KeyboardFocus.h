@@ -24,9 +24,13 @@ bool moveFocusInReadingOrder(QWidget* scope, bool next);
 // Set (true) on the control that leaves a page for the one before ("‹ Back").
 inline constexpr const char* kWayBackProperty = "tovrWayBack";
 
+// Set (true) on the control a page without a default button begins on, where its first stop
+// would not do.
+inline constexpr const char* kFirstFocusProperty = "tovrFirstFocus";
+
 // Where the focus goes when `page` comes on screen: its first field, else its default
-// (Return) button, else its first tab stop in reading order that is neither a link nor the
-// way back; null when it has no stop.
+// (Return) button, else the stop marked to begin on, else its first tab stop in reading
+// order that is neither a link nor the way back; null when it has no stop.
 QWidget* firstFocus(QWidget* page);
 
 // Once the event loop has laid out `page`: focuses its first focus, or `fallback` when it

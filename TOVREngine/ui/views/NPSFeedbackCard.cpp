@@ -1,4 +1,5 @@
 #include "ui/views/NPSFeedbackCard.h"
+#include "ui/views/AccessibilityEvents.h"
 #include "ui/views/AccessibleText.h"
 
 #include "model/ProductConfig.h"
@@ -12,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -23,7 +25,6 @@ NPSFeedbackCard::NPSFeedbackCard(const ScreenContext& context, QWidget* parent,
     : QFrame(parent) {
     useAccessibleRoles(); // a panel, not a frame
     setObjectName(QStringLiteral("nps-card"));
-    setAccessibleName(QStringLiteral("How are we doing?")); // the card's header
     applySurface(this, Surface::card);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     model_ = new NPSFeedbackCardModel(context.userDefaults, thanksDelay, this);
@@ -56,10 +57,15 @@ void NPSFeedbackCard::addHeader(QVBoxLayout* stack) {
     header->addWidget(dismiss, 0, Qt::AlignTop);
     stack->addLayout(header);
 
-    stack->addWidget(makePlainLabel(QStringLiteral("How likely are you to recommend ") +
-                                        ProductConfig::current().displayName +
-                                        QStringLiteral(" to a friend or colleague?"),
-                                    TextStyle::callout, this));
+    const QString question = QStringLiteral("How likely are you to recommend ") +
+                             ProductConfig::current().displayName +
+                             QStringLiteral(" to a friend or colleague?");
+    // The card is heard by its question as the focus enters it, and the page, which is heard
+    // before, leaves it to the card: said once.
+    setAccessibleName(question);
+    auto* asked = makePlainLabel(question, TextStyle::callout, this);
+    markAsDescriptionOf(asked, this);
+    stack->addWidget(asked);
 }
 
 void NPSFeedbackCard::addScores(QVBoxLayout* stack) {
@@ -215,10 +221,21 @@ void NPSFeedbackCard::render() {
     keepOneTabStop();
     reasonArea_->setVisible(model_->phase() == NPSFeedbackCardModel::Phase::scored);
     const bool thanked = model_->phase() == NPSFeedbackCardModel::Phase::thanks;
-    // The thanks comes away from the focus (on whatever took it from Submit): told, once.
     if (thanked && thanksRow_->isHidden())
-        announceText(thanksRow_, QStringLiteral("Thanks for the feedback."));
+        tellThanks();
     thanksRow_->setVisible(thanked);
+}
+
+void NPSFeedbackCard::tellThanks() {
+    // The thanks comes away from the focus (on whatever took it from Submit): told once, after
+    // the host has heard of it. A host that takes the card away then leaves it told from where
+    // the card stood.
+    const QPointer<QWidget> stood = parentWidget();
+    QTimer::singleShot(0, stood ? stood.data() : this, [card = QPointer(this), stood] {
+        QWidget* source = card && card->isVisible() ? card->thanksRow_ : stood.data();
+        if (source && source->isVisible())
+            AccessibilityEvents::announce(source, QStringLiteral("Thanks for the feedback."));
+    });
 }
 
 } // namespace tovr

@@ -43,6 +43,7 @@ private:
     void addReason(QVBoxLayout* stack);
     void addThanks(QVBoxLayout* stack);
     void render();
+    void tellThanks();
     void keepOneTabStop();
     // A score's checked state changed, by whatever means: the model takes it, and the cells
     // show the model's choice again.

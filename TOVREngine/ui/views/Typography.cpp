@@ -264,6 +264,11 @@ void markDefaultButton(QPushButton* button, bool isDefault) {
     button->setProperty(kDefaultProperty, isDefault);
 }
 
+bool isMarkedNotDefault(const QPushButton* button) {
+    const QVariant marked = button->property(kDefaultProperty);
+    return marked.isValid() && !marked.toBool();
+}
+
 bool isDrawnAsDefault(const QPushButton* button) {
     return ButtonStyle::roleOf(button) == ButtonRole::prominent;
 }
@@ -283,7 +288,7 @@ QPushButton* findDefaultButton(QWidget* page) {
                 return button;
             marked = true;
         }
-        if (isDrawnAsDefault(button))
+        if (isDrawnAsDefault(button) && !isMarkedNotDefault(button))
             prominent.append(button);
     }
     if (marked || prominent.size() != 1 || !prominent.first()->isEnabled())

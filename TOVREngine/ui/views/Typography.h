@@ -59,10 +59,13 @@ QPushButton* makeButton(const QString& text, ButtonRole role, const QString& obj
                         QWidget* parent = nullptr);
 
 // Marks `button` as the one Return presses on its page (see the root window's shortcut), or
-// no longer.
+// as one it never presses, however it is drawn.
 void markDefaultButton(QPushButton* button, bool isDefault = true);
+// Whether `button` is marked as one Return never presses.
+bool isMarkedNotDefault(const QPushButton* button);
 // The button Return presses on `page`: the visible, enabled one marked there; on a page
-// with none marked, its only visible prominent button while enabled; otherwise none.
+// with none marked, its only visible prominent button while enabled and not marked away;
+// otherwise none.
 QPushButton* findDefaultButton(QWidget* page);
 // Whether `button` is drawn as its page's default (large and filled), and a prominent or
 // bordered button drawn so or not, for a page whose default changes with what it shows.

@@ -1,6 +1,7 @@
 #include "workflow/views/OutcomeBody.h"
 
 #include "ui/views/AccessibleText.h"
+#include "ui/views/KeyboardFocus.h"
 #include "ui/views/Typography.h"
 #include "ui/views/WrappingRowLayout.h"
 #include "workflow/SetupFlowModel.h"
@@ -140,8 +141,8 @@ QWidget* OutcomeBody::makeQuestion(const QString& text) {
     question->setContentsMargins(0, 4, 0, 0);
     askLayout->addWidget(question);
 
-    // "Yes, all set" is the page's default (Return) after a pass; after a failure the page's
-    // default is to run the setup again.
+    // "Yes, all set" is the page's default (Return) after a pass with every step done; after a
+    // failure the page's default is to run the setup again.
     auto* answers = new QHBoxLayout;
     answers->setSpacing(12);
     resolved_ = makeButton(tr("Yes, all set"), ButtonRole::prominent,
@@ -187,9 +188,15 @@ void OutcomeBody::setVerification(bool passed, QList<SpineRenderPolicy::Openable
 }
 
 void OutcomeBody::render() {
-    renderUnfinished(model_ ? SetupWorkflowCopy::unfinishedSteps(*model_) : QStringList{});
+    const QStringList unfinished =
+        model_ ? SetupWorkflowCopy::unfinishedSteps(*model_) : QStringList{};
+    renderUnfinished(unfinished);
     checklist_->setVisible(passed_);
     setDrawnAsDefault(resolved_, passed_);
+    // A pass with a step left undone is a page that says it isn't ready: Return answers
+    // nothing there, and the focus begins on the answer the page's own words give.
+    markDefaultButton(resolved_, passed_ && unfinished.isEmpty());
+    blocked_->setProperty(kFirstFocusProperty, passed_ && !unfinished.isEmpty());
     if (passed_ && model_) {
         checklistHeading_->setText(SetupWorkflowCopy::verifiedHeading(*model_));
         renderSections(model_->outcomeAudit());

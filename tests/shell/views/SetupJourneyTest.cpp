@@ -4,6 +4,8 @@
 
 #include "services/SetupRemediationRunner.h"
 
+#include <QAccessible>
+
 #include <algorithm>
 
 using namespace tovr;
@@ -106,6 +108,12 @@ TEST(SetupJourney, NewMacInstallsEverythingAndGivesAScore) {
     journey.doubleClick("outcome-resolved"); // one answer, however many presses
     ASSERT_TRUE(journey.restsOn(Kind::nps));
     EXPECT_TRUE(focusComesTo(journey.window(), "nps-done")) << journey.focused();
+    // The question is the card's, heard as the focus enters it, not again with the page.
+    EXPECT_TRUE(journey.told.filter("How likely").isEmpty())
+        << journey.told.join('\n').toStdString();
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(findVisible(journey.window(), "nps-card"))
+                    ->text(QAccessible::Name)
+                    .startsWith("How likely"));
     journey.shoot("feedback");
 
     journey.press("nps-score-9");

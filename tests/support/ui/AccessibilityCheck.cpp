@@ -203,7 +203,8 @@ void checkWithinSides(QWidget* widget, QStringList& findings) {
         findings << describe(widget) + QStringLiteral(": cut off at the side");
 }
 
-// Return presses the one button drawn as the default, and no other button is drawn so.
+// Return presses the one button drawn as the default, unless the page marks it as one Return
+// never presses, and no other button is drawn so.
 void checkDefaultButton(QWidget* root, const QList<QWidget*>& shown, QStringList& findings) {
     QStringList drawn;
     QPushButton* drawnDefault = nullptr;
@@ -223,7 +224,8 @@ void checkDefaultButton(QWidget* root, const QList<QWidget*>& shown, QStringList
                 pressed = button;
     if (pressed && !isDrawnAsDefault(pressed))
         findings << describe(pressed) + QStringLiteral(": Return presses it, not drawn as default");
-    else if (drawn.size() == 1 && drawnDefault->isEnabled() && pressed != drawnDefault)
+    else if (drawn.size() == 1 && drawnDefault->isEnabled() && pressed != drawnDefault &&
+             !isMarkedNotDefault(drawnDefault))
         findings << describe(drawnDefault) +
                         QStringLiteral(": drawn as default, Return does not press it");
 }

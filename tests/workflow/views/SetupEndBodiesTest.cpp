@@ -9,6 +9,7 @@
 
 #include "model/BasicSetupStage.h"
 #include "products/cli/CliProductConfig.h"
+#include "ui/views/KeyboardFocus.h"
 #include "ui/views/Typography.h"
 #include "workflow/SetupFlowModel.h"
 #include "workflow/views/SetupEndBodies.h"
@@ -150,6 +151,11 @@ TEST_F(EndBodies, OutcomeShowsTheChecklistOrTheVerifiersOwnOutput) {
     for (auto* label : checklist->findChildren<QLabel*>())
         EXPECT_FALSE(label->text().contains("All tools")) << label->text().toStdString();
     EXPECT_LT(top("outcome-unfinished"), top("outcome-checklist"));
+    // A page that says it isn't ready: "Yes, all set" keeps its look, but Return answers
+    // nothing, and the focus begins on "Not quite".
+    EXPECT_TRUE(isDrawnAsDefault(findVisible<QPushButton>(body.get(), "outcome-resolved")));
+    EXPECT_EQ(findDefaultButton(body.get()), nullptr);
+    EXPECT_EQ(firstFocus(body.get()), findVisible(body.get(), "outcome-blocked"));
     saveScreenshot(body.get(), "workflow-outcome-after-skipped-failure");
 
     const QString output = "\nxcode-select: error: no developer tools\n\n";
