@@ -109,11 +109,9 @@ TEST(SetupJourney, NewMacInstallsEverythingAndGivesAScore) {
     ASSERT_TRUE(journey.restsOn(Kind::nps));
     EXPECT_TRUE(focusComesTo(journey.window(), "nps-done")) << journey.focused();
     // The question is the card's, heard as the focus enters it, not again with the page.
-    EXPECT_TRUE(journey.told.filter("How likely").isEmpty())
-        << journey.told.join('\n').toStdString();
-    EXPECT_TRUE(QAccessible::queryAccessibleInterface(findVisible(journey.window(), "nps-card"))
-                    ->text(QAccessible::Name)
-                    .startsWith("How likely"));
+    auto* card = QAccessible::queryAccessibleInterface(findVisible(journey.window(), "nps-card"));
+    EXPECT_TRUE(journey.told.filter("How likely").isEmpty() &&
+                card->text(QAccessible::Name).startsWith("How likely"));
     journey.shoot("feedback");
 
     journey.press("nps-score-9");

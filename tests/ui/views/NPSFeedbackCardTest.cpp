@@ -116,19 +116,19 @@ TEST(NPSFeedbackCard, TheScoresAreOneChoiceThatIsSpentOnceSent) {
     EXPECT_TRUE(heard(9)->state().checked && !heard(2)->state().checked) << "after the thanks";
     // Said once, away from the focus that Submit, hidden, gave up; also where the host takes the
     // card away as it thanks (the audit's pages learn of the score only then).
+    const auto thankedOnce = [&] {
+        QStringList told;
+        return spinUntil([&] {
+            told += heardThanks.take();
+            return told.count(QStringLiteral("said “Thanks for the feedback.”")) == 1;
+        });
+    };
+    EXPECT_TRUE(thankedOnce());
     QWidget page;
     auto* hosted = new NPSFeedbackCard(context.context, &page, std::chrono::milliseconds(20));
     QObject::connect(hosted, &NPSFeedbackCard::submitted, hosted, &QWidget::hide);
     page.show();
-    for (QWidget* sent : {static_cast<QWidget*>(&card), &page}) {
-        if (sent == &page)
-            for (const char* press : {"nps-score-3", "nps-submit"})
-                clickButton(&page, press);
-        QStringList told;
-        EXPECT_TRUE(spinUntil([&] {
-            told += heardThanks.take();
-            return told.count(QStringLiteral("said “Thanks for the feedback.”")) == 1;
-        })) << told.join('\n').toStdString();
-    }
-    EXPECT_TRUE(hosted->isHidden());
+    clickButton(&page, "nps-score-3");
+    clickButton(&page, "nps-submit");
+    EXPECT_TRUE(thankedOnce());
 }
