@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/SetupProbeBundle.h"
-#include "model/StageID.h"
+#include "model/StageIDFwd.h"
 #include "platform/FileSystemOperating.h"
 #include "platform/ShellRunner.h"
 #include "products/claude/ClaudeProbes.h"

@@ -1,4 +1,4 @@
-#include "products/StageProbes.h"
+#include "products/StageProbeContext.h"
 
 namespace tovr {
 
@@ -11,7 +11,7 @@ ProbeFacts codexFacts(const StageProbeContext& context) {
 }
 
 QStringList codexQuestions(const StageProbeContext& context) {
-    return context.checks().toolQuestions(context.program(0));
+    return context.checks().toolQuestions(QStringLiteral("codex"));
 }
 
 } // namespace tovr

@@ -1,4 +1,4 @@
-#include "products/StageProbes.h"
+#include "products/StageProbeContext.h"
 
 #include "services/ShellConfigurator.h"
 
