@@ -112,7 +112,7 @@ SetupDiagnosis stageDiagnosis(StageID id, const SystemProfile& profile,
                               const SetupProbeBundle& probes);
 QList<SetupRemediation> stageRemediations(StageID id, const SystemProfile& profile,
                                           const SetupProbeBundle& probes);
-// The programs its row names.
+// The programs the stage's probe runs, as its row names them.
 QStringList programsProbedFor(StageID id);
 // The login shell ended before it ran a program the stage's probe runs: what the stage's own
 // section would do through that shell cannot work either.
