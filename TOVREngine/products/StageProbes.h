@@ -2,45 +2,41 @@
 
 #include "model/SetupProbeBundle.h"
 #include "model/StageID.h"
-#include "products/claude/ClaudeProbes.h"
+#include "products/StageProbeContext.h"
 
 #include <QList>
 
 #include <array>
-#include <functional>
 
 namespace tovr {
 
-// What one stage's probe learned. Written into the product's facts once every probe has
-// ended, so that no two probes write at once.
-using ProbeFacts = std::function<void(SetupProbeBundle&)>;
-
 // The probes table: one row per stage, in the order of `StageID`, naming the probe that
-// gathers what its verdict reads. A row whose probe is null is a stage left unwired; the
-// stage table's test names it.
+// gathers what its verdict reads, whose body is in products/stages/<Stage>Probe.cpp. A row
+// whose probe is null is a stage left unwired; the stage table's test names it. The programs
+// a probe runs are named by the stage's row of `stageTable`, which its verdict reads too.
 struct StageProbeRow {
     StageID id;
-    ProbeFacts (*probe)(const ClaudeProbes&);
+    ProbeFacts (*probe)(const StageProbeContext&);
     // The facts are a primary tool's (where it is installed, whether it runs): only the product
     // whose primary tool it is runs it; another judges the stage from the Mac's profile.
     bool primaryTool = false;
     // What the probe asks the login shell, as the Mac is now; null: nothing.
-    QStringList (*questions)(const ClaudeProbes&) = nullptr;
+    QStringList (*questions)(const StageProbeContext&) = nullptr;
 };
 
 // The verdict reads the Mac's profile alone: nothing to run.
-ProbeFacts profileOnly(const ClaudeProbes&);
-ProbeFacts brewFacts(const ClaudeProbes& probes);
-ProbeFacts claudeFacts(const ClaudeProbes& probes);
-ProbeFacts codexFacts(const ClaudeProbes& probes);
-ProbeFacts projectFacts(const ClaudeProbes& probes);
-ProbeFacts shellConfigFacts(const ClaudeProbes& probes);
-ProbeFacts agentDocFacts(const ClaudeProbes& probes);
-ProbeFacts gitFacts(const ClaudeProbes& probes);
-QStringList brewQuestions(const ClaudeProbes& probes);
-QStringList claudeQuestions(const ClaudeProbes& probes);
-QStringList codexQuestions(const ClaudeProbes& probes);
-QStringList gitQuestions(const ClaudeProbes& probes);
+ProbeFacts profileOnly(const StageProbeContext&);
+ProbeFacts brewFacts(const StageProbeContext& context);
+ProbeFacts claudeFacts(const StageProbeContext& context);
+ProbeFacts codexFacts(const StageProbeContext& context);
+ProbeFacts projectFacts(const StageProbeContext& context);
+ProbeFacts shellConfigFacts(const StageProbeContext& context);
+ProbeFacts agentDocFacts(const StageProbeContext& context);
+ProbeFacts gitFacts(const StageProbeContext& context);
+QStringList brewQuestions(const StageProbeContext& context);
+QStringList claudeQuestions(const StageProbeContext& context);
+QStringList codexQuestions(const StageProbeContext& context);
+QStringList gitQuestions(const StageProbeContext& context);
 
 inline constexpr std::array<StageProbeRow, stageCount> stageProbeTable{{
     {StageID::clt, profileOnly},
@@ -72,10 +68,11 @@ static_assert(everyStageHasOneProbeRow(),
 // A product's facts: the probes of `stages` and of its primary tool's stage, each on a thread
 // of its own, with the login shell's read. Every command ends at the shell runner's bound; a
 // probe that reached it names its program in `unansweredPrograms`.
-SetupProbeBundle probeStages(const ClaudeProbes& probes, StageID primary,
+SetupProbeBundle probeStages(const ShellRunner& shell,
+                             const std::shared_ptr<FileSystemOperating>& fs, StageID primary,
                              const QList<StageID>& stages);
 // What probeStages() will ask the login shell, so that a check can ask it of one shell.
-QStringList stageQuestions(const ClaudeProbes& probes, StageID primary,
-                           const QList<StageID>& stages);
+QStringList stageQuestions(const ShellRunner& shell, const std::shared_ptr<FileSystemOperating>& fs,
+                           StageID primary, const QList<StageID>& stages);
 
 } // namespace tovr

@@ -187,11 +187,10 @@ TEST(ClaudeProbes, FileChecksComeBeforeCommands) {
     EXPECT_TRUE(probes.exampleProjectFolder());
     // Where macOS does not allow a look into Documents, the project is not "not there".
     SetupProbeBundle facts;
-    projectFacts(probes)(facts);
+    projectFacts({probes.shell, probes.fs, StageID::project})(facts);
     EXPECT_FALSE(facts.projectLookRefused);
-    const ClaudeProbes refused{ShellRunner{mac.runner(), ToolLocationsSource::fixed({})},
-                               std::make_shared<RefusingFileSystem>(mac.fs(), home + "/Documents")};
-    projectFacts(refused)(facts);
+    projectFacts({probes.shell, std::make_shared<RefusingFileSystem>(mac.fs(), home + "/Documents"),
+                  StageID::project})(facts);
     EXPECT_TRUE(facts.projectLookRefused);
     EXPECT_FALSE(facts.projectExists);
 }
@@ -219,13 +218,14 @@ TEST(ClaudeProbes, EightCommandsRunAtOnceAndSignInIsAskedEvenWithoutGh) {
 
     // A product runs the probes of the stages it lists only: no Git stage, no git or gh.
     const auto quiet = std::make_shared<FakeProcessRunner>();
-    const ClaudeProbes probes{ShellRunner{quiet, ToolLocationsSource::fixed({})}, mac.fs()};
-    probeStages(probes, StageID::homebrew, {StageID::clt, StageID::codex});
+    const ShellRunner quietShell{quiet, ToolLocationsSource::fixed({})};
+    probeStages(quietShell, mac.fs(), StageID::homebrew, {StageID::clt, StageID::codex});
     auto scripts = quiet->shellScripts();
     scripts.sort();
     EXPECT_EQ(scripts,
               (QStringList{"/usr/bin/which -a brew", "brew --version 2>&1", "command -v codex"}));
-    declared = stageQuestions(probes, StageID::homebrew, {StageID::clt, StageID::codex});
+    declared =
+        stageQuestions(quietShell, mac.fs(), StageID::homebrew, {StageID::clt, StageID::codex});
     declared.sort();
     EXPECT_EQ(declared, scripts);
 }

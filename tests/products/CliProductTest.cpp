@@ -1,7 +1,9 @@
 #include "model/ProductConfig.h"
 #include "model/stages/HomebrewInstallState.h"
+#include "model/stages/SharedStage.h"
 #include "platform/DiskReadinessConfig.h"
 #include "platform/NetworkReadinessConfig.h"
+#include "platform/ProbeRunner.h"
 #include "products/StageProbes.h"
 #include "products/StepListExpectations.h"
 #include "products/brew/BrewProber.h"
@@ -277,4 +279,18 @@ TEST(StageTable, EveryRowOfEveryProductProbesJudgesInstallsAndIsReady) {
     for (const StageID id : allStageIDs)
         EXPECT_TRUE(shown.count(id))
             << "the " << toRaw(id).toStdString() << " row is in no product";
+    // Each probe alone, every command it starts hanging past the bound: a stage whose probe
+    // runs a program is unknown then, not missing, which takes the program's name in its row.
+    const FixtureMac mac(FixtureMac::Kind::intelWithThreeJDKs); // git is available
+    for (const StageProbeRow& row : stageProbeTable) {
+        const auto hung = std::make_shared<FakeProcessRunner>();
+        hung->setDefault(FakeProcessRunner::Answer{{}, {}, {}, std::chrono::seconds(5)});
+        SetupProbeBundle facts;
+        row.probe({ShellRunner{std::make_shared<ProbeRunner>(hung, std::chrono::milliseconds(100)),
+                               ToolLocationsSource::fixed({})},
+                   mac.fs(), row.id})(facts);
+        EXPECT_TRUE(hung->calls().isEmpty() ||
+                    stageDiagnosis(row.id, {}, facts).classification == C::unknown)
+            << "the " << toRaw(row.id).toStdString() << " row runs a program it does not name";
+    }
 }

@@ -93,33 +93,6 @@ QStringList programsJudgedBy(StageID id) {
     return {};
 }
 
-// The programs the product's probe of a stage runs, as the user would type them.
-QStringList programsProbedFor(StageID id) {
-    switch (id) {
-    case StageID::homebrew:
-        return {QStringLiteral("brew")};
-    case StageID::claudeCli:
-        return {QStringLiteral("claude")};
-    case StageID::codex:
-        return {QStringLiteral("codex")};
-    case StageID::git:
-        return {QStringLiteral("git"), QStringLiteral("gh")};
-    case StageID::clt:
-    case StageID::warp:
-    case StageID::claudeDesktop:
-    case StageID::aiClaude:
-    case StageID::project:
-    case StageID::skills:
-    case StageID::mcp:
-    case StageID::editor:
-    case StageID::shellConfig:
-    case StageID::languages:
-    case StageID::agentDocs:
-        return {};
-    }
-    return {};
-}
-
 QStringList silentPrograms(StageID id, const SystemProfile& profile,
                            const SetupProbeBundle& probes) {
     QStringList silent;
@@ -156,6 +129,14 @@ QStringList silentBehindFix(StageID id, const SystemProfile& profile,
 }
 
 } // namespace
+
+QStringList programsProbedFor(StageID id) {
+    QStringList programs;
+    for (const char* program : stageTable[indexOf(id)].programs)
+        if (program)
+            programs << QString::fromLatin1(program);
+    return programs;
+}
 
 SetupDiagnosis stageDiagnosis(StageID id, const SystemProfile& profile,
                               const SetupProbeBundle& probes) {

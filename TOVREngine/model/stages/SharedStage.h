@@ -76,16 +76,19 @@ QString gitSetUpWords();
 struct StageRow {
     StageID id;
     SharedStage (*describe)();
+    // The programs its probe runs, as the user would type them. The probe names one of them
+    // when it does not answer, and the verdict is then unknown, not missing.
+    std::array<const char*, 2> programs{};
 };
 
 inline constexpr std::array<StageRow, stageCount> stageTable{{
     {StageID::clt, cltStage},
-    {StageID::homebrew, homebrewStage},
-    {StageID::claudeCli, claudeCliStage},
+    {StageID::homebrew, homebrewStage, {"brew"}},
+    {StageID::claudeCli, claudeCliStage, {"claude"}},
     {StageID::warp, warpStage},
     {StageID::claudeDesktop, claudeDesktopStage},
     {StageID::aiClaude, aiClaudeStage},
-    {StageID::codex, codexStage},
+    {StageID::codex, codexStage, {"codex"}},
     {StageID::project, projectStage},
     {StageID::skills, skillsStage},
     {StageID::mcp, mcpStage},
@@ -93,7 +96,7 @@ inline constexpr std::array<StageRow, stageCount> stageTable{{
     {StageID::shellConfig, shellConfigStage},
     {StageID::languages, languagesStage},
     {StageID::agentDocs, agentDocsStage},
-    {StageID::git, gitStage},
+    {StageID::git, gitStage, {"git", "gh"}},
 }};
 
 constexpr bool everyStageHasOneRow() {
@@ -109,6 +112,8 @@ SetupDiagnosis stageDiagnosis(StageID id, const SystemProfile& profile,
                               const SetupProbeBundle& probes);
 QList<SetupRemediation> stageRemediations(StageID id, const SystemProfile& profile,
                                           const SetupProbeBundle& probes);
+// The programs the stage's probe runs, as its row names them.
+QStringList programsProbedFor(StageID id);
 // The login shell ended before it ran a program the stage's probe runs: what the stage's own
 // section would do through that shell cannot work either.
 bool shellEndedFor(StageID id, const SetupProbeBundle& probes);

@@ -43,12 +43,12 @@ BrewProber::BrewProber(QList<StageID> stages)
 
 SetupProbeBundle BrewProber::probe(const ShellRunner& shell,
                                    const std::shared_ptr<FileSystemOperating>& fs) const {
-    return probeStages(ClaudeProbes{shell, fs}, StageID::homebrew, stages_);
+    return probeStages(shell, fs, StageID::homebrew, stages_);
 }
 
 QStringList BrewProber::loginShellQuestions(const ShellRunner& shell,
                                             const std::shared_ptr<FileSystemOperating>& fs) const {
-    return stageQuestions(ClaudeProbes{shell, fs}, StageID::homebrew, stages_);
+    return stageQuestions(shell, fs, StageID::homebrew, stages_);
 }
 
 } // namespace tovr

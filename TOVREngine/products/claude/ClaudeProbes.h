@@ -11,7 +11,7 @@
 
 namespace tovr {
 
-// The checks the stages' probes run (products/StageProbes.h): where `claude` is and whether it
+// The checks the stages' probes run (products/stages/): where `claude` is and whether it
 // runs, the companion and GitHub tools, Git's identity, and the example project. Commands run
 // in a login shell; none of the checks fails.
 struct ClaudeProbes {

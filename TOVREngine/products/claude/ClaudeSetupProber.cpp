@@ -7,14 +7,14 @@ namespace tovr {
 
 SetupProbeBundle ClaudeSetupProber::probe(const ShellRunner& shell,
                                           const std::shared_ptr<FileSystemOperating>& fs) const {
-    return probeStages(ClaudeProbes{shell, fs}, StageID::claudeCli,
+    return probeStages(shell, fs, StageID::claudeCli,
                        stageIDsOf(ClaudeSpineProvider::stageSlots()));
 }
 
 QStringList
 ClaudeSetupProber::loginShellQuestions(const ShellRunner& shell,
                                        const std::shared_ptr<FileSystemOperating>& fs) const {
-    return stageQuestions(ClaudeProbes{shell, fs}, StageID::claudeCli,
+    return stageQuestions(shell, fs, StageID::claudeCli,
                           stageIDsOf(ClaudeSpineProvider::stageSlots()));
 }
 
