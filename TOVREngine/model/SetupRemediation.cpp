@@ -50,8 +50,7 @@ QString SetupRemediation::id() const {
         return prefix + as<AddMCPServer>()->server.slug;
     default:
         // A mise fix's id ends in the tool spec it asks for.
-        return row(kind_).runs == SetupFixKind::Runs::miseTool ? prefix + row(kind_).packageName()
-                                                               : prefix;
+        return prefix + row(kind_).miseToolSpec();
     }
 }
 

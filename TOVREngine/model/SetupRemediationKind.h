@@ -2,8 +2,9 @@
 
 namespace tovr {
 
-// Which fix a SetupRemediation is; its row of SetupFixKind says how the fix runs. Kept apart
-// from that table so that holders of a fix need not see how it runs.
+// Which fix a SetupRemediation is; its row of SetupFixKind words it, its row of the remediation
+// runner's table runs it. Kept apart from those tables so that holders of a fix need not see
+// them.
 enum class SetupRemediationKind {
     repairPath,
     createProject,
@@ -30,7 +31,7 @@ enum class SetupRemediationKind {
     installTemurin,
     documentEnvironment,
     installGh,
-    githubAuth, // the last case (isLastKind in SetupFixKind.cpp)
+    githubAuth, // a new case is named in countSetupFixKinds (SetupFixKind.h) too
 };
 
 } // namespace tovr

@@ -27,13 +27,6 @@ StreamEvent output(const QString& text) {
     return StreamEvent::output(text);
 }
 
-// A writer's sentences, then `completed` 0 on success or 1 on failure.
-void report(const WriterReport& written, const StreamSink& sink) {
-    for (const auto& line : written.lines)
-        sink(output(line));
-    sink(StreamEvent::completed(written.ok ? 0 : 1));
-}
-
 // The shared workers over this runner's services and addresses.
 ServiceWorkers workersOf(const SetupRemediationRunner& runner) {
     AppServices services{runner.toolLocations};
@@ -67,194 +60,220 @@ ToolInstaller toolInstaller(const Runner& runner) {
     return ToolInstaller{runner.process, runner.fs, locations(runner), runner.installScripts};
 }
 
-BrewRunner::CaskRecoveryPolicy recoveryPolicy(const Runner& runner,
-                                              SetupFixKind::Recovery recovery) {
-    switch (recovery) {
-    case SetupFixKind::Recovery::none:
-        break;
-    case SetupFixKind::Recovery::temurin:
-        return brewRunner(runner).temurinRecoveryPolicy();
-    }
-    return BrewRunner::CaskRecoveryPolicy::none();
-}
+// One fix on its way: the runner, the fix, the password dialog's sentence, where its events go
+// and the task that cancels it.
+struct FixRun {
+    const Runner& runner;
+    const SetupRemediation& fix;
+    const QString& prompt;
+    const Sink& sink;
+    WorkerTask& task;
 
-// After a successful install; the sentences to show.
-QStringList followUp(const Runner& runner, SetupFixKind::FollowUp followUp) {
-    using FollowUp = SetupFixKind::FollowUp;
-    const InstallFollowUps followUps{runner.fs, locations(runner)};
-    switch (followUp) {
-    case FollowUp::none:
-        break;
-    case FollowUp::claudeAutoUpdate:
-        return {followUps.enableClaudeAutoUpdate()};
-    case FollowUp::javaHome:
-        return {followUps.setJavaHome()};
-    case FollowUp::miseActivation:
-        return followUps.configureMise();
+    template <typename Payload> const Payload& payload() const { return *fix.as<Payload>(); }
+    // A writer's sentences, then `completed` 0 on success or 1 on failure.
+    void report(const WriterReport& written) const {
+        for (const auto& line : written.lines)
+            sink(output(line));
+        sink(StreamEvent::completed(written.ok ? 0 : 1));
     }
-    return {};
-}
+};
 
-// `brew install` of a formula or a cask, then the kind's follow-up once it installed.
-void installPackage(const Runner& runner, const SetupRemediation& fix, const QString& prompt,
-                    const Sink& sink, WorkerTask& task) {
-    const SetupFixKind& kind = SetupFixKind::of(fix.kind());
-    if (!homebrewGuard(runner, sink))
+// What a brew install writes into the shell's start-up files once it succeeded: the sentences
+// to show. Null: nothing.
+using AfterInstall = QStringList (*)(const InstallFollowUps&);
+
+// `brew install` of the fix's package by `install`, its lines as they come; its ending waits
+// for `after`'s sentences.
+template <typename Install>
+void brewInstall(const FixRun& run, const Install& install, AfterInstall after) {
+    if (!homebrewGuard(run.runner, run.sink))
         return;
-    // The install's lines as they come; its ending waits for the follow-up's sentences.
     std::optional<StreamEvent> ending;
     const Sink held = [&](StreamEvent event) {
         if (event.as<StreamEvent::Output>())
-            sink(std::move(event));
+            run.sink(std::move(event));
         else
             ending = std::move(event);
     };
-    const QString package = kind.packageName();
-    if (kind.runs == SetupFixKind::Runs::formula)
-        brewRunner(runner).installFormula(package, held, task);
-    else
-        brewRunner(runner).installCask(package, prompt, recoveryPolicy(runner, kind.recovery), held,
-                                       task);
+    install(brewRunner(run.runner), SetupFixKind::of(run.fix.kind()).packageName(), held);
     const auto* done = ending ? ending->as<StreamEvent::Completed>() : nullptr;
-    if (done && done->exitCode == 0)
-        for (const auto& line : followUp(runner, kind.followUp))
-            sink(output(line));
+    if (after && done && done->exitCode == 0)
+        for (const auto& line : after(InstallFollowUps{run.runner.fs, locations(run.runner)}))
+            run.sink(output(line));
     if (ending)
-        sink(std::move(*ending));
+        run.sink(std::move(*ending));
 }
 
-void installSkill(const Runner& runner, const AgentSkill& skill, const Sink& sink,
-                  WorkerTask& task) {
-    const auto written = SkillFolderInstaller{runner.fs, locations(runner)}.installSkill(
-        skill, runner.resourcesDir, *runner.process,
-        [&](const QString& line) { sink(output(line)); }, task.latch().get());
-    sink(StreamEvent::completed(written.ok ? 0 : 1));
+void cask(const FixRun& run, AfterInstall after) {
+    brewInstall(
+        run,
+        [&](const BrewRunner& brew, const QString& package, const Sink& held) {
+            brew.installCask(package, run.prompt, BrewRunner::CaskRecoveryPolicy::none(), held,
+                             run.task);
+        },
+        after);
 }
 
-void addMCPServer(const Runner& runner, const SetupRemediation::AddMCPServer& request,
-                  const Sink& sink, WorkerTask& task) {
-    const auto written = MCPConfigWriter{runner.fs, locations(runner)}.addServer(
-        request.server, request.apiKey, *runner.process,
-        [&](const QString& line) { sink(output(line)); }, task.latch().get());
-    sink(StreamEvent::completed(written.ok ? 0 : 1));
+void formula(const FixRun& run, AfterInstall after) {
+    brewInstall(
+        run,
+        [&](const BrewRunner& brew, const QString& package, const Sink& held) {
+            brew.installFormula(package, held, run.task);
+        },
+        after);
 }
 
-void installMiseLanguage(const Runner& runner, SetupFixKind::Kind kind, const Sink& sink,
-                         WorkerTask& task) {
-    const LanguageRow* language = LanguageRow::installedThroughMise(kind);
+void installCask(const FixRun& run) {
+    cask(run, nullptr);
+}
+
+void installClaudeCLI(const FixRun& run) {
+    cask(run,
+         [](const InstallFollowUps& after) { return QStringList{after.enableClaudeAutoUpdate()}; });
+}
+
+// A cask Homebrew could not finish is taken again, or as Adoptium's package.
+void installTemurin(const FixRun& run) {
+    brewInstall(
+        run,
+        [&](const BrewRunner& brew, const QString& package, const Sink& held) {
+            brew.installCask(package, run.prompt, brew.temurinRecoveryPolicy(), held, run.task);
+        },
+        [](const InstallFollowUps& after) { return QStringList{after.setJavaHome()}; });
+}
+
+void installFormula(const FixRun& run) {
+    formula(run, nullptr);
+}
+
+void installMise(const FixRun& run) {
+    formula(run, [](const InstallFollowUps& after) { return after.configureMise(); });
+}
+
+void installMiseLanguage(const FixRun& run) {
+    const LanguageRow* language = LanguageRow::installedThroughMise(run.fix.kind());
     if (!language) { // a mise fix no language names: nothing to ask mise for
-        sink(StreamEvent::completed(-1));
+        run.sink(StreamEvent::completed(-1));
         return;
     }
-    toolInstaller(runner).installWithMise(ToolInstaller::MiseLanguage::of(*language), sink, task);
+    toolInstaller(run.runner)
+        .installWithMise(ToolInstaller::MiseLanguage::of(*language), run.sink, run.task);
 }
 
-using Runs = SetupFixKind::Runs;
-using Fix = SetupRemediation;
-using Prompt = QString;
-
-// Whether `runs` is a way of running; the compiler names a way missing here.
-constexpr bool isWay(Runs runs) {
-    switch (runs) {
-    case Runs::shellConfig:
-    case Runs::environmentNote:
-    case Runs::pathRepair:
-    case Runs::homebrewPathRepair:
-    case Runs::project:
-    case Runs::skill:
-    case Runs::mcpServer:
-    case Runs::gitConfig:
-    case Runs::commandLineTools:
-    case Runs::homebrew:
-    case Runs::cask:
-    case Runs::formula:
-    case Runs::uvScript:
-    case Runs::rustupScript:
-    case Runs::miseTool:
-    case Runs::signIn:
-        return true;
-    }
-    return false;
+void installSkill(const FixRun& run) {
+    const Runner& r = run.runner;
+    const auto written = SkillFolderInstaller{r.fs, locations(r)}.installSkill(
+        run.payload<AgentSkill>(), r.resourcesDir, *r.process,
+        [&](const QString& line) { run.sink(output(line)); }, run.task.latch().get());
+    run.sink(StreamEvent::completed(written.ok ? 0 : 1));
 }
 
-constexpr std::size_t countWays() {
-    std::size_t ways = 0;
-    while (isWay(Runs(ways)))
-        ++ways;
-    return ways;
+void addMCPServer(const FixRun& run) {
+    const Runner& r = run.runner;
+    const auto& request = run.payload<SetupRemediation::AddMCPServer>();
+    const auto written = MCPConfigWriter{r.fs, locations(r)}.addServer(
+        request.server, request.apiKey, *r.process,
+        [&](const QString& line) { run.sink(output(line)); }, run.task.latch().get());
+    run.sink(StreamEvent::completed(written.ok ? 0 : 1));
 }
 
-// The worker of each way a fix runs, in the order of `Runs`.
-struct RunRow {
-    Runs runs;
-    void (*run)(const Runner&, const Fix&, const Prompt&, const Sink&, WorkerTask&);
+void repairPath(const FixRun& run) {
+    run.report(PathRepairer{run.runner.fs, locations(run.runner)}.repairPath(
+        run.payload<SetupRemediation::RepairPath>().directory));
+}
+
+void repairHomebrewPath(const FixRun& run) {
+    run.report(PathRepairer{run.runner.fs, locations(run.runner)}.repairHomebrewPath());
+}
+
+void createProject(const FixRun& run) {
+    const auto& project = run.payload<SetupRemediation::CreateProject>();
+    run.report(TemplateTreeCopier{run.runner.fs}.createExample(
+        project.template_, project.destinationPath, run.runner.resourcesDir));
+}
+
+void configureShell(const FixRun& run) {
+    run.report(
+        ShellConfigurator{run.runner.fs, locations(run.runner)}.configure(*run.runner.process));
+}
+
+void documentEnvironment(const FixRun& run) {
+    run.report(AgentEnvDoc{run.runner.fs, locations(run.runner)}.document());
+}
+
+void configureGit(const FixRun& run) {
+    const Runner& r = run.runner;
+    const auto& git = run.payload<SetupRemediation::ConfigureGit>();
+    GitSetup{r.process}.configureGit(*r.fs, locations(r), git.name, git.email, run.sink, run.task);
+}
+
+void githubAuth(const FixRun& run) {
+    GitSetup{run.runner.process}.githubAuth(run.sink, run.task);
+}
+
+void installCommandLineTools(const FixRun& run) {
+    const Runner& r = run.runner;
+    CommandLineToolsInstaller{r.process, r.fs, PrivilegedExecutor{r.fs, nullptr}}.install(run.sink,
+                                                                                          run.task);
+}
+
+void installHomebrew(const FixRun& run) {
+    workersOf(run.runner).homebrewInstaller().install(run.sink, run.task);
+}
+
+void installUv(const FixRun& run) {
+    toolInstaller(run.runner).installUv(run.sink, run.task);
+}
+
+void installRustup(const FixRun& run) {
+    toolInstaller(run.runner).installRustup(run.sink, run.task);
+}
+
+using Kind = SetupFixKind::Kind;
+
+// How each kind of fix runs, one row per kind in the order of SetupFixKind::Kind; a kind
+// without its row does not compile.
+struct FixRow {
+    Kind kind;
+    void (*run)(const FixRun&);
 };
 
-constexpr std::array<RunRow, countWays()> runTable{{
-    {Runs::shellConfig,
-     [](const Runner& r, const Fix&, const Prompt&, const Sink& sink, WorkerTask&) {
-         report(ShellConfigurator{r.fs, locations(r)}.configure(*r.process), sink);
-     }},
-    {Runs::environmentNote,
-     [](const Runner& r, const Fix&, const Prompt&, const Sink& sink, WorkerTask&) {
-         report(AgentEnvDoc{r.fs, locations(r)}.document(), sink);
-     }},
-    {Runs::pathRepair,
-     [](const Runner& r, const Fix& fix, const Prompt&, const Sink& sink, WorkerTask&) {
-         report(PathRepairer{r.fs, locations(r)}.repairPath(
-                    fix.as<SetupRemediation::RepairPath>()->directory),
-                sink);
-     }},
-    {Runs::homebrewPathRepair,
-     [](const Runner& r, const Fix&, const Prompt&, const Sink& sink, WorkerTask&) {
-         report(PathRepairer{r.fs, locations(r)}.repairHomebrewPath(), sink);
-     }},
-    {Runs::project,
-     [](const Runner& r, const Fix& fix, const Prompt&, const Sink& sink, WorkerTask&) {
-         const auto* project = fix.as<SetupRemediation::CreateProject>();
-         report(TemplateTreeCopier{r.fs}.createExample(project->template_, project->destinationPath,
-                                                       r.resourcesDir),
-                sink);
-     }},
-    {Runs::skill, [](const Runner& r, const Fix& fix, const Prompt&, const Sink& sink,
-                     WorkerTask& task) { installSkill(r, *fix.as<AgentSkill>(), sink, task); }},
-    {Runs::mcpServer,
-     [](const Runner& r, const Fix& fix, const Prompt&, const Sink& sink, WorkerTask& task) {
-         addMCPServer(r, *fix.as<SetupRemediation::AddMCPServer>(), sink, task);
-     }},
-    {Runs::gitConfig,
-     [](const Runner& r, const Fix& fix, const Prompt&, const Sink& sink, WorkerTask& task) {
-         const auto* git = fix.as<SetupRemediation::ConfigureGit>();
-         GitSetup{r.process}.configureGit(*r.fs, locations(r), git->name, git->email, sink, task);
-     }},
-    {Runs::commandLineTools,
-     [](const Runner& r, const Fix&, const Prompt&, const Sink& sink, WorkerTask& task) {
-         CommandLineToolsInstaller{r.process, r.fs, PrivilegedExecutor{r.fs, nullptr}}.install(
-             sink, task);
-     }},
-    {Runs::homebrew,
-     [](const Runner& r, const Fix&, const Prompt&, const Sink& sink, WorkerTask& task) {
-         workersOf(r).homebrewInstaller().install(sink, task);
-     }},
-    {Runs::cask, installPackage},
-    {Runs::formula, installPackage},
-    {Runs::uvScript, [](const Runner& r, const Fix&, const Prompt&, const Sink& sink,
-                        WorkerTask& task) { toolInstaller(r).installUv(sink, task); }},
-    {Runs::rustupScript, [](const Runner& r, const Fix&, const Prompt&, const Sink& sink,
-                            WorkerTask& task) { toolInstaller(r).installRustup(sink, task); }},
-    {Runs::miseTool, [](const Runner& r, const Fix& fix, const Prompt&, const Sink& sink,
-                        WorkerTask& task) { installMiseLanguage(r, fix.kind(), sink, task); }},
-    {Runs::signIn, [](const Runner& r, const Fix&, const Prompt&, const Sink& sink,
-                      WorkerTask& task) { GitSetup{r.process}.githubAuth(sink, task); }},
+constexpr std::array<FixRow, setupFixKindCount> fixTable{{
+    {Kind::repairPath, repairPath},
+    {Kind::createProject, createProject},
+    {Kind::installSkill, installSkill},
+    {Kind::addMCPServer, addMCPServer},
+    {Kind::configureGit, configureGit},
+    {Kind::installCommandLineTools, installCommandLineTools},
+    {Kind::installHomebrew, installHomebrew},
+    {Kind::installClaudeCLI, installClaudeCLI},
+    {Kind::repairHomebrewPath, repairHomebrewPath},
+    {Kind::installWarp, installCask},
+    {Kind::installClaudeDesktop, installCask},
+    {Kind::installZed, installCask},
+    {Kind::installVSCode, installCask},
+    {Kind::installCodexCLI, installCask},
+    {Kind::installChatGPTDesktop, installCask},
+    {Kind::configureShell, configureShell},
+    {Kind::installUv, installUv},
+    {Kind::installMise, installMise},
+    {Kind::installNodeViaMise, installMiseLanguage},
+    {Kind::installRubyViaMise, installMiseLanguage},
+    {Kind::installRustViaMise, installMiseLanguage},
+    {Kind::installRustup, installRustup},
+    {Kind::installTemurin, installTemurin},
+    {Kind::documentEnvironment, documentEnvironment},
+    {Kind::installGh, installFormula},
+    {Kind::githubAuth, githubAuth},
 }};
 
-constexpr bool everyWayHasItsWorker() {
-    for (std::size_t i = 0; i < runTable.size(); ++i)
-        if (runTable[i].runs != Runs(i))
+constexpr bool everyKindHasItsRow() {
+    for (std::size_t i = 0; i < fixTable.size(); ++i)
+        if (fixTable[i].kind != Kind(i) || !fixTable[i].run)
             return false;
     return true;
 }
-static_assert(everyWayHasItsWorker(), "every SetupFixKind::Runs has one worker row, in order");
+static_assert(everyKindHasItsRow(), "every SetupFixKind::Kind has one row of fixTable, in order");
 
 } // namespace
 
@@ -270,9 +289,8 @@ void SetupRemediationRunner::run(const SetupRemediation& remediation,
         sink(std::move(event));
     };
     try {
-        const auto& row =
-            runTable[static_cast<std::size_t>(SetupFixKind::of(remediation.kind()).runs)];
-        row.run(*this, remediation, privilegedPrompt, once, task);
+        fixTable[static_cast<std::size_t>(remediation.kind())].run(
+            {*this, remediation, privilegedPrompt, once, task});
     } catch (const Error& e) {
         // Workers report their own failures; this is the net under a thrown one.
         once(output(e.description()));

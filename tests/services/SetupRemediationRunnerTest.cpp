@@ -1,6 +1,7 @@
 #include "services/SetupRemediationRunner.h"
 
 #include "ServiceTestSupport.h"
+#include "model/SetupFixKind.h"
 #include "platform/JoiningThread.h"
 #include "platform/ShellQuote.h"
 #include "platform/StopFlag.h"
@@ -32,22 +33,9 @@ namespace {
 const QString kBrew = "/opt/homebrew/bin/brew";
 const QString kNoHomebrew = SetupRemediationRunner::kNoHomebrew;
 
+// The fixes with a cask or formula to install.
 bool needsHomebrew(Kind kind) {
-    switch (kind) {
-    case Kind::installClaudeCLI:
-    case Kind::installWarp:
-    case Kind::installClaudeDesktop:
-    case Kind::installZed:
-    case Kind::installVSCode:
-    case Kind::installCodexCLI:
-    case Kind::installChatGPTDesktop:
-    case Kind::installMise:
-    case Kind::installTemurin:
-    case Kind::installGh:
-        return true;
-    default:
-        return false;
-    }
+    return *SetupFixKind::of(kind).package;
 }
 
 bool isEnding(const Event& event) {
@@ -106,7 +94,8 @@ TEST_F(SetupRemediationRunnerTest, EveryFixEndsInExactlyOneCompletion) {
         SCOPED_TRACE(fix.id().toStdString());
         kinds << fix.kind();
         const auto events = run(fix);
-        ASSERT_FALSE(events.isEmpty());
+        // A worker says what it does before it ends, even where it fails: an emptied one only ends.
+        ASSERT_FALSE(outputsOf(events).isEmpty());
         int terminals = 0;
         for (const auto& e : events)
             terminals += isEnding(e) ? 1 : 0;

@@ -217,7 +217,7 @@ static_assert(oneRowPerLanguage(),
 } // namespace
 
 bool LanguageRow::needsMise() const {
-    return SetupFixKind::of(install).runs == SetupFixKind::Runs::miseTool;
+    return installedThroughMise(install) != nullptr;
 }
 
 const LanguageRow& LanguageRow::of(TOVRLanguage language) {
