@@ -101,17 +101,14 @@ QByteArray newMarker() {
     return "TOVR_TEST_RUN=" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
 }
 
-// Reads `process`'s output until the driver says that the install sheet runs; what it said,
-// or nothing when it never did.
-[[nodiscard]] QByteArray waitForRunningInstall(QProcess& process) {
+// True once the driver says that the install sheet runs.
+[[nodiscard]] bool installRuns(QProcess& process) {
     QByteArray said;
-    const bool running = tovr::test::spinUntil(
+    return tovr::test::spinUntil(
         [&] {
-            said += process.readAllStandardOutput();
-            return said.contains("install-sheet-running\n");
+            return (said += process.readAllStandardOutput()).contains("install-sheet-running\n");
         },
         60000);
-    return running ? said : QByteArray();
 }
 #endif
 
@@ -272,32 +269,27 @@ TEST_F(DemoApplication, AMissingTemporaryFolderFallsBackAndAFileIsRefused) {
 // keeps a worker stuck when asked. The rows run side by side, each in folders of its own, and
 // each is signalled as soon as its install runs.
 TEST_F(DemoApplication, SigtermDuringAnInstallEndsTheRunAndTheApplication) {
-    struct Row {
-        QByteArray stuckOpen; // words of a path a worker never comes back from opening
-        QByteArray said;
-        int endsWithinMs;
-    };
-    const Row rows[] = {
-        {"", "install-sheet-running", 5000},
-        {"/.askpass", "worker-stuck", 9000},         // the run's password helper, being made
-        {"cli.ini", "install-sheet-running", 9000}}; // settings, written by telemetry
     struct Run {
+        QByteArray stuckOpen; // words of a path a worker never comes back from opening
+        QByteArray word;      // what the driver says when the run is there
+        int endsWithinMs;
         QByteArray marker = newMarker();
-        QProcess app;
+        QProcess app{nullptr};
         qint64 pid = 0;
-        QByteArray said;
-        QElapsedTimer signalled;
+        QByteArray said{};
+        QElapsedTimer signalled{};
         qint64 endedAfterMs = -1;
-    } runs[std::size(rows)];
-    const auto folder = [&](const char* name, std::size_t row) {
-        const QString path = scratch.filePath(name + QString::number(row));
+    } runs[] = {{"", "install-sheet-running", 5000},
+                {"/.askpass", "worker-stuck", 9000}, // the run's password helper, being made
+                {"cli.ini", "install-sheet-running", 9000}}; // settings, written by telemetry
+    const auto folder = [&](const char* name, const Run& run) {
+        const QString path = scratch.filePath(name + QString::number(&run - runs));
         return QDir().mkpath(path) ? path : QString();
     };
-    for (std::size_t i = 0; i < std::size(rows); ++i) {
-        Run& run = runs[i];
+    for (Run& run : runs) {
         QProcessEnvironment environment =
-            drivenEnvironment(demoEnvironment(folder("tmp", i), folder("home", i)), run.marker);
-        environment.insert("TOVR_DRIVER_STUCK_OPEN", QString::fromLatin1(rows[i].stuckOpen));
+            drivenEnvironment(demoEnvironment(folder("tmp", run), folder("home", run)), run.marker);
+        environment.insert("TOVR_DRIVER_STUCK_OPEN", QString::fromLatin1(run.stuckOpen));
         QObject::connect(&run.app, &QProcess::finished,
                          [&run] { run.endedAfterMs = run.signalled.elapsed(); });
         ASSERT_TRUE(start(run.app, environment));
@@ -305,10 +297,9 @@ TEST_F(DemoApplication, SigtermDuringAnInstallEndsTheRunAndTheApplication) {
     }
     static_cast<void>(tovr::test::spinUntil(
         [&] {
-            for (std::size_t i = 0; i < std::size(rows); ++i)
-                if (Run& run = runs[i];
-                    !run.signalled.isValid() &&
-                    (run.said += run.app.readAllStandardOutput()).contains(rows[i].said + '\n')) {
+            for (Run& run : runs)
+                if (!run.signalled.isValid() &&
+                    (run.said += run.app.readAllStandardOutput()).contains(run.word + '\n')) {
                     run.signalled.start();
                     ::kill(pid_t(run.pid), SIGTERM);
                 }
@@ -316,30 +307,28 @@ TEST_F(DemoApplication, SigtermDuringAnInstallEndsTheRunAndTheApplication) {
                                [](const Run& run) { return run.signalled.isValid(); });
         },
         60000));
-    for (std::size_t i = 0; i < std::size(rows); ++i) {
-        const Row& row = rows[i];
-        Run& run = runs[i];
-        SCOPED_TRACE(row.said.toStdString());
+    for (Run& run : runs) {
+        SCOPED_TRACE(run.word.toStdString());
         ASSERT_TRUE(run.signalled.isValid()) << run.app.readAllStandardError().toStdString();
-        EXPECT_TRUE(!row.stuckOpen.isEmpty() || run.said.contains("text-unhinted\n"))
+        EXPECT_TRUE(!run.stuckOpen.isEmpty() || run.said.contains("text-unhinted\n"))
             << "laid out as a Mac lays its text out";
-        EXPECT_EQ(run.said.contains("worker-stuck\n"), !row.stuckOpen.isEmpty());
+        EXPECT_EQ(run.said.contains("worker-stuck\n"), !run.stuckOpen.isEmpty());
 
-        if (run.app.state() != QProcess::NotRunning) // else it ended while others were waited for
-            run.app.waitForFinished(
-                int(std::max<qint64>(1, row.endsWithinMs - run.signalled.elapsed())));
-        ASSERT_TRUE(run.endedAfterMs >= 0 && run.endedAfterMs <= row.endsWithinMs)
+        // At once for a run that ended while the others were waited for.
+        run.app.waitForFinished(
+            int(std::max<qint64>(1, run.endsWithinMs - run.signalled.elapsed())));
+        ASSERT_TRUE(run.endedAfterMs >= 0 && run.endedAfterMs <= run.endsWithinMs)
             << "ended " << run.endedAfterMs << " ms after SIGTERM";
         EXPECT_EQ(run.app.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(run.app.exitCode(), 0) << run.app.readAllStandardError().toStdString();
         EXPECT_EQ(processesMarked(run.marker), QStringList());
-        if (row.stuckOpen.isEmpty()) {
-            EXPECT_EQ(entriesUnder(folder("tmp", i)), QStringList());
+        if (run.stuckOpen.isEmpty()) {
+            EXPECT_EQ(entriesUnder(folder("tmp", run)), QStringList());
         } else {
-            EXPECT_EQ(demoFoldersOf(folder("tmp", i), run.pid).size(), 1)
+            EXPECT_EQ(demoFoldersOf(folder("tmp", run), run.pid).size(), 1)
                 << "left for the next start to remove";
         }
-        EXPECT_EQ(entriesUnder(folder("home", i)), QStringList());
+        EXPECT_EQ(entriesUnder(folder("home", run)), QStringList());
     }
 }
 
@@ -366,7 +355,7 @@ TEST_F(DemoApplication, OnADisplayWithoutASessionBusNoBusIsStarted) {
     environment.insert("DISPLAY", ":" + QString::fromLatin1(number.trimmed()));
     QProcess app;
     ASSERT_TRUE(start(app, environment));
-    ASSERT_FALSE(waitForRunningInstall(app).isEmpty()) << app.readAllStandardError().toStdString();
+    ASSERT_TRUE(installRuns(app)) << app.readAllStandardError().toStdString();
 
     app.terminate();
     ASSERT_TRUE(app.waitForFinished(20000));
