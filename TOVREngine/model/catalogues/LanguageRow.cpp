@@ -218,6 +218,10 @@ constexpr bool oneRowPerLanguage() {
         if (rows != 1)
             return false;
     }
+    // The sentences about the languages name each one.
+    for (const LanguageRow& row : kRows)
+        if (!row.sentenceName || !*row.sentenceName)
+            return false;
     for (std::size_t place = 0; place < std::size(kRows); ++place) {
         int holders = 0;
         for (const LanguageRow& row : kRows)
@@ -228,7 +232,8 @@ constexpr bool oneRowPerLanguage() {
     return true;
 }
 static_assert(oneRowPerLanguage(),
-              "every language listed, with one row and its own checklist place");
+              "every language listed, with one row, its name in sentences and its own checklist "
+              "place");
 
 } // namespace
 
