@@ -61,7 +61,7 @@ public:
     // The fix whose sheet is open; a new value (with a new serial) asks for a sheet.
     const std::optional<Remediation>& sheetRemediation() const { return sheetRemediation_; }
     quint64 sheetSerial() const { return sheetSerial_; }
-    // The sheet's model for the remediation on show, over this screen's services and workers.
+    // The sheet's model for the fix on show, over this screen's services and workers.
     std::unique_ptr<RemediationSheetModel> makeSheetModel() const;
     // The detail page's model, a child of `parent`: its buttons act on this model while
     // `active`, and its sentences name the user's files as the window learns them.

@@ -4,7 +4,7 @@
 
 namespace tovr {
 
-// How a remediation screen ended, as its host learns it: success or failure with the
+// How a fix's progress screen ended, as its host learns it: success or failure with the
 // sentence to show next (inline Markdown, text from the Mac escaped), or canceled. Equal by
 // kind and message.
 struct RemediationOutcome {

@@ -9,8 +9,9 @@
 
 namespace tovr {
 
-// Where an answer to a prompt leads. `audit` may name a follow-up route, so the value is
-// recursive; the follow-up sits behind a shared, immutable pointer and compares by content.
+// Where an answer to a prompt leads. `audit` may name the route taken after it (`then`), so
+// the value is recursive; that route sits behind a shared, immutable pointer and compares by
+// content.
 class OfferRoute {
 public:
     struct Content {
@@ -18,7 +19,7 @@ public:
         bool operator==(const Content&) const = default;
     };
     struct Audit {
-        std::shared_ptr<const OfferRoute> then; // null when there is no follow-up
+        std::shared_ptr<const OfferRoute> then; // null when nothing comes after the audit
         bool operator==(const Audit& other) const;
     };
     struct GuidedHelpWTP {
@@ -36,7 +37,7 @@ public:
     template <class Case> const Case* as() const { return std::get_if<Case>(&value_); }
     // The case's position, 0 to 3.
     size_t caseIndex() const { return value_.index(); }
-    // The follow-up of an `audit` route; absent for every other case.
+    // The route after an `audit` route; absent for every other case.
     std::optional<OfferRoute> then() const;
 
     bool operator==(const OfferRoute&) const = default;

@@ -6,8 +6,8 @@
 
 namespace tovr {
 
-// What the progress screen of a remediation says: its header, and the sentences it ends
-// with.
+// What the progress screen of a Java doctor's or an audit stage's fix says: its header, and
+// the sentences it ends with.
 struct RemediationWording {
     static QString title(const Remediation& remediation);
     static QString subtitle(const Remediation& remediation);

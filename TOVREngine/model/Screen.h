@@ -48,7 +48,7 @@ public:
     static Screen aiCodingOffer() { return Screen(AICodingOffer{}); }
 
     // Where the chosen next-step answer leads: the screen of its offer route; an audit
-    // carries the choices and the route's follow-up and ends on no build-intent prompt.
+    // carries the choices and the route's `then` and ends on no build-intent prompt.
     static Screen forNextStep(const NextStepOption& option,
                               const std::optional<QString>& selectedGoal);
 

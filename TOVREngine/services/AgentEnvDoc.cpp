@@ -1,5 +1,6 @@
 #include "services/AgentEnvDoc.h"
 
+#include "model/catalogues/LanguageRow.h"
 #include "platform/Error.h"
 #include "platform/FileChecks.h"
 #include "platform/PrivateFiles.h"
@@ -81,9 +82,9 @@ QString javaLine(const AgentEnvDoc::DetectedTools& tools, const AgentLanguageOwn
                               "JDK there.")
             .arg(home);
     if (owners.pathKnown && isVersionManager(owners.java.manager))
-        return AgentNoteText::ownerLine(QStringLiteral("Java"), owners.java);
+        return AgentNoteText::ownerLine(TOVRLanguage::java, owners.java);
     if (owners.temurinByJavaHome && (!owners.pathKnown || !home.isEmpty()))
-        return AgentNoteText::temurinLine();
+        return QString::fromUtf8(LanguageRow::of(TOVRLanguage::java).noteLine);
     if (owners.pathKnown && !home.isEmpty())
         return QStringLiteral("- Java: `JAVA_HOME` is `%1` in a new terminal.").arg(home);
     if (!owners.pathKnown && tools.javaFound)
@@ -98,7 +99,7 @@ AgentEnvDoc::Owners AgentEnvDoc::findOwners() const {
     const QString javaHome = locations.environment.value(QStringLiteral("JAVA_HOME"));
     const auto path = locations.environment.constFind(QStringLiteral("PATH"));
     const bool pathKnown = path != locations.environment.cend() && !path->isEmpty();
-    // Our Java step's line, and the JDK it gives: a Temurin one.
+    // Our Java fix's line, and the JDK it gives: a Temurin one.
     if (zprofileContains(QStringLiteral("/usr/libexec/java_home"))) {
         const QString jdks = QStringLiteral("/Library/Java/JavaVirtualMachines/");
         QStringList names;
@@ -217,24 +218,23 @@ QString AgentEnvDoc::render(const DetectedTools& tools, const Owners& owners,
         return owners.pathKnown && isVersionManager(owner.manager) &&
                owner.manager != QLatin1String(own);
     };
-    if (othersOwn(owners.python, "uv"))
-        lines << AgentNoteText::ownerLine(QStringLiteral("Python"), owners.python);
+    const auto& python = LanguageRow::of(TOVRLanguage::python);
+    if (othersOwn(owners.python, python.versionManager))
+        lines << AgentNoteText::ownerLine(TOVRLanguage::python, owners.python);
     else if (tools.pythonFound)
-        lines << QStringLiteral("- Python: uv owns Python. `uv python install <version>`, `uv "
-                                "venv` / `.venv`, `uv run`; pin per project with `uv python pin "
-                                "<version>`. Do not use a Homebrew or system `python` for "
-                                "projects.");
-    const bool nodeElsewhere = othersOwn(owners.node, "mise");
-    const bool rubyElsewhere = othersOwn(owners.ruby, "mise");
+        lines << QString::fromUtf8(python.noteLine);
+    const bool nodeElsewhere =
+        othersOwn(owners.node, LanguageRow::of(TOVRLanguage::node).versionManager);
+    const bool rubyElsewhere =
+        othersOwn(owners.ruby, LanguageRow::of(TOVRLanguage::ruby).versionManager);
     if (nodeElsewhere)
-        lines << AgentNoteText::ownerLine(QStringLiteral("Node"), owners.node);
+        lines << AgentNoteText::ownerLine(TOVRLanguage::node, owners.node);
     if (rubyElsewhere)
-        lines << AgentNoteText::ownerLine(QStringLiteral("Ruby"), owners.ruby);
+        lines << AgentNoteText::ownerLine(TOVRLanguage::ruby, owners.ruby);
     if (tools.miseFound && !(nodeElsewhere && rubyElsewhere))
         lines << AgentNoteText::miseLine(!nodeElsewhere, !rubyElsewhere);
     if (tools.rustFound)
-        lines << QStringLiteral("- Rust: rustup owns toolchains. `rustup default <toolchain>`, "
-                                "`rustup toolchain install`, `cargo`.");
+        lines << QString::fromUtf8(LanguageRow::of(TOVRLanguage::rust).noteLine);
     if (const QString java = javaLine(tools, owners, zprofile); !java.isEmpty())
         lines << java;
     lines << QString()

@@ -56,7 +56,7 @@ public:
     QStringList missingJEnvInit() const override { return jenv().ensureShellInit(); }
 
     FoundJDKs installedJDKs(WorkerTask& task) const override {
-        // Bounded: a hung java_home or start-up file must not hold the step for ever.
+        // Bounded: a hung java_home or start-up file must not hold the job for ever.
         const auto bounded = std::make_shared<ProbeRunner>(s_.processRunner, probeLimit_);
         const ProbeBundle bundle = Probes{ShellRunner{bounded, s_.toolLocations}, s_.fs}.collect(
             [&task] { return task.latch(); });

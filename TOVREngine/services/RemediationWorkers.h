@@ -15,7 +15,7 @@
 
 namespace tovr {
 
-// The installers and version-manager runners one remediation run calls, each one blocking
+// The installers and version-manager runners one run of a `Remediation` calls, each one blocking
 // call on the caller's task (never the GUI thread): it hands `sink` its events, the last
 // one its ending, and cancelling `task` stops the child it runs.
 class RemediationWorkers {

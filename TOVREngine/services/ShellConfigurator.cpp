@@ -66,8 +66,8 @@ const QString& ShellConfigurator::envTemplate() {
 std::optional<bool> ShellConfigurator::zshrcReady(ProcessRunning& shell,
                                                   WriterReport& outcome) const {
     const StartupFile zshrc = startupFile(QStringLiteral(".zshrc"));
-    // Nowhere to write, or a file that cannot be read (not a regular file, say): the block
-    // step says so.
+    // Nowhere to write, or a file that cannot be read (not a regular file, say): the block's
+    // write says so.
     if (!zshrc.path)
         return true;
     bool present = false;
@@ -212,15 +212,15 @@ void ShellConfigurator::ensureHeader(const QString& path, const QString& header)
         if (fs->fileExists(path))
             before = fs->readData(path);
     } catch (const Error&) {
-        return; // not a file we can read: leave it for the block step to report
+        return; // not a file we can read: leave it for the block's write to report
     }
     if (before && !QString::fromUtf8(*before).trimmed().isEmpty())
         return;
     try {
-        // What another program wrote meanwhile is kept: the block step reads it afresh.
+        // What another program wrote meanwhile is kept: the block's write reads it afresh.
         replaceIfUnchanged(*fs, path, (header + u'\n').toUtf8(), std::nullopt, before);
     } catch (const Error&) {
-        // The block step writes the file anyway and reports its own failure.
+        // The block's write tries the file anyway and reports its own failure.
     }
 }
 

@@ -35,7 +35,7 @@ struct ShellConfigurator {
     // Writes the two start-up blocks and ~/.env where they are missing. A block counts as
     // present by the same active-line test as isConfigured(), so a configuration that
     // reports success always passes the check afterwards. `shell` first runs zsh as a new
-    // terminal would: the ~/.zshrc block is left out, and the step fails saying why, where a
+    // terminal would: the ~/.zshrc block is left out, and the fix fails saying why, where a
     // new terminal would then show errors from ~/.env or ask about insecure completion folders;
     // the block starts no second compinit where the user's start-up files run one.
     WriterReport configure(ProcessRunning& shell) const;
@@ -61,7 +61,7 @@ private:
                         WriterReport& outcome) const;
     // Whether the ~/.zshrc block may be written (absent: not), and whether it starts the
     // completion system itself; says why not, or what it changed for it. A new terminal that
-    // would ask about completion folders fails the step, block present or not.
+    // would ask about completion folders fails the fix, block present or not.
     std::optional<bool> zshrcReady(ProcessRunning& shell, WriterReport& outcome) const;
     std::optional<FileAppendWriter::DiffPreview>
     createWithBlock(const FileAppendWriter& writer, const QString& header, const QStringList& lines,

@@ -21,7 +21,7 @@ qint32 runStreamedLoginShell(ProcessRunning& process, const QString& command,
                              const std::function<void(const QString&)>& onLine,
                              CancellableProcess* latch = nullptr, bool translated = false);
 
-// The same for a step the user watches: one `output` per line, then `completed` with the
+// The same for a job the user watches: one `output` per line, then `completed` with the
 // command's code; a shell that cannot start is told as "Failed to start /bin/zsh: " and the
 // reason. Cancelling `task` ends the shell; nothing else does.
 void streamLoginShell(ProcessRunning& process, const QString& command, const StreamSink& sink,

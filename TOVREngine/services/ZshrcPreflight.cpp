@@ -19,7 +19,7 @@ namespace tovr {
 
 namespace {
 
-// Long enough for any sensible start-up file, short enough not to stall the step.
+// Long enough for any sensible start-up file, short enough not to stall the fix.
 constexpr std::chrono::milliseconds kLimit{3000};
 // A new terminal runs all the user's start-up files (oh-my-zsh and its plugins among them).
 constexpr std::chrono::milliseconds kTerminalLimit{10000};

@@ -17,14 +17,14 @@ namespace tovr {
 
 class URLOpening;
 
-// How a stage fared when the audit came to it.
+// How an audit stage fared when the audit came to it.
 using StageOutcome = AuditStageOutcome;
 
-// One stage of the staged audit: a pure evaluation of a profile, and the model of the
-// stage's screen, which the audit flow shows while the stage is current. A stage asks for a
-// remediation by holding it in `pendingRemediation` until `finishRemediation`; while it holds
-// one, or refreshes the profile after one, it is busy: its buttons do nothing and the flow
-// switches neither gate nor stage under it. GUI thread.
+// One audit stage of the staged audit: a pure evaluation of a profile, and the model of its
+// screen, which the audit flow shows while the audit stage is current. An audit stage asks for
+// a fix (a `Remediation`) by holding it in `pendingRemediation` until `finishRemediation`; while it
+// holds one, or refreshes the profile after one, it is busy: its buttons do nothing and the flow
+// switches neither gate nor audit stage under it. GUI thread.
 class AuditStage : public QObject {
     Q_OBJECT
 
@@ -38,7 +38,7 @@ public:
     // The profile the screen shows; the flow updates it in place.
     const SystemProfile& profile() const { return profile_; }
     void setProfile(const SystemProfile& profile);
-    // The flow's advance for this stage's showing.
+    // The flow's advance for this audit stage's showing.
     void setOnAdvance(std::function<void()> onAdvance) { onAdvance_ = std::move(onAdvance); }
 
     const std::optional<Remediation>& pendingRemediation() const { return pending_; }
@@ -54,12 +54,12 @@ Q_SIGNALS:
 protected:
     // Sends "remediation_applied" and asks for the dialog, unless busy.
     void requestRemediation(const Remediation& remediation);
-    // "Maybe later": the event's stage id is the stage's fixed text.
+    // "Maybe later": the event's stage id is the audit stage's fixed text.
     void skipByUser(const QString& stageID);
     // Sends "audit_outbound_clicked" first, then opens the page; false when busy.
     bool openOutbound(const QString& tool, const QUrl& url);
     void advance();
-    // What the stage does once the dialog has closed.
+    // What the audit stage does once the dialog has closed.
     virtual void remediationEnded(RemediationOutcome::Kind end) = 0;
     void setRefreshing(bool refreshing);
 

@@ -17,7 +17,7 @@ namespace tovr {
 class WorkerTask;
 
 // The audit's last screen: a checklist of the Mac as it is now (it profiles once more when it
-// comes on screen, so what the stages installed shows as installed), perhaps the score card,
+// comes on screen, so what the audit stages installed shows as installed), perhaps the score card,
 // and "Done — back to home". GUI thread.
 class FinalAuditReportModel : public QObject {
     Q_OBJECT

@@ -6,7 +6,7 @@ namespace tovr {
 
 // The first audit stage: Homebrew, the Command Line Tools and, on Apple silicon, how far
 // macOS lags behind the reference release. Installing Homebrew runs in the progress dialog;
-// after a successful run the stage has the flow collect the profile again, then moves on.
+// after a successful run the audit stage has the flow collect the profile again, then moves on.
 class Stage1Foundations : public AuditStage {
     Q_OBJECT
 
@@ -45,7 +45,7 @@ public:
     void maybeLater();
     // "Continue": advances and sends nothing.
     void continueOn();
-    // The two article links; the stage stays.
+    // The two article links; the audit stage stays.
     void openCommandLineToolsArticle();
     void openMacOSUpgradeGuide();
 

@@ -24,7 +24,7 @@ public:
 
     // "Install Warp (recommended)".
     void installWarp();
-    // "Learn more about Warp →": opens the page and ends the stage.
+    // "Learn more about Warp →": opens the page and ends the audit stage.
     void learnMore();
     // "Maybe later".
     void maybeLater();

@@ -21,7 +21,7 @@ StagedAuditFlowModel::StagedAuditFlowModel(ScreenContext context, AuditContext a
     terminal_ = new Stage2Terminal(auditContext_.tovr, context_.urlOpener, this);
     foundations_->setOnAdvance([this] { advanceFrom(0); });
     terminal_->setOnAdvance([this] { advanceFrom(1); });
-    // A stage that stops being busy lets the flow catch up with what changed meanwhile.
+    // An audit stage that stops being busy lets the flow catch up with what changed meanwhile.
     for (int index = 0; index < kStageCount; ++index)
         connect(stageAt(index), &AuditStage::changed, this, &StagedAuditFlowModel::update);
     if (context_.profile)
@@ -59,7 +59,7 @@ std::function<SystemProfile()> StagedAuditFlowModel::profileWork() const {
 
 void StagedAuditFlowModel::appearTask() {
     if (std::exchange(appeared_, true))
-        reportedIndex_ = -1; // back on screen: the current stage is shown anew
+        reportedIndex_ = -1; // back on screen: the current audit stage is shown anew
     if (!freshProfile_) {
         if (context_.services.isFixtureMode) {
             freshProfile_ = context_.currentProfile();
@@ -112,7 +112,7 @@ bool StagedAuditFlowModel::isHolding() const {
 }
 
 void StagedAuditFlowModel::update() {
-    // Nothing switches under an open dialog or a refresh; the stage's end calls back here.
+    // Nothing switches under an open dialog or a refresh; the audit stage's end calls back here.
     if (updating_ || !appeared_ || isHolding())
         return;
     const QScopedValueRollback guard(updating_, true);
@@ -127,8 +127,8 @@ void StagedAuditFlowModel::update() {
                 auditContext_.completionSurface, [this] { openFullAudit(); }, [this] { goHome(); },
                 context_.userDefaults, this);
     } else {
-        // The outcome step runs again whenever the current stage's outcome may have changed,
-        // so a stage that turns into a skip is passed; it reports once per showing.
+        // This runs again whenever the current audit stage's outcome may have changed, so an
+        // audit stage that turns into a skip is passed; it reports once per showing.
         while (currentIndex_ < kStageCount) {
             AuditStage* stage = stageAt(currentIndex_);
             stage->setProfile(*current);
@@ -157,7 +157,7 @@ void StagedAuditFlowModel::update() {
 
 void StagedAuditFlowModel::advanceFrom(int index) {
     // Only the showing the advance was offered on counts: a skip during the refresh after an
-    // install and the install's own advance must not pass two stages.
+    // install and the install's own advance must not pass two audit stages.
     if (index != currentIndex_ || phase_ != Phase::stage)
         return;
     ++currentIndex_;

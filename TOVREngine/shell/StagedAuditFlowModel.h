@@ -20,8 +20,8 @@ class Stage2Terminal;
 class WorkerTask;
 
 // The staged system audit behind `Screen::audit`: the gate for newcomers (the short completion
-// screen), the foundations and terminal stages, each skipped when it has nothing to offer, and
-// the final report, after which it follows the context's route. It works from its own fresh
+// screen), the foundations and terminal audit stages, each skipped when it has nothing to offer,
+// and the final report, after which it follows the context's route. It works from its own fresh
 // profile, else the window's. GUI thread.
 class StagedAuditFlowModel : public QObject {
     Q_OBJECT
@@ -42,7 +42,7 @@ public:
     int currentIndex() const { return currentIndex_; }
 
     Phase phase() const { return phase_; }
-    // The stage on screen (phase `stage`); when its outcome is a skip the screen shows the
+    // The audit stage on screen (phase `stage`); when its outcome is a skip the screen shows the
     // small spinner until the flow has moved on.
     AuditStage* currentStage() const;
     bool isStageRendered() const { return stageOutcome_ == StageOutcome::rendered; }
@@ -53,7 +53,7 @@ public:
     FinalAuditReportModel* finalReport() const { return report_; }
 
     // Each time the screen comes on screen: collects the fresh profile unless one is held and
-    // sends "audit_reached" (and "audit_gated") once; a current stage counts as shown again.
+    // sends "audit_reached" (and "audit_gated") once; a current audit stage counts as shown again.
     void appearTask();
     // Collects a new profile (not in fixture mode), then calls `then`.
     void refreshProfile(std::function<void()> then);
@@ -84,7 +84,7 @@ private:
     bool updating_ = false;
     Phase phase_ = Phase::waitingForProfile;
     std::optional<StageOutcome> stageOutcome_;
-    // The stage whose "audit_stage_outcome" went out for this showing; -1 for none.
+    // The audit stage whose "audit_stage_outcome" went out for this showing; -1 for none.
     int reportedIndex_ = -1;
 
     Stage1Foundations* foundations_ = nullptr;

@@ -10,12 +10,12 @@ namespace tovr {
 
 // What the shell fixes will do to each start-up file as it is now: create it, or back it
 // up first, and under which name. Read off the GUI thread with the probes, so that a
-// caption promises only what the step will do.
+// caption promises only what the fix will do.
 struct StartupFileFacts {
     struct File {
         bool exists = false;
         QString backupSuffix; // ".bak", or ".bak.N" when a ".bak" not ours is there
-        bool readable = true; // false: there, but no file the step can read (a folder)
+        bool readable = true; // false: there, but no file the fix can read (a folder)
         bool operator==(const File&) const = default;
     };
     // By the name the captions use ("~/.zprofile", "~/.zshrc", "~/.env").

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/stat.h>
 
@@ -100,18 +101,14 @@ QByteArray newMarker() {
     return "TOVR_TEST_RUN=" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
 }
 
-// Reads `process`'s output until the driver says `word` (by default, that the install sheet
-// runs); what it said, or nothing when it never did.
-[[nodiscard]] QByteArray waitForRunningInstall(QProcess& process,
-                                               const QByteArray& word = "install-sheet-running") {
+// True once the driver says that the install sheet runs.
+[[nodiscard]] bool installRuns(QProcess& process) {
     QByteArray said;
-    const bool running = tovr::test::spinUntil(
+    return tovr::test::spinUntil(
         [&] {
-            said += process.readAllStandardOutput();
-            return said.contains(word + '\n');
+            return (said += process.readAllStandardOutput()).contains("install-sheet-running\n");
         },
         60000);
-    return running ? said : QByteArray();
 }
 #endif
 
@@ -269,48 +266,69 @@ TEST_F(DemoApplication, AMissingTemporaryFolderFallsBackAndAFileIsRefused) {
 // nothing it started still running and its folder gone. A worker stuck where no cancel
 // reaches holds the quit a few seconds at most, and the folder stays for the next start. A
 // library preloaded into it presses its way to the install, says when the sheet runs, and
-// keeps a worker stuck when asked.
+// keeps a worker stuck when asked. The rows run side by side, each in folders of its own, and
+// each is signalled as soon as its install runs.
 TEST_F(DemoApplication, SigtermDuringAnInstallEndsTheRunAndTheApplication) {
-    struct Row {
+    struct Run {
         QByteArray stuckOpen; // words of a path a worker never comes back from opening
-        QByteArray said;
+        QByteArray word;      // what the driver says when the run is there
         int endsWithinMs;
+        QByteArray marker = newMarker();
+        QProcess app{nullptr};
+        qint64 pid = 0;
+        QByteArray said{};
+        QElapsedTimer signalled{};
+        qint64 endedAfterMs = -1;
+    } runs[] = {{"", "install-sheet-running", 5000},
+                {"/.askpass", "worker-stuck", 9000}, // the run's password helper, being made
+                {"cli.ini", "install-sheet-running", 9000}}; // settings, written by telemetry
+    const auto folder = [&](const char* name, const Run& run) {
+        const QString path = scratch.filePath(name + QString::number(&run - runs));
+        return QDir().mkpath(path) ? path : QString();
     };
-    for (const Row& row :
-         {Row{"", "install-sheet-running", 5000},
-          Row{"/.askpass", "worker-stuck", 9000},           // the run's password helper, being made
-          Row{"cli.ini", "install-sheet-running", 9000}}) { // settings, written by telemetry
-        SCOPED_TRACE(row.said.toStdString());
-        const QByteArray marker = newMarker();
-        QProcessEnvironment environment = drivenEnvironment(demoEnvironment(tmp, home), marker);
-        environment.insert("TOVR_DRIVER_STUCK_OPEN", QString::fromLatin1(row.stuckOpen));
-        QProcess app;
-        ASSERT_TRUE(start(app, environment));
-        const qint64 pid = app.processId();
-        const QByteArray said = waitForRunningInstall(app, row.said);
-        ASSERT_FALSE(said.isEmpty()) << app.readAllStandardError().toStdString();
-        EXPECT_TRUE(!row.stuckOpen.isEmpty() || said.contains("text-unhinted\n"))
+    for (Run& run : runs) {
+        QProcessEnvironment environment =
+            drivenEnvironment(demoEnvironment(folder("tmp", run), folder("home", run)), run.marker);
+        environment.insert("TOVR_DRIVER_STUCK_OPEN", QString::fromLatin1(run.stuckOpen));
+        QObject::connect(&run.app, &QProcess::finished,
+                         [&run] { run.endedAfterMs = run.signalled.elapsed(); });
+        ASSERT_TRUE(start(run.app, environment));
+        run.pid = run.app.processId();
+    }
+    static_cast<void>(tovr::test::spinUntil(
+        [&] {
+            for (Run& run : runs)
+                if (!run.signalled.isValid() &&
+                    (run.said += run.app.readAllStandardOutput()).contains(run.word + '\n')) {
+                    run.signalled.start();
+                    ::kill(pid_t(run.pid), SIGTERM);
+                }
+            return std::all_of(std::begin(runs), std::end(runs),
+                               [](const Run& run) { return run.signalled.isValid(); });
+        },
+        60000));
+    for (Run& run : runs) {
+        SCOPED_TRACE(run.word.toStdString());
+        ASSERT_TRUE(run.signalled.isValid()) << run.app.readAllStandardError().toStdString();
+        EXPECT_TRUE(!run.stuckOpen.isEmpty() || run.said.contains("text-unhinted\n"))
             << "laid out as a Mac lays its text out";
-        EXPECT_EQ(said.contains("worker-stuck\n"), !row.stuckOpen.isEmpty());
+        EXPECT_EQ(run.said.contains("worker-stuck\n"), !run.stuckOpen.isEmpty());
 
-        QElapsedTimer clock;
-        clock.start();
-        ::kill(pid_t(pid), SIGTERM);
-        const bool ended = app.waitForFinished(row.endsWithinMs);
-        EXPECT_TRUE(ended) << "still running " << clock.elapsed() << " ms after SIGTERM";
-        if (!ended) {
-            app.kill();
-            app.waitForFinished();
-        }
-        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
-        EXPECT_EQ(processesMarked(marker), QStringList());
-        if (row.stuckOpen.isEmpty()) {
-            EXPECT_EQ(entriesUnder(tmp), QStringList());
+        // At once for a run that ended while the others were waited for.
+        run.app.waitForFinished(
+            int(std::max<qint64>(1, run.endsWithinMs - run.signalled.elapsed())));
+        ASSERT_TRUE(run.endedAfterMs >= 0 && run.endedAfterMs <= run.endsWithinMs)
+            << "ended " << run.endedAfterMs << " ms after SIGTERM";
+        EXPECT_EQ(run.app.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run.app.exitCode(), 0) << run.app.readAllStandardError().toStdString();
+        EXPECT_EQ(processesMarked(run.marker), QStringList());
+        if (run.stuckOpen.isEmpty()) {
+            EXPECT_EQ(entriesUnder(folder("tmp", run)), QStringList());
         } else {
-            EXPECT_EQ(demoFoldersOf(tmp, pid).size(), 1) << "left for the next start to remove";
+            EXPECT_EQ(demoFoldersOf(folder("tmp", run), run.pid).size(), 1)
+                << "left for the next start to remove";
         }
-        EXPECT_EQ(entriesUnder(home), QStringList());
+        EXPECT_EQ(entriesUnder(folder("home", run)), QStringList());
     }
 }
 
@@ -337,7 +355,7 @@ TEST_F(DemoApplication, OnADisplayWithoutASessionBusNoBusIsStarted) {
     environment.insert("DISPLAY", ":" + QString::fromLatin1(number.trimmed()));
     QProcess app;
     ASSERT_TRUE(start(app, environment));
-    ASSERT_FALSE(waitForRunningInstall(app).isEmpty()) << app.readAllStandardError().toStdString();
+    ASSERT_TRUE(installRuns(app)) << app.readAllStandardError().toStdString();
 
     app.terminate();
     ASSERT_TRUE(app.waitForFinished(20000));

@@ -19,7 +19,7 @@ AuditContext nextStepAudit() {
                         TOVRAuditContext{"course", "learn", OfferRoute::content("pack")}};
 }
 
-AuditContext nextStepAuditWithoutFollowUp() {
+AuditContext nextStepAuditWithoutThen() {
     AuditContext context = nextStepAudit();
     context.tovr->thenRoute.reset();
     return context;
@@ -117,7 +117,7 @@ TEST(Screen, NextStepAnswerLeadsToItsOfferRoute) {
             << key;
     }
     EXPECT_EQ(Screen::forNextStep(option("course", OfferRoute::audit()), goal),
-              Screen::audit(nextStepAuditWithoutFollowUp()));
+              Screen::audit(nextStepAuditWithoutThen()));
 }
 
 TEST(AppNavigation, StartsEmptyAndSignalsEachAssignmentOnce) {

@@ -46,7 +46,7 @@ TEST(OfferRoute, NestedRoutesCompareAndHashByContent) {
     EXPECT_EQ(a.then()->then(), OfferRoute::content("course_pack"));
     EXPECT_EQ(OfferRoute::content("x").then(), std::nullopt);
 
-    // Copies share the follow-up but stay equal to a freshly built route.
+    // Copies share the route after the audit but stay equal to a freshly built route.
     const OfferRoute copy = a;
     EXPECT_EQ(copy, b);
 

@@ -84,7 +84,7 @@ TEST_F(ZprofileFixesTest, JavaHomePreviewOnEmptyFileIsTheBlockAlone) {
     EXPECT_FALSE(fs_->fileExists(kZprofile)); // a preview writes nothing
 }
 
-TEST_F(ZprofileFixesTest, JavaHomeFollowUpAfterTemurin) {
+TEST_F(ZprofileFixesTest, JavaHomeWrittenAfterTemurin) {
     fs_->createFile(kZprofile, "# export JAVA_HOME=/old\n");
     EXPECT_EQ(followUps().setJavaHome(),
               u"Set JAVA_HOME in ~/.zprofile (macOS finds `java` on its own; backup at "

@@ -102,7 +102,7 @@ TEST(StagedAuditFlow, ReportsReachedOnlyWithAFreshProfileAndAStageAgainOnlyWhenS
     EXPECT_EQ(reached["ai_tool_count"].toInt(), 9);
     EXPECT_EQ(reached["terminals"].toArray().size(), 3);
 
-    // Back on screen (a pushed screen popped): the stage is shown again; nothing else.
+    // Back on screen (a pushed screen popped): the audit stage is shown again; nothing else.
     audit.flow->appearTask();
     EXPECT_EQ(telemetry.count("audit_stage_outcome"), 2);
     EXPECT_EQ(telemetry.count("audit_reached"), 1);
@@ -148,15 +148,15 @@ TEST(StagedAuditFlow, AfterAnInstallTheStageWaitsForTheRefreshIgnoresItsButtonsA
         RemediationOutcome::success("Homebrew installed.")); // a second report does nothing
     EXPECT_TRUE(stage1->isRefreshing());
     EXPECT_FALSE(stage1->pendingRemediation());
-    // Every button of the stage is dead until the refresh is in.
+    // Every button of the audit stage is dead until the refresh is in.
     stage1->installHomebrew();
     stage1->maybeLater();
     stage1->continueOn();
     EXPECT_FALSE(stage1->pendingRemediation());
     EXPECT_EQ(audit.flow->currentIndex(), 0);
 
-    // The fresh profile turns the Intel stage into a skip, and the install's own advance
-    // is then stale: the terminal stage is shown, not passed.
+    // The fresh profile turns the Intel audit stage into a skip, and the install's own advance
+    // is then stale: the terminal audit stage is shown, not passed.
     ASSERT_TRUE(waitFor([&] { return !stage1->isRefreshing(); }));
     EXPECT_EQ(audit.flow->currentStage(), audit.flow->terminal());
     EXPECT_TRUE(audit.flow->freshProfile()->hasHomebrew());
@@ -200,7 +200,7 @@ TEST(StagedAuditFlow, StageButtonsSendTheirEventsAndMoveOnAsEachSays) {
     stage1->openCommandLineToolsArticle();
     stage1->openMacOSUpgradeGuide();
     stage1->installHomebrew();
-    stage1->finishRemediation(RemediationOutcome::canceled()); // the stage stays
+    stage1->finishRemediation(RemediationOutcome::canceled()); // the audit stage stays
     EXPECT_EQ(audit.flow->currentIndex(), 0);
     stage1->continueOn(); // sends nothing
     EXPECT_EQ(audit.flow->currentIndex(), 1);
@@ -223,7 +223,7 @@ TEST(StagedAuditFlow, StageButtonsSendTheirEventsAndMoveOnAsEachSays) {
     EXPECT_EQ(telemetry.withName("remediation_applied")[1]["remediation_id"].toString(),
               "homebrew+warp:warp");
 
-    // "Maybe later" in both stages, and "Learn more" ending stage 2.
+    // "Maybe later" in both audit stages, and "Learn more" ending audit stage 2.
     AuditHarness again(*mac, true, entryOf(AuditEntry::buildIntent), profile);
     again.flow->appearTask();
     again.flow->foundations()->maybeLater();

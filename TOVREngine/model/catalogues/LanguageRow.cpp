@@ -129,7 +129,12 @@ constexpr LanguageRow kRows[] = {
      .checklistCommand = "uv --version 2>&1",
      .checklistLine = "Python installed (with uv)",
      .checklistPlace = 0,
-     .installsBeforeMise = true},
+     .installsBeforeMise = true,
+     .sentenceName = "Python",
+     .versionManager = "uv",
+     .noteLine = "- Python: uv owns Python. `uv python install <version>`, `uv venv` / `.venv`, "
+                 "`uv run`; pin per project with `uv python pin <version>`. Do not use a "
+                 "Homebrew or system `python` for projects."},
     {.language = L::node,
      .raw = "node",
      .displayName = "JavaScript (Node)",
@@ -140,7 +145,9 @@ constexpr LanguageRow kRows[] = {
      .checklistCommand = "mise which node 2>/dev/null",
      .checklistLine = "JavaScript installed (with mise via Node)",
      .checkedThroughMise = true,
-     .checklistPlace = 1},
+     .checklistPlace = 1,
+     .sentenceName = "Node",
+     .versionManager = "mise"},
     // precompiled: mise must not build Ruby from source
     {.language = L::ruby,
      .raw = "ruby",
@@ -153,7 +160,9 @@ constexpr LanguageRow kRows[] = {
      .checklistCommand = "mise which ruby 2>/dev/null",
      .checklistLine = "Ruby installed (with mise)",
      .checkedThroughMise = true,
-     .checklistPlace = 2},
+     .checklistPlace = 2,
+     .sentenceName = "Ruby",
+     .versionManager = "mise"},
     {.language = L::java,
      .raw = "java",
      .displayName = "Java",
@@ -162,7 +171,10 @@ constexpr LanguageRow kRows[] = {
      .installAlongsideMise = K::installTemurin,
      .checklistCommand = "/usr/libexec/java_home 2>/dev/null",
      .checklistLine = "Java installed",
-     .checklistPlace = 4},
+     .checklistPlace = 4,
+     .sentenceName = "Java",
+     .noteLine = "- Java: Temurin JDK via Homebrew; `JAVA_HOME` is set with "
+                 "`/usr/libexec/java_home` (use `-v <N>` to select a version)."},
     {.language = L::rust,
      .raw = "rust",
      .displayName = "Rust",
@@ -173,7 +185,11 @@ constexpr LanguageRow kRows[] = {
      .checklistCommand = "mise which cargo 2>/dev/null",
      .checklistLine = "Rust installed (with mise via rustup)",
      .checkedThroughMise = true,
-     .checklistPlace = 3},
+     .checklistPlace = 3,
+     .sentenceName = "Rust",
+     .versionManager = "mise",
+     .noteLine = "- Rust: rustup owns toolchains. `rustup default <toolchain>`, `rustup "
+                 "toolchain install`, `cargo`."},
 };
 
 // The cases of TOVRLanguage, counted through a switch the compiler checks: a new case must be
@@ -202,6 +218,10 @@ constexpr bool oneRowPerLanguage() {
         if (rows != 1)
             return false;
     }
+    // The sentences about the languages name each one.
+    for (const LanguageRow& row : kRows)
+        if (!row.sentenceName || !*row.sentenceName)
+            return false;
     for (std::size_t place = 0; place < std::size(kRows); ++place) {
         int holders = 0;
         for (const LanguageRow& row : kRows)
@@ -212,7 +232,8 @@ constexpr bool oneRowPerLanguage() {
     return true;
 }
 static_assert(oneRowPerLanguage(),
-              "every language listed, with one row and its own checklist place");
+              "every language listed, with one row, its name in sentences and its own checklist "
+              "place");
 
 } // namespace
 
@@ -245,6 +266,25 @@ QList<const LanguageRow*> LanguageRow::inChecklistOrder() {
         return a->checklistPlace < b->checklistPlace;
     });
     return rows;
+}
+
+QString LanguageRow::versionManagersSentence() {
+    QStringList managers;
+    QList<QStringList> languages;
+    for (const LanguageRow& row : kRows) {
+        if (!*row.versionManager)
+            continue;
+        const QString manager = QString::fromUtf8(row.versionManager);
+        if (!managers.contains(manager)) {
+            managers << manager;
+            languages.append(QStringList());
+        }
+        languages[managers.indexOf(manager)] << QString::fromUtf8(row.sentenceName);
+    }
+    QStringList parts;
+    for (qsizetype i = 0; i < managers.size(); ++i)
+        parts << managers[i] + QStringLiteral(" for ") + languages[i].join(QStringLiteral(" and "));
+    return parts.join(QStringLiteral(", "));
 }
 
 } // namespace tovr

@@ -52,6 +52,12 @@ struct LanguageRow {
     int checklistPlace;
     // Installed before mise, which the others may need.
     bool installsBeforeMise = false;
+    // How the languages stage and the agents' setup note speak of it: its name in a sentence,
+    // the version manager set up for it where that is advisable (empty: none), and the note's
+    // line for a Mac where this app's install gives it (empty where the mise line speaks).
+    const char* sentenceName;
+    const char* versionManager = "";
+    const char* noteLine = "";
 
     bool needsMise() const;
 
@@ -61,6 +67,9 @@ struct LanguageRow {
     // Every row, in install order.
     static QList<const LanguageRow*> inInstallOrder();
     static QList<const LanguageRow*> inChecklistOrder();
+    // "uv for Python, mise for Node and Ruby and Rust": each version manager with the
+    // languages it is set up for, in install order.
+    static QString versionManagersSentence();
 };
 
 } // namespace tovr

@@ -1,3 +1,4 @@
+#include "model/catalogues/LanguageRow.h"
 #include "model/catalogues/TOVRLanguage.h"
 #include "model/stages/SharedStage.h"
 
@@ -27,10 +28,12 @@ SharedStage languagesStage() {
                       .arg(languagesOffered());
     return {StageID::languages,
             [](const SystemProfile&, const SetupProbeBundle&) {
-                return SharedStage::fixable(
-                    "Install programming languages",
-                    "Pick the languages you want. This app also installs a version manager "
-                    "where it's advisable (uv for Python, mise for Node and Ruby and Rust).");
+                return SetupDiagnosis{
+                    QStringLiteral("Install programming languages"),
+                    QStringLiteral("Pick the languages you want. This app also installs a "
+                                   "version manager where it's advisable (%1).")
+                        .arg(LanguageRow::versionManagersSentence()),
+                    SetupDiagnosisClassification::fixable};
             },
             SharedStage::noFixes,
             screen,

@@ -1,5 +1,7 @@
 #include "services/private/AgentNoteText.h"
 
+#include "model/catalogues/LanguageRow.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -27,14 +29,10 @@ QString AgentNoteText::miseLine(bool node, bool ruby) {
         .arg(name, name.toLower());
 }
 
-QString AgentNoteText::ownerLine(const QString& language, const AgentLanguageOwner& owner) {
+QString AgentNoteText::ownerLine(TOVRLanguage language, const AgentLanguageOwner& owner) {
     return QStringLiteral("- %1: %2 owns %1 in a new terminal (`%3`); use %2 for its versions.")
-        .arg(language, owner.manager, owner.command);
-}
-
-QString AgentNoteText::temurinLine() {
-    return QStringLiteral("- Java: Temurin JDK via Homebrew; `JAVA_HOME` is set with "
-                          "`/usr/libexec/java_home` (use `-v <N>` to select a version).");
+        .arg(QString::fromUtf8(LanguageRow::of(language).sentenceName), owner.manager,
+             owner.command);
 }
 
 namespace {
@@ -42,20 +40,20 @@ namespace {
 // A line the note could hold as we write it, for some Mac: a line the user changed or added
 // is none.
 bool isOurLine(const QString& line) {
-    static const QStringList fixed{
-        QString(),
-        QStringLiteral("## Development environment (Tovrin)"),
-        QStringLiteral("- Homebrew is the base package manager (`brew`)."),
-        QStringLiteral("- Python: uv owns Python. `uv python install <version>`, `uv venv` / "
-                       "`.venv`, `uv run`; pin per project with `uv python pin <version>`. Do not "
-                       "use a Homebrew or system `python` for projects."),
-        AgentNoteText::miseLine(true, true),
-        AgentNoteText::miseLine(true, false),
-        AgentNoteText::miseLine(false, true),
-        QStringLiteral("- Rust: rustup owns toolchains. `rustup default <toolchain>`, `rustup "
-                       "toolchain install`, `cargo`."),
-        AgentNoteText::temurinLine(),
-    };
+    static const QStringList fixed = [] {
+        QStringList lines{
+            QString(),
+            QStringLiteral("## Development environment (Tovrin)"),
+            QStringLiteral("- Homebrew is the base package manager (`brew`)."),
+            AgentNoteText::miseLine(true, true),
+            AgentNoteText::miseLine(true, false),
+            AgentNoteText::miseLine(false, true),
+        };
+        for (const LanguageRow* row : LanguageRow::inInstallOrder())
+            if (*row->noteLine)
+                lines << QString::fromUtf8(row->noteLine);
+        return lines;
+    }();
     static const QList<QRegularExpression> patterns{
         QRegularExpression(QStringLiteral("^<!-- ") +
                            QString::fromUtf8(AgentEnvDoc::kMarkerPhrase) +

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/catalogues/TOVRLanguage.h"
 #include "services/AgentEnvDoc.h"
 
 #include <QString>
@@ -12,9 +13,7 @@ struct AgentNoteText {
     // "Node / Ruby" or one of them: the languages that the mise line speaks for.
     static QString miseLine(bool node, bool ruby);
     // `owner` gives `language` in a new terminal.
-    static QString ownerLine(const QString& language, const AgentLanguageOwner& owner);
-    // Java from our Temurin step.
-    static QString temurinLine();
+    static QString ownerLine(TOVRLanguage language, const AgentLanguageOwner& owner);
 
     // The user changed a line of our note or added one to it.
     static bool isEdited(const QString& text);

@@ -8,7 +8,7 @@ class QWidget;
 namespace tovr {
 
 // Opens the remediation progress dialog for what `stage` asks, over `parent`, and hands its
-// end back to the stage. The stage views call it when a request appears.
+// end back to the audit stage. The audit stages' views call it when a request appears.
 void presentAuditRemediation(QWidget* parent, const ScreenContext& context, AuditStage* stage);
 
 } // namespace tovr

@@ -14,7 +14,7 @@ class QPushButton;
 namespace tovr {
 
 // "System check": the first missing foundation with its fix, a note when macOS is far
-// behind, and "Continue". Renders its stage in place; a request for a remediation opens the
+// behind, and "Continue". Renders its audit stage in place; a request for a fix opens the
 // progress dialog.
 class Stage1View : public QWidget {
     Q_OBJECT

@@ -13,7 +13,7 @@ class QPushButton;
 namespace tovr {
 
 // "Try Warp — the AI-assisted terminal": install, learn more, or put it off. Renders its
-// stage in place; a request for a remediation opens the progress dialog.
+// audit stage in place; a request for a fix opens the progress dialog.
 class Stage2View : public QWidget {
     Q_OBJECT
 

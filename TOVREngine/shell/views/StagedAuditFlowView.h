@@ -17,7 +17,7 @@ class Stage2View;
 
 // The audit's screen: shows whichever page its model is on. Each page is built the first
 // time it is needed and afterwards updated in place, so a profile change never rebuilds a
-// stage under its open dialog.
+// audit stage under its open dialog.
 class StagedAuditFlowView : public QWidget, public ScreenTask {
     Q_OBJECT
 

@@ -161,7 +161,7 @@ TEST_F(RemediationProgressDialogTest, ASucceededInstallContinuesOnReturn) {
 
 // With zsh's start-up files moved by the user's ZDOTDIR, which the window learns while the
 // sheet is up.
-TEST_F(RemediationProgressDialogTest, TheZshrcFollowUpAppliesOnReturnBeforeContinuing) {
+TEST_F(RemediationProgressDialogTest, TheZshrcChangeAppliesOnReturnBeforeContinuing) {
     workers->locations = ToolLocationsSource::fixed({{{"ZDOTDIR", "/Users/dev/zsh"}}});
     ToolLocationsState windowKnows;
     screen.context.locations = &windowKnows;

@@ -55,7 +55,7 @@ private:
     static AppServices liveServices(const FixtureMac& mac) {
         auto services = mac.services();
         services.isFixtureMode = false;
-        // The install dialog the stages open fetches the Homebrew script over this.
+        // The install dialog the audit stages open fetches the Homebrew script over this.
         services.http = std::make_shared<DemoHTTPFetcher>(mac.fs());
         return services;
     }
@@ -144,7 +144,7 @@ TEST(AuditViews, TheWindowBuildsTheAuditForItsDestinationAndStartsItAgainWhenUnc
     ASSERT_TRUE(spinUntil([&] { return telemetry.count("audit_reached") == 1; }));
     ASSERT_EQ(telemetry.count("audit_stage_outcome"), 1);
 
-    // A screen pushed over it and popped: the shown stage is reported again, nothing else.
+    // A screen pushed over it and popped: the shown audit stage is reported again, nothing else.
     window.navigation().setPath({Screen::audit(heuristicEntry()), Screen::nextStep()});
     settle();
     clickButton(&window, "navigation-back");

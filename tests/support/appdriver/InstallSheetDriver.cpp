@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFont>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 
@@ -70,6 +71,9 @@ void step(QTimer* timer) {
 
 void startDriving() {
     auto* timer = new QTimer(QCoreApplication::instance());
+    // A page swallows presses for a double-click interval after it changes: no person
+    // double-clicks here, so the pages are not waited out.
+    QApplication::styleHints()->setMouseDoubleClickInterval(1);
     timer->setInterval(100);
     QObject::connect(timer, &QTimer::timeout, timer, [timer] { step(timer); });
     timer->start();
