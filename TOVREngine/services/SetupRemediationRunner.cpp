@@ -4,11 +4,11 @@
 #include "model/catalogues/LanguageRow.h"
 #include "platform/AppServices.h"
 #include "platform/FileChecks.h"
+#include "services/AfterInstallWrites.h"
 #include "services/AgentEnvDoc.h"
 #include "services/BrewRunner.h"
 #include "services/CommandLineToolsInstaller.h"
 #include "services/GitSetup.h"
-#include "services/InstallFollowUps.h"
 #include "services/MCPConfigWriter.h"
 #include "services/PathRepairer.h"
 #include "services/PrivilegedExecutor.h"
@@ -80,7 +80,7 @@ struct FixRun {
 
 // What a brew install writes into the shell's start-up files once it succeeded: the sentences
 // to show. Null: nothing.
-using AfterInstall = QStringList (*)(const InstallFollowUps&);
+using AfterInstall = QStringList (*)(const AfterInstallWrites&);
 
 // `brew install` of the fix's package by `install`, its lines as they come; its ending waits
 // for `after`'s sentences.
@@ -98,7 +98,7 @@ void brewInstall(const FixRun& run, const Install& install, AfterInstall after) 
     install(brewRunner(run.runner), SetupFixKind::of(run.fix.kind()).packageName(), held);
     const auto* done = ending ? ending->as<StreamEvent::Completed>() : nullptr;
     if (after && done && done->exitCode == 0)
-        for (const auto& line : after(InstallFollowUps{run.runner.fs, locations(run.runner)}))
+        for (const auto& line : after(AfterInstallWrites{run.runner.fs, locations(run.runner)}))
             run.sink(output(line));
     if (ending)
         run.sink(std::move(*ending));
@@ -128,8 +128,9 @@ void installCask(const FixRun& run) {
 }
 
 void installClaudeCLI(const FixRun& run) {
-    cask(run,
-         [](const InstallFollowUps& after) { return QStringList{after.enableClaudeAutoUpdate()}; });
+    cask(run, [](const AfterInstallWrites& after) {
+        return QStringList{after.enableClaudeAutoUpdate()};
+    });
 }
 
 // A cask Homebrew could not finish is taken again, or as Adoptium's package.
@@ -139,7 +140,7 @@ void installTemurin(const FixRun& run) {
         [&](const BrewRunner& brew, const QString& package, const Sink& held) {
             brew.installCask(package, run.prompt, brew.temurinRecoveryPolicy(), held, run.task);
         },
-        [](const InstallFollowUps& after) { return QStringList{after.setJavaHome()}; });
+        [](const AfterInstallWrites& after) { return QStringList{after.setJavaHome()}; });
 }
 
 void installFormula(const FixRun& run) {
@@ -147,7 +148,7 @@ void installFormula(const FixRun& run) {
 }
 
 void installMise(const FixRun& run) {
-    formula(run, [](const InstallFollowUps& after) { return after.configureMise(); });
+    formula(run, [](const AfterInstallWrites& after) { return after.configureMise(); });
 }
 
 void installMiseLanguage(const FixRun& run) {

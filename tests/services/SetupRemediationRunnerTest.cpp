@@ -192,7 +192,7 @@ TEST_F(SetupRemediationRunnerTest, HomebrewRowsNeedBrew) {
     EXPECT_EQ(fake->callCount(kBrew), 0);
 }
 
-TEST_F(SetupRemediationRunnerTest, CaskFollowUpsNeverChangeTheInstallsCode) {
+TEST_F(SetupRemediationRunnerTest, AfterInstallWritesNeverChangeTheInstallsCode) {
     sandbox->createFile("/Users/dev/.zprofile",
                         "export CLAUDE_CODE_PACKAGE_MANAGER_AUTO_UPDATE=1\n");
     auto claude = run(SetupRemediation::installClaudeCLI());

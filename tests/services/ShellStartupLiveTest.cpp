@@ -12,8 +12,8 @@
 #include "platform/ToolLocations.h"
 #include "platform/WorkerThreads.h"
 #include "products/claude/ClaudeSetupProber.h"
+#include "services/AfterInstallWrites.h"
 #include "services/AgentEnvDoc.h"
-#include "services/InstallFollowUps.h"
 #include "services/MCPConfigWriter.h"
 #include "services/PathRepairer.h"
 #include "services/ShellConfigurator.h"
@@ -176,7 +176,7 @@ esac)"_s);
 TEST_P(ShellStartupLiveTest, EachFixShowsInAFreshShellAndRunsOnlyOnce) {
     const auto fs = home_.fs();
     const ShellConfigurator configurator{fs, locations_};
-    const InstallFollowUps followUps{fs, locations_};
+    const AfterInstallWrites followUps{fs, locations_};
     const PathRepairer repairer{fs, locations_};
     const QString oddDir = home_.path() + u"/my $tools \"x\" `id`\\bin"_s;
     LiveProcessRunner engine;
@@ -281,7 +281,7 @@ TEST_P(ShellStartupLiveTest, CommentedSettingsAndLongerEntriesDoNotCountAsSet) {
     home_.put(zshrc_, "# command -v mise >/dev/null 2>&1 && eval \"$(mise activate zsh)\"\n");
     const auto fs = home_.fs();
     const ShellConfigurator configurator{fs, locations_};
-    const InstallFollowUps followUps{fs, locations_};
+    const AfterInstallWrites followUps{fs, locations_};
 
     QStringList sentences = configurator.configureUvPath() + configurator.configureCargoPath() +
                             configurator.configureMise();

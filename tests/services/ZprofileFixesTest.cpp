@@ -2,8 +2,8 @@
 #include "platform/DraftFiles.h"
 #include "platform/JoiningThread.h"
 #include "platform/PrivateFiles.h"
+#include "services/AfterInstallWrites.h"
 #include "services/AgentEnvDoc.h"
-#include "services/InstallFollowUps.h"
 #include "services/MCPConfigWriter.h"
 #include "services/PathRepairer.h"
 #include "services/PrivilegedExecutor.h"
@@ -48,7 +48,7 @@ protected:
     PathRepairer repairer() const {
         return {fs_, usualPlaces(), [] { return kNow; }};
     }
-    InstallFollowUps followUps() const {
+    AfterInstallWrites afterInstall() const {
         return {fs_, usualPlaces(), [] { return kNow; }};
     }
 
@@ -86,7 +86,7 @@ TEST_F(ZprofileFixesTest, JavaHomePreviewOnEmptyFileIsTheBlockAlone) {
 
 TEST_F(ZprofileFixesTest, JavaHomeWrittenAfterTemurin) {
     fs_->createFile(kZprofile, "# export JAVA_HOME=/old\n");
-    EXPECT_EQ(followUps().setJavaHome(),
+    EXPECT_EQ(afterInstall().setJavaHome(),
               u"Set JAVA_HOME in ~/.zprofile (macOS finds `java` on its own; backup at "
               "/Users/dev/.zprofile.bak)."_s);
     EXPECT_EQ(zprofile(), "# export JAVA_HOME=/old\n\n# Tovrin \u2014 Java configuration\n"
@@ -96,12 +96,12 @@ TEST_F(ZprofileFixesTest, JavaHomeWrittenAfterTemurin) {
     // A fixed path the user chose stays; nothing is written, not even a backup.
     fs_->removeItem(kZprofile + u".bak"_s);
     fs_->createFile(kZprofile, "export JAVA_HOME=/opt/jdk\n");
-    EXPECT_EQ(followUps().setJavaHome(), u"JAVA_HOME is already set in ~/.zprofile."_s);
+    EXPECT_EQ(afterInstall().setJavaHome(), u"JAVA_HOME is already set in ~/.zprofile."_s);
     EXPECT_EQ(zprofile(), "export JAVA_HOME=/opt/jdk\n");
     EXPECT_FALSE(fs_->fileExists(kZprofile + u".bak"_s));
 
     fs_->createFile(kZprofile, QByteArray("\xff\xfe", 2));
-    EXPECT_TRUE(followUps().setJavaHome().startsWith(u"Couldn't set JAVA_HOME: "_s));
+    EXPECT_TRUE(afterInstall().setJavaHome().startsWith(u"Couldn't set JAVA_HOME: "_s));
     EXPECT_THROW(ZprofileWriter{writer()}.previewJavaHome(false), Error);
 }
 
@@ -109,15 +109,15 @@ TEST_F(ZprofileFixesTest, ClaudeAutoUpdateIgnoresACommentedMention) {
     // A commented line does not set it in a new shell: reporting "already enabled" would
     // be a failure passed off as success.
     fs_->createFile(kZprofile, "# CLAUDE_CODE_PACKAGE_MANAGER_AUTO_UPDATE=0 on purpose\n");
-    EXPECT_TRUE(followUps().enableClaudeAutoUpdate().startsWith(
+    EXPECT_TRUE(afterInstall().enableClaudeAutoUpdate().startsWith(
         u"Enabled Claude Code auto-update in ~/.zprofile"_s));
     EXPECT_TRUE(zprofile().endsWith("export CLAUDE_CODE_PACKAGE_MANAGER_AUTO_UPDATE=1\n"));
-    EXPECT_EQ(followUps().enableClaudeAutoUpdate(),
+    EXPECT_EQ(afterInstall().enableClaudeAutoUpdate(),
               u"Claude Code auto-update is already enabled in ~/.zprofile."_s);
 
     // Rewritten since: the earlier backup holds what the file no longer begins with, and stays.
     fs_->createFile(kZprofile, "export A=1");
-    EXPECT_EQ(followUps().enableClaudeAutoUpdate(),
+    EXPECT_EQ(afterInstall().enableClaudeAutoUpdate(),
               u"Enabled Claude Code auto-update in ~/.zprofile (backup at "
               "/Users/dev/.zprofile.bak.1)."_s);
     EXPECT_EQ(zprofile(), "export A=1\n\n# Tovrin \u2014 Claude Code auto-update\n"
@@ -125,7 +125,7 @@ TEST_F(ZprofileFixesTest, ClaudeAutoUpdateIgnoresACommentedMention) {
 
     fs_->removeItem(kZprofile);
     fs_->createFolder(kZprofile);
-    EXPECT_TRUE(followUps().enableClaudeAutoUpdate().startsWith(
+    EXPECT_TRUE(afterInstall().enableClaudeAutoUpdate().startsWith(
         u"Couldn't enable Claude Code auto-update: "_s));
 }
 
@@ -340,7 +340,7 @@ TEST(WritersMeetingAnotherWriter, KeepItsChangeAndNeverClaimALostOne) {
          {},
          "export JAVA_HOME",
          [](auto fs) {
-             const QString said = InstallFollowUps(fs, usualPlaces()).setJavaHome();
+             const QString said = AfterInstallWrites(fs, usualPlaces()).setJavaHome();
              return Written{said.startsWith(u"Set JAVA_HOME"_s), said};
          }},
         {kZprofile, "export A=1\n", "shell environment",

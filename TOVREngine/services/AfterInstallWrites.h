@@ -14,9 +14,9 @@ namespace tovr {
 
 // The start-up file changes that follow a successful Homebrew install. Each reports its
 // sentences only: a failure here never changes the install's exit code. Never throws.
-struct InstallFollowUps {
-    InstallFollowUps(std::shared_ptr<FileSystemOperating> fs, ToolLocations locations,
-                     FileAppendWriter::Clock clock = {})
+struct AfterInstallWrites {
+    AfterInstallWrites(std::shared_ptr<FileSystemOperating> fs, ToolLocations locations,
+                       FileAppendWriter::Clock clock = {})
         : fs(std::move(fs)), locations(std::move(locations)), clock(std::move(clock)) {}
 
     std::shared_ptr<FileSystemOperating> fs;

@@ -1,4 +1,4 @@
-#include "services/InstallFollowUps.h"
+#include "services/AfterInstallWrites.h"
 
 #include "model/ProductConfig.h"
 #include "platform/Error.h"
@@ -10,11 +10,11 @@
 
 namespace tovr {
 
-StartupFile InstallFollowUps::zprofile() const {
+StartupFile AfterInstallWrites::zprofile() const {
     return StartupFile::of(*fs, locations, QStringLiteral(".zprofile"));
 }
 
-QString InstallFollowUps::enableClaudeAutoUpdate() const {
+QString AfterInstallWrites::enableClaudeAutoUpdate() const {
     const StartupFile zprofile = this->zprofile();
     if (!zprofile.path)
         return zprofile.untold;
@@ -35,7 +35,7 @@ QString InstallFollowUps::enableClaudeAutoUpdate() const {
     }
 }
 
-QString InstallFollowUps::setJavaHome() const {
+QString AfterInstallWrites::setJavaHome() const {
     const StartupFile zprofile = this->zprofile();
     if (!zprofile.path)
         return zprofile.untold;
@@ -59,7 +59,7 @@ QString InstallFollowUps::setJavaHome() const {
     }
 }
 
-QStringList InstallFollowUps::configureMise() const {
+QStringList AfterInstallWrites::configureMise() const {
     return ShellConfigurator{fs, locations, clock}.configureMise();
 }
 
