@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -34,6 +35,10 @@ public:
                                               SetupActionProgressModel::Request request,
                                               SetupActionProgressModel::FixStarter starter,
                                               OnFinish onFinish);
+    // The same over a model its owner built, which the sheet takes.
+    static SetupActionProgressDialog* present(QWidget* parent, const ScreenContext& context,
+                                              std::unique_ptr<SetupActionProgressModel> model,
+                                              OnFinish onFinish);
 
     SetupActionProgressModel* model() const { return model_; }
 
@@ -42,8 +47,7 @@ public:
 
 private:
     SetupActionProgressDialog(QWidget* parent, const ScreenContext& context,
-                              SetupActionProgressModel::Request request,
-                              SetupActionProgressModel::FixStarter starter, OnFinish onFinish);
+                              std::unique_ptr<SetupActionProgressModel> model, OnFinish onFinish);
 
     void addStatusRow(QVBoxLayout* stack);
     void addLog(QVBoxLayout* stack, const ScreenContext& context);

@@ -254,7 +254,7 @@ void SetupWorkflowView::render() {
             focusAfterSheet_ = true;
     } else if (presentedInstall_ != pending->id) {
         presentedInstall_ = pending->id;
-        presentInstallSheet(*pending);
+        presentInstallSheet();
     }
     // The sheet is gone and the page can act again (its stage checked anew): the focus goes
     // back to the page's main control, wherever it was left.
@@ -331,12 +331,12 @@ void SetupWorkflowView::verifyLater() {
     });
 }
 
-void SetupWorkflowView::presentInstallSheet(const SetupFlowModel::PendingInstall& install) {
+void SetupWorkflowView::presentInstallSheet() {
     QPointer<SetupFlowModel> model = model_;
     QPointer<QWidget> window = this->window();
     SetupActionProgressDialog::present(
-        this, context_, {install.title, install.remediations, install.continuesPastFailure},
-        makeRunner(), [model, window](SetupActionOutcome outcome, const QString& report) {
+        this, context_, model_->makeSheetModel(),
+        [model, window](SetupActionOutcome outcome, const QString& report) {
             // Parked as the sheet goes, while the window is not yet in front: coming to the
             // front, and the page checked anew, then hand the focus to none of its controls
             // until the page gives it back.
