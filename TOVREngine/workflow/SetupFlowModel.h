@@ -7,13 +7,13 @@
 #include "model/SetupRemediation.h"
 #include "model/SetupVerificationResult.h"
 #include "model/SetupWorkflow.h"
-#include "platform/DiskReadinessConfig.h"
-#include "platform/NetworkReadinessConfig.h"
 #include "platform/SystemProfile.h"
 #include "platform/VolumeCapacityReading.h"
 #include "products/EffectivePlugins.h"
 #include "ui/ScreenContext.h"
 #include "workflow/SetupActionOutcome.h"
+#include "workflow/SetupFlowStep.h"
+#include "workflow/SetupPendingInstall.h"
 #include "workflow/StartupFileFacts.h"
 
 #include <QList>
@@ -23,7 +23,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <variant>
 
 namespace tovr {
 
@@ -48,61 +47,9 @@ class SetupFlowModel : public QObject {
     Q_OBJECT
 
 public:
-    // A readiness finding that needs the user's answer.
-    struct ReadinessWarning {
-        std::variant<NetworkReadinessResult, DiskReadinessResult> value;
-
-        static ReadinessWarning network(NetworkReadinessResult result) { return {result}; }
-        static ReadinessWarning disk(DiskReadinessResult result) { return {result}; }
-        const NetworkReadinessResult* asNetwork() const {
-            return std::get_if<NetworkReadinessResult>(&value);
-        }
-        const DiskReadinessResult* asDisk() const {
-            return std::get_if<DiskReadinessResult>(&value);
-        }
-        bool operator==(const ReadinessWarning&) const = default;
-    };
-
-    // The screen the workflow shows. Only `stage` carries a domain id and only
-    // `readinessWarning` a warning; the other payload stays empty.
-    struct Step {
-        enum class Kind {
-            readinessWarning,
-            stage,
-            loading,
-            diagnosisSummary,
-            interstitial,
-            verifying,
-            keepGoingGate,
-            outcome,
-            nps,
-        };
-        Kind kind = Kind::loading;
-        QString domainID;
-        std::optional<ReadinessWarning> warning;
-
-        static Step readinessWarning(ReadinessWarning w) { return {Kind::readinessWarning, {}, w}; }
-        static Step stage(QString domainID) { return {Kind::stage, std::move(domainID), {}}; }
-        static Step loading() { return {Kind::loading, {}, {}}; }
-        static Step diagnosisSummary() { return {Kind::diagnosisSummary, {}, {}}; }
-        static Step interstitial() { return {Kind::interstitial, {}, {}}; }
-        static Step verifying() { return {Kind::verifying, {}, {}}; }
-        static Step keepGoingGate() { return {Kind::keepGoingGate, {}, {}}; }
-        static Step outcome() { return {Kind::outcome, {}, {}}; }
-        static Step nps() { return {Kind::nps, {}, {}}; }
-        bool operator==(const Step&) const = default;
-    };
-
-    // One approved install, run by the install sheet. `domainID` is the stage it was started
-    // on: its end acts on that stage, whatever the step shows by then.
-    struct PendingInstall {
-        QString id;
-        QString title;
-        QList<SetupRemediation> remediations; // run in order
-        bool continuesPastFailure = false;
-        QString domainID;
-        bool operator==(const PendingInstall&) const = default;
-    };
+    using ReadinessWarning = SetupReadinessWarning;
+    using Step = SetupFlowStep;
+    using PendingInstall = SetupPendingInstall;
 
     // `volumes` reads the free space of the home folder's disk; null means this machine's.
     SetupFlowModel(ProductConfig config, ScreenContext context,

@@ -1,5 +1,6 @@
 #include "workflow/SetupInstallHandOff.h"
 
+#include "model/StageID.h"
 #include "services/SetupRemediationRunner.h"
 #include "ui/BackgroundCall.h"
 #include "workflow/SetupActionProgressModel.h"
@@ -8,7 +9,7 @@
 namespace tovr {
 
 bool SetupInstallHandOff::request(PendingInstall install) {
-    if (!flow_.walk_->stageActionAllowed(install.domainID) || pending_)
+    if (!flow_.walk_->stageActionAllowed(toRaw(install.stage)) || pending_)
         return false;
     pending_ = std::move(install);
     Q_EMIT flow_.changed();
@@ -29,11 +30,11 @@ std::unique_ptr<SetupActionProgressModel> SetupInstallHandOff::makeSheetModel() 
 void SetupInstallHandOff::finish(SetupActionOutcome outcome, const QString& failureReport) {
     if (!pending_)
         return;
-    const QString domainID = pending_->domainID;
+    const StageID stage = pending_->stage;
+    const QString domainID = toRaw(stage);
     pending_.reset();
-    const auto stage = flow_.stageIDOf(domainID);
     const bool advancesPastFailure =
-        stage && flow_.config_.spinePolicy.advanceOnPartialFailureDomains.contains(*stage);
+        flow_.config_.spinePolicy.advanceOnPartialFailureDomains.contains(stage);
     if (outcome == SetupActionOutcome::success)
         stageFailures_.remove(domainID);
     else if (outcome == SetupActionOutcome::failure)

@@ -75,8 +75,10 @@ public:
             break;
         case SetupDiagnosisClassification::fixable:
         case SetupDiagnosisClassification::unknown: {
-            content->layout()->addWidget(new StageBodyView(
-                context_, StageBodyModels(context_), model_, selections_, domainID_, content));
+            // A page with a verdict is one of the workflow's stages.
+            content->layout()->addWidget(new StageBodyView(context_, StageBodyModels(context_),
+                                                           model_, selections_,
+                                                           *model_->stageIDOf(domainID_), content));
             if (page->footer) {
                 auto* note = makePlainLabel(*page->footer, TextStyle::footnote, content);
                 applySecondaryStyle(note);
@@ -252,8 +254,8 @@ void SetupWorkflowView::render() {
     if (!pending) {
         if (std::exchange(presentedInstall_, std::nullopt))
             focusAfterSheet_ = true;
-    } else if (presentedInstall_ != pending->id) {
-        presentedInstall_ = pending->id;
+    } else if (presentedInstall_ != pending) {
+        presentedInstall_ = pending;
         presentInstallSheet();
     }
     // The sheet is gone and the page can act again (its stage checked anew): the focus goes

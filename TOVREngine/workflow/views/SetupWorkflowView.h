@@ -56,7 +56,7 @@ private:
     QStackedWidget* stack_ = nullptr;
     QPointer<QWidget> page_;
     std::optional<SetupFlowModel::Step> shownStep_;
-    std::optional<QString> presentedInstall_;
+    std::optional<SetupFlowModel::PendingInstall> presentedInstall_;
     bool focusAfterSheet_ = false; // a sheet closed over the page that is still up
     // A wait under a second needs no page of its own.
     static constexpr std::chrono::milliseconds kQuickWait{1000};
