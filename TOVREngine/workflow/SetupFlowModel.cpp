@@ -3,7 +3,6 @@
 #include "platform/FileChecks.h"
 #include "platform/ProbeRunner.h"
 #include "platform/SystemProfiler.h"
-#include "platform/VolumeCapacityReading.h"
 #include "ui/BackgroundCall.h"
 #include "workflow/SetupActionProgressModel.h"
 #include "workflow/SetupInstallHandOff.h"
@@ -165,8 +164,6 @@ void SetupFlowModel::rerun() {
     walk_->forgetVisits();
     start();
 }
-
-// The parts' faces.
 
 const SetupFlowModel::Step& SetupFlowModel::step() const {
     return walk_->step();

@@ -4,7 +4,6 @@
 #include "model/OutcomeAuditSection.h"
 #include "model/ProductConfig.h"
 #include "model/SetupProbeBundle.h"
-#include "model/SetupRemediation.h"
 #include "model/SetupVerificationResult.h"
 #include "model/SetupWorkflow.h"
 #include "platform/SystemProfile.h"
@@ -168,8 +167,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    // Each part does one thing of the flow and keeps that thing's state; they reach the
-    // flow's shared state (the Mac as probed, the work in flight, whether the user left).
+    // Each part keeps the state of what it does and reaches the flow's shared state.
     friend class SetupReadinessCheck;
     friend class SetupStageWalk;
     friend class SetupInstallHandOff;
@@ -192,7 +190,6 @@ private:
     QString checkFailure_;
     bool left_ = false; // the user left the workflow; nothing acts any more
 
-    // Tokens of the probes in flight.
     quint64 probeRuns_ = 0;      // every probe run gets the next number
     quint64 publishedProbe_ = 0; // the run whose result is published
     quint64 startRun_ = 0;       // the probe run of the latest start
