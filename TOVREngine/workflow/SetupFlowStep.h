@@ -22,23 +22,22 @@ struct SetupFlowStep {
         outcome,
         nps,
     };
-    using Step = SetupFlowStep;
     Kind kind = Kind::loading;
     QString domainID;
     std::optional<SetupReadinessWarning> warning;
 
-    static Step readinessWarning(SetupReadinessWarning w) {
+    static SetupFlowStep readinessWarning(SetupReadinessWarning w) {
         return {Kind::readinessWarning, {}, w};
     }
-    static Step stage(QString domainID) { return {Kind::stage, std::move(domainID), {}}; }
-    static Step loading() { return {Kind::loading, {}, {}}; }
-    static Step diagnosisSummary() { return {Kind::diagnosisSummary, {}, {}}; }
-    static Step interstitial() { return {Kind::interstitial, {}, {}}; }
-    static Step verifying() { return {Kind::verifying, {}, {}}; }
-    static Step keepGoingGate() { return {Kind::keepGoingGate, {}, {}}; }
-    static Step outcome() { return {Kind::outcome, {}, {}}; }
-    static Step nps() { return {Kind::nps, {}, {}}; }
-    bool operator==(const Step&) const = default;
+    static SetupFlowStep stage(QString domainID) { return {Kind::stage, std::move(domainID), {}}; }
+    static SetupFlowStep loading() { return {Kind::loading, {}, {}}; }
+    static SetupFlowStep diagnosisSummary() { return {Kind::diagnosisSummary, {}, {}}; }
+    static SetupFlowStep interstitial() { return {Kind::interstitial, {}, {}}; }
+    static SetupFlowStep verifying() { return {Kind::verifying, {}, {}}; }
+    static SetupFlowStep keepGoingGate() { return {Kind::keepGoingGate, {}, {}}; }
+    static SetupFlowStep outcome() { return {Kind::outcome, {}, {}}; }
+    static SetupFlowStep nps() { return {Kind::nps, {}, {}}; }
+    bool operator==(const SetupFlowStep&) const = default;
 };
 
 } // namespace tovr

@@ -195,7 +195,7 @@ struct Flow {
         return {{},
                 "Install " + domain,
                 {SetupRemediation::installUv()},
-                false,
+                true,
                 *fromRaw<StageID>(domain)};
     }
 
