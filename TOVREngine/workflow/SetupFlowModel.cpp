@@ -4,6 +4,11 @@
 #include "platform/ProbeRunner.h"
 #include "platform/SystemProfiler.h"
 #include "ui/BackgroundCall.h"
+#include "workflow/SetupActionProgressModel.h"
+#include "workflow/SetupInstallHandOff.h"
+#include "workflow/SetupOutcome.h"
+#include "workflow/SetupReadinessCheck.h"
+#include "workflow/SetupStageWalk.h"
 
 namespace tovr {
 
@@ -53,15 +58,18 @@ SetupFlowModel::SetupFlowModel(ProductConfig config, ScreenContext context,
                                QObject* parent)
     : QObject(parent), config_(std::move(config)), plugins_(resolvePlugins(config_)),
       context_(std::move(context)),
-      volumes_(volumes ? std::move(volumes) : VolumeCapacityReading::live()) {
+      readiness_(std::make_unique<SetupReadinessCheck>(*this, std::move(volumes))),
+      walk_(std::make_unique<SetupStageWalk>(*this)),
+      install_(std::make_unique<SetupInstallHandOff>(*this)),
+      outcome_(std::make_unique<SetupOutcome>(*this)) {
     // The sentences that name the user's files follow what the window learns of them.
     if (context_.locations)
         connect(context_.locations, &ToolLocationsState::changed, this, &SetupFlowModel::changed);
     // Example folders may come and go while the outcome is up: every change there looks again,
     // and a look that finds them changed notifies once more (without looking again for it).
     connect(this, &SetupFlowModel::changed, this, [this] {
-        if (step_ == Step::outcome() && !announcingFolders_)
-            readExampleFolders();
+        if (step() == Step::outcome())
+            outcome_->readExampleFoldersUnlessTelling();
     });
 }
 
@@ -141,9 +149,146 @@ void SetupFlowModel::start() {
     runProbe([this, run = startRun_](bool found) {
         if (!found || run != startRun_ || left_)
             return;
-        emitDiagnosisIfNeeded(workflow_->steps);
-        changeStep(Step::diagnosisSummary());
+        readiness_->emitDiagnosisIfNeeded(workflow_->steps);
+        walk_->changeStep(Step::diagnosisSummary());
     });
+}
+
+void SetupFlowModel::rerun() {
+    if (left_ || step().kind != Step::Kind::outcome)
+        return;
+    outcome_->forgetRun();
+    readiness_->forgetAnswers();
+    install_->forgetFailures();
+    walk_->changeStep(Step::loading());
+    walk_->forgetVisits();
+    start();
+}
+
+const SetupFlowModel::Step& SetupFlowModel::step() const {
+    return walk_->step();
+}
+
+const QList<SetupFlowModel::ReadinessWarning>& SetupFlowModel::pendingReadiness() const {
+    return readiness_->pending();
+}
+
+void SetupFlowModel::checkReadiness() {
+    readiness_->check();
+}
+
+bool SetupFlowModel::recordReadinessAction(const ReadinessWarning& shown, const QString& action) {
+    return readiness_->recordAction(shown, action);
+}
+
+void SetupFlowModel::stageAppeared(const QString& domainID) {
+    walk_->stageAppeared(domainID);
+}
+
+void SetupFlowModel::advanceFromStage(const QString& domainID) {
+    walk_->advanceFromStage(domainID);
+}
+
+void SetupFlowModel::recordOfferSelected(const QString& domainID) {
+    walk_->recordOfferSelected(domainID);
+}
+
+void SetupFlowModel::recordOfferDismissed(const QString& domainID) {
+    walk_->recordOfferDismissed(domainID);
+}
+
+void SetupFlowModel::advance(DomainPlacement placement, const Step& fallback) {
+    walk_->advance(placement, fallback);
+}
+
+bool SetupFlowModel::goBack() {
+    return walk_->goBack();
+}
+
+void SetupFlowModel::setStep(const Step& step) {
+    walk_->setStep(step);
+}
+
+const std::optional<SetupFlowModel::PendingInstall>& SetupFlowModel::pendingInstall() const {
+    return install_->pending();
+}
+
+bool SetupFlowModel::isRefreshing() const {
+    const Step& shown = step();
+    return shown.kind == Step::Kind::stage && install_->isRefreshing(shown.domainID);
+}
+
+bool SetupFlowModel::requestInstall(PendingInstall install) {
+    return install_->request(std::move(install));
+}
+
+std::unique_ptr<SetupActionProgressModel> SetupFlowModel::makeSheetModel() const {
+    return install_->makeSheetModel();
+}
+
+void SetupFlowModel::finishStageAfterInstall(SetupActionOutcome outcome,
+                                             const QString& failureReport) {
+    install_->finish(outcome, failureReport);
+}
+
+QString SetupFlowModel::stageFailure(const QString& domainID) const {
+    return install_->stageFailure(domainID);
+}
+
+const std::optional<SetupVerificationResult>& SetupFlowModel::verifyResult() const {
+    return outcome_->verifyResult();
+}
+
+const QList<OutcomeAuditSection>& SetupFlowModel::outcomeAudit() const {
+    return outcome_->outcomeAudit();
+}
+
+int SetupFlowModel::verificationsDone() const {
+    return outcome_->verificationsDone();
+}
+
+bool SetupFlowModel::answersTryAgain() const {
+    return outcome_->answersTryAgain();
+}
+
+void SetupFlowModel::verify() {
+    outcome_->verify();
+}
+
+void SetupFlowModel::verifyAgain() {
+    outcome_->verifyAgain();
+}
+
+void SetupFlowModel::buildOutcomeAudit() {
+    outcome_->buildOutcomeAudit();
+}
+
+const QStringList& SetupFlowModel::exampleFolders() const {
+    return outcome_->exampleFolders();
+}
+
+void SetupFlowModel::revealExampleFolders() {
+    outcome_->revealExampleFolders();
+}
+
+void SetupFlowModel::openOutcomeApp(const QString& appName) {
+    outcome_->openOutcomeApp(appName);
+}
+
+bool SetupFlowModel::resolveOutcome(const QString& answer) {
+    return outcome_->resolveOutcome(answer);
+}
+
+bool SetupFlowModel::npsResolved() const {
+    return outcome_->npsResolved();
+}
+
+void SetupFlowModel::setNpsResolved(bool resolved) {
+    outcome_->setNpsResolved(resolved);
+}
+
+void SetupFlowModel::finishFeedback() {
+    outcome_->finishFeedback();
 }
 
 } // namespace tovr

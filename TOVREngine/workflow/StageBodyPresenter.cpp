@@ -60,10 +60,8 @@ bool StageBodyPresenter::probedAgain() {
 }
 
 bool StageBodyPresenter::needsHomebrew() const {
-    const auto stage = scope_.stageID();
     return scope_.model &&
-           !(stage &&
-             scope_.model->config().spinePolicy.homebrewIndependentDomains.contains(*stage));
+           !scope_.model->config().spinePolicy.homebrewIndependentDomains.contains(scope_.stage);
 }
 
 bool StageBodyPresenter::isHomebrewInstalled() const {
@@ -95,11 +93,10 @@ QString StageBodyPresenter::bannerText() const {
 }
 
 std::optional<SpineRenderPolicy::SpecialStageKind> StageBodyPresenter::specialKind() const {
-    const auto stage = scope_.stageID();
-    if (!stage)
+    if (!scope_.model)
         return std::nullopt;
     const auto& special = scope_.model->config().spinePolicy.specialStages;
-    const auto it = special.constFind(*stage);
+    const auto it = special.constFind(scope_.stage);
     if (it == special.constEnd())
         return std::nullopt;
     return *it;
@@ -110,13 +107,13 @@ bool StageBodyPresenter::showsSection() const {
         return false;
     if (!scope_.model)
         return true;
-    const auto stage = scope_.stageID();
+    const StageID stage = scope_.stage;
     const auto& probes = scope_.model->probes();
-    if (!stage || !probes)
+    if (!probes)
         return true;
-    const bool writesToolFolders = *stage == StageID::mcp || *stage == StageID::skills;
+    const bool writesToolFolders = stage == StageID::mcp || stage == StageID::skills;
     return !(writesToolFolders && !probes->loginShellUnread.isEmpty()) &&
-           !shellEndedFor(*stage, *probes);
+           !shellEndedFor(stage, *probes);
 }
 
 QList<SetupRemediation> StageBodyPresenter::fixes() const {
@@ -126,7 +123,8 @@ QList<SetupRemediation> StageBodyPresenter::fixes() const {
     const auto& probes = scope_.model->probes();
     if (!profile || !probes)
         return {};
-    return scope_.model->plugins().spineProvider->remediations(scope_.domainID, *profile, *probes);
+    return scope_.model->plugins().spineProvider->remediations(scope_.domainID(), *profile,
+                                                               *probes);
 }
 
 QList<StageBodyPresenter::FixRow>
@@ -151,15 +149,15 @@ void StageBodyPresenter::installFix(const QString& fixID) {
     for (const auto& fix : fixes()) {
         if (fix.id() != fixID)
             continue;
-        scope_.model->recordOfferSelected(scope_.domainID);
-        scope_.requestInstall(fix.id(), fix.title(), {fix}, false);
+        scope_.model->recordOfferSelected(scope_.domainID());
+        scope_.requestInstall(fix, fix.title(), {fix}, false);
         return;
     }
 }
 
 void StageBodyPresenter::skip() {
     if (canAct())
-        scope_.model->recordOfferDismissed(scope_.domainID);
+        scope_.model->recordOfferDismissed(scope_.domainID());
 }
 
 void StageBodyPresenter::installHomebrewFirst() {

@@ -1,24 +1,25 @@
 #include "workflow/StageScope.h"
 
+#include "model/StageID.h"
 #include "workflow/SetupFlowModel.h"
 
 namespace tovr {
 
-std::optional<StageID> StageScope::stageID() const {
-    return model ? model->stageIDOf(domainID) : std::nullopt;
+QString StageScope::domainID() const {
+    return toRaw(stage);
 }
 
 bool StageScope::canAct() const {
-    return model && model->step() == SetupFlowModel::Step::stage(domainID) &&
+    return model && model->step() == SetupFlowModel::Step::stage(domainID()) &&
            !model->isRefreshing() && !model->pendingInstall();
 }
 
-bool StageScope::requestInstall(QString id, QString title, QList<SetupRemediation> fixes,
-                                bool continuesPastFailure) const {
+bool StageScope::requestInstall(SetupPendingInstall::Source source, QString title,
+                                QList<SetupRemediation> fixes, bool continuesPastFailure) const {
     if (!canAct())
         return false;
     return model->requestInstall(
-        {std::move(id), std::move(title), std::move(fixes), continuesPastFailure, domainID});
+        {std::move(source), std::move(title), std::move(fixes), continuesPastFailure, stage});
 }
 
 } // namespace tovr

@@ -39,8 +39,7 @@ void run() {
     model.setStep(SetupFlowModel::Step::stage(QStringLiteral("mcp")));
     SetupSelections selections;
     selections.selectedMCP = {QStringLiteral("exa"), QStringLiteral("notion")};
-    StageBodyView body(context, StageBodyModels(context), &model, &selections,
-                       QStringLiteral("mcp"));
+    StageBodyView body(context, StageBodyModels(context), &model, &selections, StageID::mcp);
     body.resize(720, 600);
     body.show();
     QApplication::processEvents();

@@ -39,7 +39,9 @@ struct SetupStageFixture {
     template <class F> [[nodiscard]] static bool waitFor(F done) { return spinUntil(done); }
 
     void show(const QString& domainID) { model->setStep(SetupFlowModel::Step::stage(domainID)); }
-    StageScope scope(const QString& domainID) { return {model.get(), &selections, domainID}; }
+    StageScope scope(const QString& domainID) {
+        return {model.get(), &selections, *fromRaw<StageID>(domainID)};
+    }
     QString home() const { return mac.fs()->homeDirectory(); }
 
     ScopedProductConfig product;

@@ -1,4 +1,5 @@
 #include "platform/ProbeRunner.h"
+#include "workflow/SetupActionProgressModel.h"
 #include "workflow/SetupFlowTestSupport.h"
 
 using namespace tovr;
@@ -233,12 +234,19 @@ TEST(SetupFlowModel, ActionsActOnTheStepTheyWereOfferedOn) {
     EXPECT_FALSE(model.requestInstall(flow.install("homebrew")));
     ASSERT_TRUE(model.requestInstall(flow.install("clt")));
     EXPECT_FALSE(model.requestInstall(flow.install("clt"))); // one sheet at a time
+    // The sheet the screen opens runs the install as it was approved.
+    const auto sheet = model.makeSheetModel();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->request().title, "Install clt");
+    EXPECT_EQ(sheet->request().remediations, flow.install("clt").remediations);
+    EXPECT_TRUE(sheet->request().continuesPastFailure);
 
     // The step moved while the sheet ran: its end re-probes, and does not leave a stage the
     // install never ran on.
     model.setStep(Step::stage("homebrew"));
     flow.script->classify(StageID::clt, C::ready);
     model.finishStageAfterInstall(Ended::success);
+    EXPECT_FALSE(model.makeSheetModel());
     EXPECT_FALSE(model.isRefreshing()); // the stage on screen is not the one re-probed
     ASSERT_TRUE(spinUntil(
         [&] { return model.workflowStep("clt")->stage->diagnosis().classification == C::ready; }));

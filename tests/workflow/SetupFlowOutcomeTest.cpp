@@ -3,6 +3,7 @@
 #include "platform/ProbeRunner.h"
 #include "services/GitSetup.h"
 #include "support/SandboxFileSystem.h"
+#include "workflow/SetupOutcome.h"
 
 using namespace tovr;
 using namespace tovr::test;
@@ -214,7 +215,7 @@ TEST(OutcomeChecklist, SectionsAndTheChecksThatDependOnOthers) {
     mac.fs()->createFile("/Users/dev/Documents/AI-Simple-Project", "not a project");
     auto profile = mac.profiler().profile();
     const auto sections =
-        SetupFlowModel::collectOutcomeAudit(profile, runner, mac.fs(), usualPlaces());
+        SetupOutcome::collectOutcomeAudit(profile, runner, mac.fs(), usualPlaces());
     EXPECT_EQ(
         sections,
         (QList<OutcomeAuditSection>{
@@ -243,7 +244,7 @@ TEST(OutcomeChecklist, SectionsAndTheChecksThatDependOnOthers) {
     SystemProfile warpOnly;
     warpOnly.terminals.warp = true;
     bare.fs()->createFolder("/Users/dev/Documents/AI-Simple-Project"); // empty: not the project
-    EXPECT_EQ(SetupFlowModel::collectOutcomeAudit(warpOnly, r, bare.fs(), usualPlaces()),
+    EXPECT_EQ(SetupOutcome::collectOutcomeAudit(warpOnly, r, bare.fs(), usualPlaces()),
               (QList<OutcomeAuditSection>{{"Foundation", {"Homebrew installed"}},
                                           {"Editors & terminal", {"Warp installed"}}}));
     const QStringList scripts = r.shellScripts();
@@ -251,8 +252,8 @@ TEST(OutcomeChecklist, SectionsAndTheChecksThatDependOnOthers) {
     EXPECT_FALSE(scripts.contains("mise which node 2>/dev/null"));
 
     FixtureMac nothing(FixtureMac::Kind::newAppleSilicon);
-    EXPECT_TRUE(SetupFlowModel::collectOutcomeAudit(std::nullopt, *nothing.runner(), nothing.fs(),
-                                                    usualPlaces())
+    EXPECT_TRUE(SetupOutcome::collectOutcomeAudit(std::nullopt, *nothing.runner(), nothing.fs(),
+                                                  usualPlaces())
                     .isEmpty());
 
     // A ~/.zprofile that sleeps holds every run: the checklist ends at its bound, and what it
@@ -263,8 +264,8 @@ TEST(OutcomeChecklist, SectionsAndTheChecksThatDependOnOthers) {
     late.delay = std::chrono::seconds(4);
     asleep.setDefault(late);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(SetupFlowModel::collectOutcomeAudit(std::nullopt, asleep, nothing.fs(), usualPlaces(),
-                                                  {}, std::chrono::milliseconds(300)),
+    EXPECT_EQ(SetupOutcome::collectOutcomeAudit(std::nullopt, asleep, nothing.fs(), usualPlaces(),
+                                                {}, std::chrono::milliseconds(300)),
               (QList<OutcomeAuditSection>{
                   {"Unknown",
                    {unansweredSentence({"xcode-select", "brew", "mise", "uv", "java_home"})},

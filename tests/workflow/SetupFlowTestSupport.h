@@ -192,11 +192,11 @@ struct Flow {
     }
 
     SetupFlowModel::PendingInstall install(const QString& domain) {
-        return {domain + "-install",
+        return {{},
                 "Install " + domain,
                 {SetupRemediation::installUv()},
-                false,
-                domain};
+                true,
+                *fromRaw<StageID>(domain)};
     }
 
     bool reach(const Step& step) {

@@ -18,6 +18,7 @@ using namespace tovr;
 using namespace tovr::test;
 using Kind = FixtureMac::Kind;
 using Pending = SetupFlowModel::PendingInstall;
+using Button = Pending::SectionButton;
 using Step = SetupFlowModel::Step;
 
 namespace {
@@ -59,7 +60,7 @@ TEST(StageBodyPresenter, BannerUntilHomebrewThenFixButtonsAndOneOfferEvent) {
 
     body.installFix("brew:warp");
     EXPECT_EQ(f.model->pendingInstall(),
-              (Pending{"brew:warp", fixes[0].title(), fixes, false, "warp"}));
+              (Pending{fixes[0], fixes[0].title(), fixes, false, StageID::warp}));
     f.model->finishStageAfterInstall(SetupActionOutcome::canceled);
     body.installFix("brew:warp");
     f.model->finishStageAfterInstall(SetupActionOutcome::canceled);
@@ -136,7 +137,7 @@ TEST(StageBodyPresenter, HomebrewFirstJumpsWithoutRecordingAndGroupTakesEveryFix
     GroupedInstallSection(f.scope("warp"), {"Install all", "all-warp", "install-all"})
         .install(body.fixes());
     EXPECT_EQ(f.model->pendingInstall(),
-              (Pending{"all-warp", "Install all", body.fixes(), false, "warp"}));
+              (Pending{Button{"all-warp"}, "Install all", body.fixes(), false, StageID::warp}));
     EXPECT_EQ(f.telemetry.count("offer_action"), 0);
 }
 
@@ -188,7 +189,7 @@ TEST(StageBodyPresenter, CaptionIsThePolicysEvenWhenEmptyElseTheFixDetail) {
     // folder where ~/.zshrc should be.
     f.mac.fs()->createFolder("/Users/dev/zsh/.zshrc");
     f.show("shell-config");
-    ASSERT_TRUE(f.model->requestInstall({"shell", "Set up my shell", {}, false, "shell-config"}));
+    ASSERT_TRUE(f.model->requestInstall({{}, "Set up my shell", {}, false, StageID::shellConfig}));
     f.model->finishStageAfterInstall(SetupActionOutcome::failure);
     ASSERT_TRUE(f.waitFor([&] { return shell.fixRows(fixes)[0].caption != rows[0].caption; }));
     EXPECT_TRUE(shell.fixRows(fixes)[0].caption.endsWith(
@@ -247,7 +248,7 @@ TEST(LanguagesSection, LanguagesAlreadySetUpLeaveTheChoiceAndTheMiseRule) {
                    SetupRemediation::installRustViaMise()}));
     section.install();
     EXPECT_EQ(f.model->pendingInstall(),
-              (Pending{"languages", "Install languages", fixes, true, "languages"}));
+              (Pending{{}, "Install languages", fixes, true, StageID::languages}));
 }
 
 TEST(CaskSection, SeedsOnceLaterFixReplacesAndOnlyTickedOfferedAppsInstall) {
@@ -287,8 +288,9 @@ TEST(CaskSection, SeedsOnceLaterFixReplacesAndOnlyTickedOfferedAppsInstall) {
     EXPECT_EQ(ids(returned.chosenFixes(withoutCli)), QStringList{desktop.id()});
 
     returned.install(offered);
-    EXPECT_EQ(f.model->pendingInstall(),
-              (Pending{"ai-claude", "Install Claude", {desktop, cli}, true, "ai-claude"}));
+    EXPECT_EQ(
+        f.model->pendingInstall(),
+        (Pending{Button{"ai-claude"}, "Install Claude", {desktop, cli}, true, StageID::aiClaude}));
 }
 
 TEST(ProjectSection, DocumentsTakesEveryTemplateAndAChosenFolderTheSimpleOne) {
@@ -308,12 +310,12 @@ TEST(ProjectSection, DocumentsTakesEveryTemplateAndAChosenFolderTheSimpleOne) {
     section.chooseFolder();
     f.ctx.folderPicker->answer(QString("/Users/dev/Work"));
     EXPECT_EQ(f.model->pendingInstall(),
-              (Pending{"project-choose",
+              (Pending{Button{"project-choose"},
                        "Set up a project",
                        {SetupRemediation::createProject(ProjectTemplate::simple,
                                                         QString("/Users/dev/Work"))},
                        true,
-                       "project"}));
+                       StageID::project}));
     f.model->finishStageAfterInstall(SetupActionOutcome::canceled);
 
     section.chooseFolder();
@@ -407,7 +409,7 @@ TEST(MCPSection, AddedServersLockedKeysOnlyForTickedKeyServersReadOnlyWhenAsked)
     EXPECT_TRUE(section.canAdd()) << "the configuration is read when asked, not per redraw";
     section.add();
     EXPECT_EQ(f.model->pendingInstall(),
-              (Pending{"mcp", "Add MCP servers", section.fixes(), true, "mcp"}));
+              (Pending{{}, "Add MCP servers", section.fixes(), true, StageID::mcp}));
     section.readDisk();
     EXPECT_FALSE(section.canAdd());
 }
@@ -468,11 +470,11 @@ TEST(GitSection, TrimsSpacesAndTabsOnlyAndAsksOnlyForWhatIsMissing) {
     section.setUp();
     // No Homebrew on this Mac: the identity alone is saved, in its own words.
     EXPECT_EQ(f.model->pendingInstall(),
-              (Pending{"git",
+              (Pending{{},
                        "Save your Git name and email",
                        {SetupRemediation::configureGit("Ada", "ada@example.com")},
                        false,
-                       "git"}));
+                       StageID::git}));
     EXPECT_TRUE(section.homebrewNote().endsWith("install Homebrew first to sign in, or skip."));
     EXPECT_TRUE(section.offersHomebrewFirst());
     EXPECT_EQ(f.selections.gitName, " Ada\t") << "the typed text is kept as typed";

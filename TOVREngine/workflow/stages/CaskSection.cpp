@@ -16,9 +16,9 @@ CaskSection::Offered CaskSection::offeredByID(const QList<SetupRemediation>& fix
 
 void CaskSection::seed(const Offered& offered) {
     auto* selections = scope_.selections;
-    if (!selections || selections->didSeedCasks.contains(scope_.domainID))
+    if (!selections || selections->didSeedCasks.contains(scope_.domainID()))
         return;
-    selections->didSeedCasks.insert(scope_.domainID);
+    selections->didSeedCasks.insert(scope_.domainID());
     for (auto it = offered.constBegin(); it != offered.constEnd(); ++it)
         selections->selectedCasks.insert(it.key());
 }
@@ -59,7 +59,8 @@ QList<SetupRemediation> CaskSection::chosenFixes(const Offered& offered) const {
 void CaskSection::install(const Offered& offered) {
     const auto fixes = chosenFixes(offered);
     if (!fixes.isEmpty())
-        scope_.requestInstall(entry_.installID, entry_.title, fixes, true);
+        scope_.requestInstall(SetupPendingInstall::SectionButton{entry_.installID}, entry_.title,
+                              fixes, true);
 }
 
 } // namespace tovr

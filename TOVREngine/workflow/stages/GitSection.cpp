@@ -61,7 +61,7 @@ QString GitSection::homebrewNote() const {
 
 void GitSection::setUp() {
     if (canSetUp())
-        scope_.requestInstall(QStringLiteral("git"), buttonTitle(), fixes(), false);
+        scope_.requestInstall({}, buttonTitle(), fixes(), false);
 }
 
 QString GitSection::trimmed(const QString& text) {

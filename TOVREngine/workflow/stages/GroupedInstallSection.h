@@ -17,7 +17,8 @@ public:
     const Entry& entry() const { return entry_; }
     // False when the model refused it.
     bool install(const QList<SetupRemediation>& fixes) const {
-        return scope_.requestInstall(entry_.installID, entry_.title, fixes, false);
+        return scope_.requestInstall(SetupPendingInstall::SectionButton{entry_.installID},
+                                     entry_.title, fixes, false);
     }
 
 private:

@@ -46,8 +46,7 @@ QList<SetupRemediation> LanguagesSection::fixes() const {
 void LanguagesSection::install() {
     const auto fixes = this->fixes();
     if (!fixes.isEmpty())
-        scope_.requestInstall(QStringLiteral("languages"), QStringLiteral("Install languages"),
-                              fixes, true);
+        scope_.requestInstall({}, QStringLiteral("Install languages"), fixes, true);
 }
 
 QList<LanguagesSection::Row> LanguagesSection::rows(const Statuses& statuses,

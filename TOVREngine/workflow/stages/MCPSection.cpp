@@ -110,8 +110,7 @@ QList<SetupRemediation> MCPSection::fixes() const {
 void MCPSection::add() {
     const auto fixes = this->fixes();
     if (!fixes.isEmpty())
-        scope_.requestInstall(QStringLiteral("mcp"), QStringLiteral("Add MCP servers"), fixes,
-                              true);
+        scope_.requestInstall({}, QStringLiteral("Add MCP servers"), fixes, true);
 }
 
 } // namespace tovr

@@ -25,7 +25,7 @@ void ProjectSection::installInDocuments(const QList<SetupRemediation>& fixes) {
     QList<SetupRemediation> projects;
     for (const auto projectTemplate : templates(fixes))
         projects.append(SetupRemediation::createProject(projectTemplate));
-    scope_.requestInstall(QStringLiteral("project"), kTitle, projects, true);
+    scope_.requestInstall({}, kTitle, projects, true);
 }
 
 void ProjectSection::chooseFolder() {
@@ -37,7 +37,7 @@ void ProjectSection::chooseFolder() {
             if (!folder || folder->isEmpty())
                 return;
             scope.requestInstall(
-                QStringLiteral("project-choose"), kTitle,
+                SetupPendingInstall::SectionButton{QStringLiteral("project-choose")}, kTitle,
                 {SetupRemediation::createProject(ProjectTemplate::simple, *folder)}, true);
         });
 }

@@ -96,7 +96,7 @@ void SkillsSection::add() {
     for (const auto& skill : toAdd())
         fixes.append(SetupRemediation::installSkill(skill));
     if (!fixes.isEmpty())
-        scope_.requestInstall(QStringLiteral("skills"), QStringLiteral("Add skills"), fixes, true);
+        scope_.requestInstall({}, QStringLiteral("Add skills"), fixes, true);
 }
 
 QUrl SkillsSection::moreURL() {

@@ -5,6 +5,7 @@
 #include "ui/views/Typography.h"
 #include "ui/views/WrappingRowLayout.h"
 #include "workflow/SetupFlowModel.h"
+#include "workflow/SetupOutcome.h"
 #include "workflow/SetupWorkflowCopy.h"
 
 #include <QApplication>
@@ -305,7 +306,7 @@ void OutcomeBody::renderApps() {
         for (const auto& app : std::as_const(apps_)) {
             auto* button = makeButton(
                 app.label, ButtonRole::bordered,
-                QStringLiteral("open-") + SetupFlowModel::withoutAppSuffix(app.appName), openRow_);
+                QStringLiteral("open-") + SetupOutcome::withoutAppSuffix(app.appName), openRow_);
             connect(button, &QPushButton::clicked, this, [this, appName = app.appName] {
                 if (model_)
                     model_->openOutcomeApp(appName);

@@ -20,24 +20,34 @@ namespace tovr {
 SetupActionProgressDialog* SetupActionProgressDialog::present(
     QWidget* parent, const ScreenContext& context, SetupActionProgressModel::Request request,
     SetupActionProgressModel::FixStarter starter, OnFinish onFinish) {
-    auto* sheet = new SetupActionProgressDialog(parent, context, std::move(request),
-                                                std::move(starter), std::move(onFinish));
+    return present(parent, context,
+                   std::make_unique<SetupActionProgressModel>(std::move(request),
+                                                              std::move(starter), context.clipboard,
+                                                              context.urlOpener),
+                   std::move(onFinish));
+}
+
+SetupActionProgressDialog*
+SetupActionProgressDialog::present(QWidget* parent, const ScreenContext& context,
+                                   std::unique_ptr<SetupActionProgressModel> model,
+                                   OnFinish onFinish) {
+    auto* sheet =
+        new SetupActionProgressDialog(parent, context, std::move(model), std::move(onFinish));
     // A run over at once (a file written) is heard by its Continue alone, not Cancel first.
     sheet->SheetDialog::present(std::chrono::milliseconds(300));
     sheet->model_->start();
     return sheet;
 }
 
-SetupActionProgressDialog::SetupActionProgressDialog(QWidget* parent, const ScreenContext& context,
-                                                     SetupActionProgressModel::Request request,
-                                                     SetupActionProgressModel::FixStarter starter,
-                                                     OnFinish onFinish)
+SetupActionProgressDialog::SetupActionProgressDialog(
+    QWidget* parent, const ScreenContext& context, std::unique_ptr<SetupActionProgressModel> model,
+    OnFinish onFinish)
     : SheetDialog(parent), navigation_(context.navigation), onFinish_(std::move(onFinish)) {
     setObjectName(QStringLiteral("setup-action-sheet"));
     setMinimumSize(560, 420);
-    setWindowTitle(request.title);
-    model_ = new SetupActionProgressModel(std::move(request), std::move(starter), context.clipboard,
-                                          context.urlOpener, this);
+    model_ = model.release();
+    model_->setParent(this);
+    setWindowTitle(model_->request().title);
 
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(20, 20, 20, 20);

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -28,8 +29,13 @@ public:
     // The outcome, and after a failure what the run did before it stopped.
     using OnFinish = std::function<void(SetupActionOutcome, const QString& failureReport)>;
 
-    // Opens the sheet over `parent`'s window and starts the run, each fix through `starter`.
-    // `onFinish` gets the one outcome; the sheet has closed itself (deleted later) by then.
+    // Opens the sheet over `parent`'s window with the model the screen's model built, which
+    // it takes, and starts the run. `onFinish` gets the one outcome; the sheet has closed
+    // itself (deleted later) by then.
+    static SetupActionProgressDialog* present(QWidget* parent, const ScreenContext& context,
+                                              std::unique_ptr<SetupActionProgressModel> model,
+                                              OnFinish onFinish);
+    // The same for a sheet with no flow behind it, each fix through `starter`.
     static SetupActionProgressDialog* present(QWidget* parent, const ScreenContext& context,
                                               SetupActionProgressModel::Request request,
                                               SetupActionProgressModel::FixStarter starter,
@@ -42,8 +48,7 @@ public:
 
 private:
     SetupActionProgressDialog(QWidget* parent, const ScreenContext& context,
-                              SetupActionProgressModel::Request request,
-                              SetupActionProgressModel::FixStarter starter, OnFinish onFinish);
+                              std::unique_ptr<SetupActionProgressModel> model, OnFinish onFinish);
 
     void addStatusRow(QVBoxLayout* stack);
     void addLog(QVBoxLayout* stack, const ScreenContext& context);

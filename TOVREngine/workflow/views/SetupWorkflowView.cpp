@@ -75,8 +75,10 @@ public:
             break;
         case SetupDiagnosisClassification::fixable:
         case SetupDiagnosisClassification::unknown: {
-            content->layout()->addWidget(new StageBodyView(
-                context_, StageBodyModels(context_), model_, selections_, domainID_, content));
+            // A page with a verdict is one of the workflow's stages.
+            content->layout()->addWidget(new StageBodyView(context_, StageBodyModels(context_),
+                                                           model_, selections_,
+                                                           *model_->stageIDOf(domainID_), content));
             if (page->footer) {
                 auto* note = makePlainLabel(*page->footer, TextStyle::footnote, content);
                 applySecondaryStyle(note);
@@ -252,9 +254,9 @@ void SetupWorkflowView::render() {
     if (!pending) {
         if (std::exchange(presentedInstall_, std::nullopt))
             focusAfterSheet_ = true;
-    } else if (presentedInstall_ != pending->id) {
-        presentedInstall_ = pending->id;
-        presentInstallSheet(*pending);
+    } else if (presentedInstall_ != pending) {
+        presentedInstall_ = pending;
+        presentInstallSheet();
     }
     // The sheet is gone and the page can act again (its stage checked anew): the focus goes
     // back to the page's main control, wherever it was left.
@@ -331,12 +333,12 @@ void SetupWorkflowView::verifyLater() {
     });
 }
 
-void SetupWorkflowView::presentInstallSheet(const SetupFlowModel::PendingInstall& install) {
+void SetupWorkflowView::presentInstallSheet() {
     QPointer<SetupFlowModel> model = model_;
     QPointer<QWidget> window = this->window();
     SetupActionProgressDialog::present(
-        this, context_, {install.title, install.remediations, install.continuesPastFailure},
-        makeRunner(), [model, window](SetupActionOutcome outcome, const QString& report) {
+        this, context_, model_->makeSheetModel(),
+        [model, window](SetupActionOutcome outcome, const QString& report) {
             // Parked as the sheet goes, while the window is not yet in front: coming to the
             // front, and the page checked anew, then hand the focus to none of its controls
             // until the page gives it back.

@@ -37,9 +37,6 @@ public:
     // "‹ Back": the workflow's page before; none before the summary.
     bool goBack() override { return model_->goBack(); }
 
-    // How the install sheet starts its fixes, as the model has it ready.
-    SetupActionProgressModel::FixStarter makeRunner() const { return model_->fixStarter(); }
-
 private:
     void render();
     // True while a wait that has just begun (checks, or the check made again) is not shown yet.
@@ -49,7 +46,8 @@ private:
     // Starts the verification once the event loop is back, as the verifying page does.
     void verifyLater();
     void updatePage();
-    void presentInstallSheet(const SetupFlowModel::PendingInstall& install);
+    // Opens the install sheet over the model the flow builds for its pending install.
+    void presentInstallSheet();
     void leaveWorkflow();
 
     ScreenContext context_;
@@ -58,7 +56,7 @@ private:
     QStackedWidget* stack_ = nullptr;
     QPointer<QWidget> page_;
     std::optional<SetupFlowModel::Step> shownStep_;
-    std::optional<QString> presentedInstall_;
+    std::optional<SetupFlowModel::PendingInstall> presentedInstall_;
     bool focusAfterSheet_ = false; // a sheet closed over the page that is still up
     // A wait under a second needs no page of its own.
     static constexpr std::chrono::milliseconds kQuickWait{1000};

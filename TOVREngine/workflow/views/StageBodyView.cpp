@@ -31,11 +31,10 @@ QVBoxLayout* stack(QWidget* widget, int spacing) {
 } // namespace
 
 StageBodyView::StageBodyView(const ScreenContext& context, const StageBodyModels& models,
-                             SetupFlowModel* model, SetupSelections* selections, QString domainID,
+                             SetupFlowModel* model, SetupSelections* selections, StageID stage,
                              QWidget* parent)
-    : QWidget(parent), context_(context), model_(model), selections_(selections),
-      domainID_(std::move(domainID)),
-      presenter_(models.presenter(StageScope{model, selections, domainID_})) {
+    : QWidget(parent), context_(context), model_(model), selections_(selections), stage_(stage),
+      presenter_(models.presenter(StageScope{model, selections, stage_})) {
     auto* layout = stack(this, kSiblingSpacing);
 
     // Filled when it is first shown: most stages never show it.
@@ -48,8 +47,7 @@ StageBodyView::StageBodyView(const ScreenContext& context, const StageBodyModels
     layout->addWidget(fixList_);
 
     if (const auto kind = presenter_.specialKind()) {
-        section_ =
-            makeStageSection(*kind, {context_, models, {model_, selections_, domainID_}, this});
+        section_ = makeStageSection(*kind, {context_, models, {model_, selections_, stage_}, this});
         layout->addWidget(section_);
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/StageIDFwd.h"
 #include "ui/ScreenContext.h"
 #include "workflow/StageBodyModels.h"
 
@@ -28,10 +29,9 @@ class StageBodyView : public QWidget {
 public:
     // `models` builds its presenter and its section.
     StageBodyView(const ScreenContext& context, const StageBodyModels& models,
-                  SetupFlowModel* model, SetupSelections* selections, QString domainID,
+                  SetupFlowModel* model, SetupSelections* selections, StageID stage,
                   QWidget* parent = nullptr);
 
-    const QString& domainID() const { return domainID_; }
     // The disk was read once and the body shows its fixes.
     bool hasReadDisk() const { return diskRead_; }
 
@@ -45,7 +45,7 @@ private:
     ScreenContext context_;
     QPointer<SetupFlowModel> model_;
     SetupSelections* selections_;
-    QString domainID_;
+    StageID stage_;
     StageBodyPresenter presenter_;
 
     QWidget* banner_ = nullptr;

@@ -57,11 +57,11 @@ TEST(FirstLaunchJourney, FromConsentThroughOneInstallToTheNextStage) {
     // The stage's install button, as its body would press it.
     const auto step = model->workflowStep(firstStage);
     ASSERT_TRUE(step.has_value());
-    ASSERT_TRUE(model->requestInstall({"install-clt",
+    ASSERT_TRUE(model->requestInstall({SetupRemediation::installCommandLineTools(),
                                        "Install the Command Line Tools",
                                        {SetupRemediation::installCommandLineTools()},
                                        false,
-                                       firstStage}));
+                                       step->stage->stageID()}));
     QWidget* sheet = nullptr;
     ASSERT_TRUE(
         spinUntil([&] { return (sheet = window.findChild<QDialog*>("setup-action-sheet")); }));

@@ -137,7 +137,7 @@ TEST_F(EndBodies, OutcomeShowsTheChecklistOrTheVerifiersOwnOutput) {
 
     // A step that failed and was skipped: named, and the heading no longer says "all".
     model.setStep(Step::stage("shell-config"));
-    ASSERT_TRUE(model.requestInstall({"shell", "Set up my shell", {}, false, "shell-config"}));
+    ASSERT_TRUE(model.requestInstall({{}, "Set up my shell", {}, false, StageID::shellConfig}));
     model.finishStageAfterInstall(SetupActionOutcome::failure,
                                   "“Set up my shell” didn't finish (exit code 1).");
     model.setStep(Step::outcome());

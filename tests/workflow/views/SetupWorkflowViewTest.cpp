@@ -97,8 +97,11 @@ TEST_F(WorkflowScreen, TheSheetOpensOncePerPendingInstallAndItsEndReachesTheMode
     settle(); // the page has put its first focus
     auto* skip = findVisible(view.get(), "stage-skip");
     skip->setFocus();
-    ASSERT_TRUE(view->model()->requestInstall(
-        {"clt", "Install", {SetupRemediation::installCommandLineTools()}, false, stage}));
+    ASSERT_TRUE(view->model()->requestInstall({{},
+                                               "Install",
+                                               {SetupRemediation::installCommandLineTools()},
+                                               false,
+                                               *fromRaw<StageID>(stage)}));
     EXPECT_TRUE(spinUntil([&] { return openSheets(view.get()) == 1; }));
     Q_EMIT view->model()->changed(); // any other change opens nothing more
     settle();
@@ -117,8 +120,11 @@ TEST_F(WorkflowScreen, TheSheetOpensOncePerPendingInstallAndItsEndReachesTheMode
         << view->focusWidget()->objectName().toStdString();
 
     // The same install again opens a fresh sheet.
-    ASSERT_TRUE(view->model()->requestInstall(
-        {"clt", "Install", {SetupRemediation::installCommandLineTools()}, false, stage}));
+    ASSERT_TRUE(view->model()->requestInstall({{},
+                                               "Install",
+                                               {SetupRemediation::installCommandLineTools()},
+                                               false,
+                                               *fromRaw<StageID>(stage)}));
     EXPECT_TRUE(spinUntil([&] { return openSheets(view.get()) == 1; }));
 }
 

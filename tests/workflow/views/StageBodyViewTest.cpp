@@ -16,13 +16,14 @@
 using namespace tovr;
 using namespace tovr::test;
 using Kind = FixtureMac::Kind;
+using Pending = SetupFlowModel::PendingInstall;
 
 namespace {
 
 struct Body {
     Body(SetupStageFixture& f, const QString& domainID)
         : view(f.ctx.context, StageBodyModels(f.ctx.context), f.model.get(), &f.selections,
-               domainID) {
+               *fromRaw<StageID>(domainID)) {
         f.show(domainID);
         view.resize(720, 600);
         view.show();
@@ -55,7 +56,8 @@ TEST(StageBodyView, GitFieldsKeepTextAndFocusAcrossModelChanges) {
     name->setFocus();
     QTest::keyClicks(name, "Ada");
     EXPECT_EQ(f.selections.gitName, "Ada");
-    ASSERT_TRUE(f.model->requestInstall({"other", "Other", {}, false, "git"}));
+    ASSERT_TRUE(f.model->requestInstall(
+        {Pending::SectionButton{"other"}, "Other", {}, false, StageID::git}));
     f.model->finishStageAfterInstall(SetupActionOutcome::canceled);
     ASSERT_TRUE(spinUntil([&] { return !f.model->isRefreshing() && noWorkerRunning(); }));
     settle();
@@ -65,7 +67,7 @@ TEST(StageBodyView, GitFieldsKeepTextAndFocusAcrossModelChanges) {
 
     clickButton(&body.view, "setup-git");
     ASSERT_TRUE(f.model->pendingInstall());
-    EXPECT_EQ(f.model->pendingInstall()->id, "git");
+    EXPECT_EQ(f.model->pendingInstall()->source, Pending::Source{});
     // The button, the sheet it opens and the stage's headlines ask in the same words.
     const QString asked = findVisible<QPushButton>(&body.view, "setup-git")->text();
     EXPECT_EQ(f.model->pendingInstall()->title, asked);
@@ -120,7 +122,8 @@ TEST(StageBodyView, FixButtonsInstallTheirFixAndSkipLeaves) {
     EXPECT_EQ(fix->text(), SetupRemediation::installCommandLineTools().title());
     clickButton(&body.view, "stage-fix-clt");
     ASSERT_TRUE(f.model->pendingInstall());
-    EXPECT_EQ(f.model->pendingInstall()->id, "clt");
+    EXPECT_EQ(f.model->pendingInstall()->source,
+              Pending::Source{SetupRemediation::installCommandLineTools()});
     f.model->finishStageAfterInstall(SetupActionOutcome::canceled);
     ASSERT_TRUE(spinUntil([&] { return !f.model->isRefreshing() && noWorkerRunning(); }));
     settle();
@@ -169,7 +172,8 @@ TEST(StageBodyView, FixButtonsInstallTheirFixAndSkipLeaves) {
     EXPECT_EQ(findVisible(&group.view, "stage-fix-clt"), nullptr);
     clickButton(&group.view, "install-all");
     ASSERT_TRUE(g.model->pendingInstall());
-    EXPECT_EQ(g.model->pendingInstall()->id, "all-clt");
+    EXPECT_EQ(g.model->pendingInstall()->source,
+              Pending::Source{Pending::SectionButton{"all-clt"}});
 }
 
 // After an install the stage is checked again; its busy indicator shows for exactly as long.
@@ -180,7 +184,7 @@ TEST(StageBodyView, TheBusyIndicatorShowsWhileTheStageIsCheckedAgain) {
     ASSERT_NE(busy, nullptr);
     EXPECT_FALSE(busy->isVisibleTo(&body.view));
     ASSERT_TRUE(f.model->requestInstall(
-        {"clt", "Install", {SetupRemediation::installCommandLineTools()}, false, "clt"}));
+        {{}, "Install", {SetupRemediation::installCommandLineTools()}, false, StageID::clt}));
     f.model->finishStageAfterInstall(SetupActionOutcome::success);
     ASSERT_TRUE(f.model->isRefreshing());
     EXPECT_TRUE(busy->isVisibleTo(&body.view));

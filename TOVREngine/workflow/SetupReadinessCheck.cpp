@@ -1,23 +1,34 @@
-// The diagnosis summary and the readiness checks before the first stage.
-#include "workflow/SetupFlowModel.h"
+#include "workflow/SetupReadinessCheck.h"
 
 #include "platform/NetworkReadinessProbe.h"
+#include "platform/VolumeCapacityReading.h"
 #include "telemetry/UsageEvent.h"
 #include "telemetry/UsageEventCatalogue.h"
 #include "ui/BackgroundCall.h"
+#include "workflow/SetupStageWalk.h"
 
 namespace tovr {
 
 namespace {
 
 using Classification = SetupDiagnosisClassification;
+using Step = SetupFlowModel::Step;
 
 const QString kContinue = QStringLiteral("continue");
 const QString kStop = QStringLiteral("stop");
 
+struct ReadinessResult {
+    std::optional<NetworkReadinessResult> network;
+    std::optional<DiskReadinessResult> disk;
+};
+
 } // namespace
 
-void SetupFlowModel::emitDiagnosisIfNeeded(const QList<WorkflowStep>& steps) {
+SetupReadinessCheck::SetupReadinessCheck(SetupFlowModel& flow,
+                                         std::shared_ptr<const VolumeCapacityReading> volumes)
+    : flow_(flow), volumes_(volumes ? std::move(volumes) : VolumeCapacityReading::live()) {}
+
+void SetupReadinessCheck::emitDiagnosisIfNeeded(const QList<WorkflowStep>& steps) {
     if (std::exchange(didEmitDiagnosis_, true))
         return;
     qint64 fixable = 0;
@@ -32,25 +43,26 @@ void SetupFlowModel::emitDiagnosisIfNeeded(const QList<WorkflowStep>& steps) {
     const QString reason = blocked > 0   ? QStringLiteral("blocked")
                            : fixable > 0 ? QStringLiteral("fixable")
                                          : QStringLiteral("ready");
-    const QStringList terminals = profile_ ? profile_->terminals.detectedIDs() : QStringList{};
+    const auto& profile = flow_.profile_;
+    const QStringList terminals = profile ? profile->terminals.detectedIDs() : QStringList{};
     sendUsageEvent(setupDiagnosisReachedEvent(reason, fixable, blocked, terminals));
 }
 
-void SetupFlowModel::checkReadiness() {
-    if (left_ || step_.kind != Step::Kind::diagnosisSummary)
+void SetupReadinessCheck::check() {
+    if (flow_.left_ || flow_.step().kind != Step::Kind::diagnosisSummary)
         return;
-    const auto& policy = config_.spinePolicy;
-    if (context_.services.isFixtureMode || (!policy.networkReadiness && !policy.diskReadiness)) {
-        enterFirstStage();
+    const auto& policy = flow_.config_.spinePolicy;
+    const auto& services = flow_.context_.services;
+    if (services.isFixtureMode || (!policy.networkReadiness && !policy.diskReadiness)) {
+        flow_.walk_->enterFirstStage();
         return;
     }
-    const quint64 run = ++readinessRun_;
-    changeStep(Step::loading());
-    keep(runInBackground(
-        this,
-        [network = policy.networkReadiness, disk = policy.diskReadiness,
-         http = context_.services.http, fs = context_.services.fs,
-         volumes = volumes_](WorkerTask&) {
+    const quint64 run = ++run_;
+    flow_.walk_->changeStep(Step::loading());
+    flow_.keep(runInBackground(
+        &flow_,
+        [network = policy.networkReadiness, disk = policy.diskReadiness, http = services.http,
+         fs = services.fs, volumes = volumes_](WorkerTask&) {
             ReadinessResult result;
             if (network && http)
                 result.network = NetworkReadinessProbe(http).measure(*network);
@@ -59,7 +71,7 @@ void SetupFlowModel::checkReadiness() {
             return result;
         },
         [this, run](ReadinessResult result) {
-            if (run != readinessRun_ || left_ || step_.kind != Step::Kind::loading)
+            if (run != run_ || flow_.left_ || flow_.step().kind != Step::Kind::loading)
                 return;
             QList<ReadinessWarning> warnings;
             if (result.network) {
@@ -72,36 +84,37 @@ void SetupFlowModel::checkReadiness() {
                 if (result.disk->needsWarning())
                     warnings << ReadinessWarning::disk(*result.disk);
             }
-            showNextReadinessWarning(std::move(warnings));
+            showNextWarning(std::move(warnings));
         }));
 }
 
-void SetupFlowModel::showNextReadinessWarning(QList<ReadinessWarning> warnings) {
+void SetupReadinessCheck::showNextWarning(QList<ReadinessWarning> warnings) {
     if (warnings.isEmpty()) {
-        pendingReadiness_.clear();
-        enterFirstStage();
+        pending_.clear();
+        flow_.walk_->enterFirstStage();
         return;
     }
     const ReadinessWarning first = warnings.takeFirst();
-    pendingReadiness_ = std::move(warnings);
-    changeStep(Step::readinessWarning(first));
+    pending_ = std::move(warnings);
+    flow_.walk_->changeStep(Step::readinessWarning(first));
 }
 
-bool SetupFlowModel::recordReadinessAction(const ReadinessWarning& shown, const QString& action) {
-    if (left_ || step_ != Step::readinessWarning(shown) || (action != kContinue && action != kStop))
+bool SetupReadinessCheck::recordAction(const ReadinessWarning& shown, const QString& action) {
+    if (flow_.left_ || flow_.step() != Step::readinessWarning(shown) ||
+        (action != kContinue && action != kStop))
         return false;
     // Back shows a warning again; its answer is reported once per run.
-    const bool firstAnswer = !std::exchange(answeredReadiness_[int(shown.value.index())], true);
+    const bool firstAnswer = !std::exchange(answered_[int(shown.value.index())], true);
     if (const auto* network = shown.asNetwork(); network && firstAnswer)
         sendUsageEvent(networkWarningActionEvent(action, network->verdict));
     else if (const auto* disk = shown.asDisk(); disk && firstAnswer)
         sendUsageEvent(diskWarningActionEvent(action, disk->verdict));
     if (action == kContinue) {
-        showNextReadinessWarning(pendingReadiness_);
+        showNextWarning(pending_);
     } else {
-        left_ = true;
-        pendingReadiness_.clear();
-        Q_EMIT changed();
+        flow_.left_ = true;
+        pending_.clear();
+        Q_EMIT flow_.changed();
     }
     return true;
 }

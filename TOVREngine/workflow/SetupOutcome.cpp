@@ -1,6 +1,4 @@
-// The flow's end: verification, the checklist of what the Mac now has, and the outcome
-// answer.
-#include "workflow/SetupFlowModel.h"
+#include "workflow/SetupOutcome.h"
 
 #include "model/HomebrewVersion.h"
 #include "model/LoginShell.h"
@@ -18,6 +16,8 @@
 #include "telemetry/UsageEvent.h"
 #include "telemetry/UsageEventCatalogue.h"
 #include "ui/BackgroundCall.h"
+#include "workflow/SetupFlowModel.h"
+#include "workflow/SetupStageWalk.h"
 
 #include <QScopedValueRollback>
 
@@ -28,10 +28,12 @@ namespace tovr {
 
 namespace {
 
+using Step = SetupFlowModel::Step;
+
 // The skills and servers of the catalogue that are set up, and the example projects.
 void listWhatTheStagesSetUp(const std::shared_ptr<FileSystemOperating>& fs,
                             const ToolLocations& locations,
-                            const SetupFlowModel::OutcomeAuditFacts& facts, QStringList& agents,
+                            const SetupOutcome::OutcomeAuditFacts& facts, QStringList& agents,
                             QStringList& projects) {
     const SkillFolderInstaller installer{fs, locations};
     QStringList skills, servers;
@@ -46,7 +48,7 @@ void listWhatTheStagesSetUp(const std::shared_ptr<FileSystemOperating>& fs,
         agents << QStringLiteral("Skills added: ") + skills.join(QStringLiteral(", "));
     if (!servers.isEmpty())
         agents << QStringLiteral("MCP servers added: ") + servers.join(QStringLiteral(", "));
-    for (const QString& folder : SetupFlowModel::exampleProjectFoldersIn(*fs))
+    for (const QString& folder : SetupOutcome::exampleProjectFoldersIn(*fs))
         projects << QStringLiteral("Example project in Documents: ") +
                         folder.section(QLatin1Char('/'), -1);
 }
@@ -119,14 +121,14 @@ private:
 
 } // namespace
 
-void SetupFlowModel::verify() {
-    if (left_ || step_.kind != Step::Kind::verifying || verifying_)
+void SetupOutcome::verify() {
+    if (flow_.left_ || flow_.step().kind != Step::Kind::verifying || verifying_)
         return;
     verifying_ = true;
-    keep(runInBackground(
-        this,
-        [verifier = plugins_.verifier, profile = profile_,
-         services = context_.services](WorkerTask&) {
+    flow_.keep(runInBackground(
+        &flow_,
+        [verifier = flow_.plugins_.verifier, profile = flow_.profile_,
+         services = flow_.context_.services](WorkerTask&) {
             // Bounded as the check is; a program that did not answer is named, and a failure
             // of any kind is a failed verification, never a page that waits for ever.
             const auto bounded = std::make_shared<ProbeRunner>(services.processRunner);
@@ -146,67 +148,65 @@ void SetupFlowModel::verify() {
             answersTryAgain_ = std::exchange(tryingAgain_, false);
             verifyResult_ = result;
             emitVerifyIfNeeded(result);
-            if (left_ || step_.kind != Step::Kind::verifying) {
-                Q_EMIT changed();
+            if (flow_.left_ || flow_.step().kind != Step::Kind::verifying) {
+                Q_EMIT flow_.changed();
                 return;
             }
             if (result.passed)
-                advance(DomainPlacement::offer, Step::keepGoingGate());
+                flow_.walk_->advance(DomainPlacement::offer, Step::keepGoingGate());
             else
-                changeStep(Step::outcome());
+                flow_.walk_->changeStep(Step::outcome());
         }));
 }
 
-void SetupFlowModel::verifyAgain() {
-    if (left_ || step_.kind != Step::Kind::outcome || verifying_)
+void SetupOutcome::verifyAgain() {
+    if (flow_.left_ || flow_.step().kind != Step::Kind::outcome || verifying_)
         return;
     tryingAgain_ = true;
-    changeStep(Step::verifying());
+    flow_.walk_->changeStep(Step::verifying());
 }
 
-void SetupFlowModel::rerun() {
-    if (left_ || step_.kind != Step::Kind::outcome)
-        return;
+void SetupOutcome::forgetRun() {
     verifyResult_.reset();
     outcomeAudit_.clear();
-    answeredReadiness_ = {};
     verificationsDone_ = 0;
-    stageFailures_.clear();
-    changeStep(Step::loading());
-    visited_.clear();
-    start();
 }
 
-void SetupFlowModel::readExampleFolders() {
-    const auto fs = context_.services.fs;
+void SetupOutcome::readExampleFoldersUnlessTelling() {
+    if (!announcingFolders_)
+        readExampleFolders();
+}
+
+void SetupOutcome::readExampleFolders() {
+    const auto fs = flow_.context_.services.fs;
     if (!fs)
         return;
     // The latest read wins: an earlier one may have looked before a folder came.
     if (exampleFoldersRead_)
         exampleFoldersRead_->cancel();
     exampleFoldersRead_ = runInBackground(
-        this, [fs](WorkerTask&) { return exampleProjectFoldersIn(*fs); },
+        &flow_, [fs](WorkerTask&) { return exampleProjectFoldersIn(*fs); },
         [this](QStringList folders) {
             if (folders == exampleFolders_)
                 return;
             exampleFolders_ = std::move(folders);
             const QScopedValueRollback announcing(announcingFolders_, true);
-            Q_EMIT changed();
+            Q_EMIT flow_.changed();
         });
-    keep(exampleFoldersRead_);
+    flow_.keep(exampleFoldersRead_);
 }
 
-void SetupFlowModel::revealExampleFolders() {
-    if (context_.fileRevealer && !exampleFolders_.isEmpty())
-        context_.fileRevealer->reveal(exampleFolders_);
+void SetupOutcome::revealExampleFolders() {
+    if (flow_.context_.fileRevealer && !exampleFolders_.isEmpty())
+        flow_.context_.fileRevealer->reveal(exampleFolders_);
 }
 
-void SetupFlowModel::openOutcomeApp(const QString& appName) {
-    const auto fs = context_.services.fs;
+void SetupOutcome::openOutcomeApp(const QString& appName) {
+    const auto fs = flow_.context_.services.fs;
     if (!fs)
         return;
-    keep(runInBackground(
-        this,
+    flow_.keep(runInBackground(
+        &flow_,
         [fs, appName](WorkerTask&) -> std::optional<QString> {
             for (const QString& folder : {QStringLiteral("/Applications/"),
                                           fs->homeDirectory() + QStringLiteral("/Applications/")})
@@ -219,16 +219,16 @@ void SetupFlowModel::openOutcomeApp(const QString& appName) {
                 return;
             sendUsageEvent({QStringLiteral("app_opened"),
                             {{QStringLiteral("app"), withoutAppSuffix(appName)}}});
-            if (context_.urlOpener)
-                context_.urlOpener->open(QUrl::fromLocalFile(*path));
+            if (flow_.context_.urlOpener)
+                flow_.context_.urlOpener->open(QUrl::fromLocalFile(*path));
         }));
 }
 
-QString SetupFlowModel::withoutAppSuffix(QString appName) {
+QString SetupOutcome::withoutAppSuffix(QString appName) {
     return appName.remove(QStringLiteral(".app"));
 }
 
-QStringList SetupFlowModel::exampleProjectFoldersIn(FileSystemOperating& fs) {
+QStringList SetupOutcome::exampleProjectFoldersIn(FileSystemOperating& fs) {
     QStringList folders;
     const QString documents = fs.homeDirectory() + QStringLiteral("/Documents/");
     for (ProjectTemplate projectTemplate : allProjectTemplates) {
@@ -239,7 +239,7 @@ QStringList SetupFlowModel::exampleProjectFoldersIn(FileSystemOperating& fs) {
     return folders;
 }
 
-void SetupFlowModel::emitVerifyIfNeeded(const SetupVerificationResult& result) {
+void SetupOutcome::emitVerifyIfNeeded(const SetupVerificationResult& result) {
     // A failure is reported once, and so is a pass after "Try again": a retry that passes is
     // news, a second failure is not.
     if (std::exchange(result.passed ? didEmitVerifyPassed_ : didEmitVerifyFailed_, true))
@@ -256,47 +256,47 @@ void SetupFlowModel::emitVerifyIfNeeded(const SetupVerificationResult& result) {
                      {QStringLiteral("cli_version_excerpt"), excerpt}}});
 }
 
-void SetupFlowModel::buildOutcomeAudit() {
-    if (left_ || step_.kind != Step::Kind::outcome || auditRunning_ || !verifyResult_ ||
-        !verifyResult_->passed)
+void SetupOutcome::buildOutcomeAudit() {
+    if (flow_.left_ || flow_.step().kind != Step::Kind::outcome || auditRunning_ ||
+        !verifyResult_ || !verifyResult_->passed)
         return;
     auditRunning_ = true;
-    keep(runInBackground(
-        this,
-        [profile = profile_, services = context_.services,
-         facts = OutcomeAuditFacts{plugins_.stageCatalog->skills(true),
-                                   plugins_.stageCatalog->mcpServers()}](WorkerTask&) {
+    flow_.keep(runInBackground(
+        &flow_,
+        [profile = flow_.profile_, services = flow_.context_.services,
+         facts = OutcomeAuditFacts{flow_.plugins_.stageCatalog->skills(true),
+                                   flow_.plugins_.stageCatalog->mcpServers()}](WorkerTask&) {
             return collectOutcomeAudit(profile, *services.processRunner, services.fs,
                                        services.toolLocations.get(), facts);
         },
         [this](QList<OutcomeAuditSection> sections) {
             auditRunning_ = false;
-            if (left_ || step_.kind != Step::Kind::outcome)
+            if (flow_.left_ || flow_.step().kind != Step::Kind::outcome)
                 return;
             outcomeAudit_ = std::move(sections);
-            Q_EMIT changed();
+            Q_EMIT flow_.changed();
         }));
 }
 
-bool SetupFlowModel::resolveOutcome(const QString& answer) {
-    if (left_ || step_.kind != Step::Kind::outcome)
+bool SetupOutcome::resolveOutcome(const QString& answer) {
+    if (flow_.left_ || flow_.step().kind != Step::Kind::outcome)
         return false;
     // Back from the score card asks again; the answer is reported once.
-    if (config_.spinePolicy.onOutcomeReported && !std::exchange(didReportOutcome_, true))
-        config_.spinePolicy.onOutcomeReported(
+    if (flow_.config_.spinePolicy.onOutcomeReported && !std::exchange(didReportOutcome_, true))
+        flow_.config_.spinePolicy.onOutcomeReported(
             verifyResult_ ? verifyResult_->engineOutcome : std::nullopt, answer);
     const QString key =
         ProductConfig::current().userDefaultsPrefix + QStringLiteral(".nps_submitted");
-    if (context_.userDefaults && context_.userDefaults->boolean(key).value_or(false)) {
-        left_ = true;
+    if (flow_.context_.userDefaults && flow_.context_.userDefaults->boolean(key).value_or(false)) {
+        flow_.left_ = true;
         return true;
     }
     trackRecommendationCardShown();
-    changeStep(Step::nps());
+    flow_.walk_->changeStep(Step::nps());
     return false;
 }
 
-QList<OutcomeAuditSection> SetupFlowModel::collectOutcomeAudit(
+QList<OutcomeAuditSection> SetupOutcome::collectOutcomeAudit(
     const std::optional<SystemProfile>& profile, ProcessRunning& runner,
     const std::shared_ptr<FileSystemOperating>& fs, const ToolLocations& locations,
     const OutcomeAuditFacts& facts, std::chrono::milliseconds limit) {
@@ -357,7 +357,7 @@ QList<OutcomeAuditSection> SetupFlowModel::collectOutcomeAudit(
     return sections;
 }
 
-void SetupFlowModel::finishFeedback() {
+void SetupOutcome::finishFeedback() {
     if (std::exchange(npsResolved_, true))
         return;
     sendUsageEvent({QStringLiteral("nps_dismissed"), {}});

@@ -1,7 +1,8 @@
-// Walking the stages by placement, the offers they show, and Back.
-#include "workflow/SetupFlowModel.h"
+#include "workflow/SetupStageWalk.h"
 
 #include "telemetry/UsageEvent.h"
+#include "workflow/SetupInstallHandOff.h"
+#include "workflow/SetupReadinessCheck.h"
 
 namespace tovr {
 
@@ -33,43 +34,45 @@ void sendOfferAction(const SpineRenderPolicy::SpineOffer& offer, const QString& 
 
 } // namespace
 
-SetupFlowModel::Step SetupFlowModel::afterPrimaryStages() const {
-    return config_.spinePolicy.postPrimaryInterstitial ? Step::interstitial() : Step::verifying();
+SetupStageWalk::Step SetupStageWalk::afterPrimaryStages() const {
+    return flow_.config_.spinePolicy.postPrimaryInterstitial ? Step::interstitial()
+                                                             : Step::verifying();
 }
 
-void SetupFlowModel::enterFirstStage() {
-    const auto first =
-        workflow_ ? workflow_->nextPendingDomainID(DomainPlacement::primary) : std::nullopt;
+void SetupStageWalk::enterFirstStage() {
+    const auto first = flow_.workflow_
+                           ? flow_.workflow_->nextPendingDomainID(DomainPlacement::primary)
+                           : std::nullopt;
     changeStep(first ? Step::stage(*first) : afterPrimaryStages());
 }
 
-bool SetupFlowModel::isOnStage(const QString& domainID) const {
+bool SetupStageWalk::isOnStage(const QString& domainID) const {
     return step_.kind == Step::Kind::stage && step_.domainID == domainID;
 }
 
-bool SetupFlowModel::stageActionAllowed(const QString& domainID) const {
-    return !left_ && isOnStage(domainID) && !refreshingDomains_.contains(domainID);
+bool SetupStageWalk::stageActionAllowed(const QString& domainID) const {
+    return !flow_.left_ && isOnStage(domainID) && !flow_.install_->isRefreshing(domainID);
 }
 
-const SpineRenderPolicy::SpineOffer* SetupFlowModel::offerOn(const QString& domainID) const {
-    const auto id = stageIDOf(domainID);
-    const auto& offers = config_.spinePolicy.offers;
+const SpineRenderPolicy::SpineOffer* SetupStageWalk::offerOn(const QString& domainID) const {
+    const auto id = flow_.stageIDOf(domainID);
+    const auto& offers = flow_.config_.spinePolicy.offers;
     const auto offer = id ? offers.constFind(*id) : offers.constEnd();
     return offer != offers.constEnd() ? &*offer : nullptr;
 }
 
-void SetupFlowModel::stageAppeared(const QString& domainID) {
+void SetupStageWalk::stageAppeared(const QString& domainID) {
     if (!stageActionAllowed(domainID))
         return;
-    const auto step = workflowStep(domainID);
+    const auto step = flow_.workflowStep(domainID);
     if (!step)
         return;
     const auto classification = step->stage->diagnosis().classification;
-    if (classification == Classification::blocked && probes_ &&
+    if (classification == Classification::blocked && flow_.probes_ &&
         !emittedBlockedDomains_.contains(domainID)) {
         emittedBlockedDomains_.insert(domainID);
-        if (config_.spinePolicy.onStageBlocked)
-            config_.spinePolicy.onStageBlocked(domainID, *probes_);
+        if (flow_.config_.spinePolicy.onStageBlocked)
+            flow_.config_.spinePolicy.onStageBlocked(domainID, *flow_.probes_);
     }
     if (classification == Classification::ready)
         advanceFrom(domainID);
@@ -81,18 +84,18 @@ void SetupFlowModel::stageAppeared(const QString& domainID) {
     }
 }
 
-void SetupFlowModel::advanceFromStage(const QString& domainID) {
+void SetupStageWalk::advanceFromStage(const QString& domainID) {
     if (stageActionAllowed(domainID))
         advanceFrom(domainID);
 }
 
-void SetupFlowModel::advanceFrom(const QString& domainID) {
-    const auto placement = workflow_ ? workflow_->placement(domainID) : std::nullopt;
+void SetupStageWalk::advanceFrom(const QString& domainID) {
+    const auto placement = flow_.workflow_ ? flow_.workflow_->placement(domainID) : std::nullopt;
     if (!placement) {
         changeStep(afterPrimaryStages());
         return;
     }
-    const auto next = workflow_->nextPendingDomainID(*placement, domainID);
+    const auto next = flow_.workflow_->nextPendingDomainID(*placement, domainID);
     if (next) {
         changeStep(Step::stage(*next));
         return;
@@ -110,7 +113,7 @@ void SetupFlowModel::advanceFrom(const QString& domainID) {
     }
 }
 
-void SetupFlowModel::recordOfferSelected(const QString& domainID) {
+void SetupStageWalk::recordOfferSelected(const QString& domainID) {
     if (!stageActionAllowed(domainID))
         return;
     const auto* offer = offerOn(domainID);
@@ -120,7 +123,7 @@ void SetupFlowModel::recordOfferSelected(const QString& domainID) {
     sendOfferAction(*offer, QStringLiteral("selected"));
 }
 
-void SetupFlowModel::recordOfferDismissed(const QString& domainID) {
+void SetupStageWalk::recordOfferDismissed(const QString& domainID) {
     if (!stageActionAllowed(domainID))
         return;
     const auto* offer = offerOn(domainID);
@@ -131,37 +134,38 @@ void SetupFlowModel::recordOfferDismissed(const QString& domainID) {
     advanceFrom(domainID);
 }
 
-void SetupFlowModel::advance(DomainPlacement placement, const Step& fallback) {
-    if (left_)
+void SetupStageWalk::advance(DomainPlacement placement, const Step& fallback) {
+    if (flow_.left_)
         return;
-    const auto first = workflow_ ? workflow_->nextPendingDomainID(placement) : std::nullopt;
+    const auto first =
+        flow_.workflow_ ? flow_.workflow_->nextPendingDomainID(placement) : std::nullopt;
     changeStep(first ? Step::stage(*first) : fallback);
 }
 
-void SetupFlowModel::setStep(const Step& step) {
-    if (!left_)
+void SetupStageWalk::setStep(const Step& step) {
+    if (!flow_.left_)
         changeStep(step);
 }
 
-void SetupFlowModel::changeStep(const Step& step) {
+void SetupStageWalk::changeStep(const Step& step) {
     if (!(step == step_))
         visited_.append(shown_);
     step_ = step;
-    shown_ = {step, pendingReadiness_};
-    Q_EMIT changed();
+    shown_ = {step, flow_.readiness_->pending()};
+    Q_EMIT flow_.changed();
 }
 
-bool SetupFlowModel::canReturnTo(const Step& step) const {
+bool SetupStageWalk::canReturnTo(const Step& step) const {
     switch (step.kind) {
     case Step::Kind::loading:
     case Step::Kind::verifying:
     case Step::Kind::nps:
         return false;
     case Step::Kind::interstitial:
-        return config_.spinePolicy.postPrimaryInterstitial.has_value();
+        return flow_.config_.spinePolicy.postPrimaryInterstitial.has_value();
     case Step::Kind::stage: {
         // A stage done meanwhile would only pass itself again.
-        const auto found = workflowStep(step.domainID);
+        const auto found = flow_.workflowStep(step.domainID);
         return found && found->stage->diagnosis().classification != Classification::ready;
     }
     case Step::Kind::readinessWarning:
@@ -173,17 +177,17 @@ bool SetupFlowModel::canReturnTo(const Step& step) const {
     return false;
 }
 
-bool SetupFlowModel::goBack() {
-    if (left_ || pendingInstall_)
+bool SetupStageWalk::goBack() {
+    if (flow_.left_ || flow_.install_->pending())
         return false;
     while (!visited_.isEmpty()) {
         const Visit visit = visited_.takeLast();
         if (visit.step == step_ || !canReturnTo(visit.step))
             continue;
         step_ = visit.step;
-        pendingReadiness_ = visit.pendingReadiness;
+        flow_.readiness_->setPending(visit.pendingReadiness);
         shown_ = visit;
-        Q_EMIT changed();
+        Q_EMIT flow_.changed();
         return true;
     }
     return false;
