@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/catalogues/TOVRLanguage.h"
+#include "model/catalogues/TOVRLanguageFwd.h"
 
 #include <QMap>
 #include <QSet>

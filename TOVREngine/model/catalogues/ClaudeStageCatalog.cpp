@@ -1,4 +1,5 @@
 #include "model/catalogues/ClaudeStageCatalog.h"
+#include "model/catalogues/TOVRLanguage.h"
 
 namespace tovr {
 

@@ -3,7 +3,7 @@
 #include "model/catalogues/AgentSkill.h"
 #include "model/catalogues/MCPServer.h"
 #include "model/catalogues/ProjectTemplate.h"
-#include "model/catalogues/TOVRLanguage.h"
+#include "model/catalogues/TOVRLanguageFwd.h"
 
 #include <QList>
 

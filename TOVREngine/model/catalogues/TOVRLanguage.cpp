@@ -2,6 +2,8 @@
 
 #include "model/catalogues/LanguageRow.h"
 
+#include <QHashFunctions>
+
 namespace tovr {
 
 QString toRaw(TOVRLanguage language) {
@@ -10,6 +12,10 @@ QString toRaw(TOVRLanguage language) {
 
 template <> std::optional<TOVRLanguage> fromRaw<TOVRLanguage>(QStringView raw) {
     return detail::matchRaw<TOVRLanguage>(raw, allTOVRLanguages);
+}
+
+size_t qHash(TOVRLanguage language, size_t seed) {
+    return ::qHash(static_cast<int>(language), seed);
 }
 
 QString displayName(TOVRLanguage language) {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "model/catalogues/TOVRLanguageFwd.h"
 #include "platform/RawValue.h"
 
-#include <QHashFunctions>
 #include <QString>
 
 #include <array>
@@ -19,10 +19,6 @@ inline constexpr std::array allTOVRLanguages{TOVRLanguage::python, TOVRLanguage:
 
 QString toRaw(TOVRLanguage language);
 template <> std::optional<TOVRLanguage> fromRaw<TOVRLanguage>(QStringView raw);
-
-inline size_t qHash(TOVRLanguage language, size_t seed = 0) {
-    return ::qHash(static_cast<int>(language), seed);
-}
 
 // The checkbox label of a language.
 QString displayName(TOVRLanguage language);
