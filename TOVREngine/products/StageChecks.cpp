@@ -35,12 +35,4 @@ QString StageChecks::inHome(const QString& relative) const {
     return home + u'/' + relative;
 }
 
-QString StageChecks::fileText(const QString& path) const {
-    try {
-        return fs->readText(path);
-    } catch (const Error&) {
-        return {};
-    }
-}
-
 } // namespace tovr

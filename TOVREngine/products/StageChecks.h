@@ -23,8 +23,6 @@ struct StageChecks {
     QStringList toolQuestions(const QString& name) const;
     // `relative` in the home folder.
     QString inHome(const QString& relative) const;
-    // The file's text; empty where it is missing or cannot be read.
-    QString fileText(const QString& path) const;
 
 private:
     std::optional<QString> toolPresentCommand(const QString& name) const;
