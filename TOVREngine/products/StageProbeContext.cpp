@@ -79,8 +79,8 @@ ProgramWatch::ProgramWatch(const StageProbeContext& context, std::size_t program
     : watch_(std::make_shared<TimeLimitWatch>(context.shell.process)), context_(context),
       program_(context.program(program)) {}
 
-ClaudeProbes ProgramWatch::checks() const {
-    return {ShellRunner{watch_, context_.shell.locations}, context_.fs};
+ShellRunner ProgramWatch::watchedShell() const {
+    return {watch_, context_.shell.locations};
 }
 
 Unheard ProgramWatch::unheard() const {

@@ -4,6 +4,7 @@
 #include "model/StageIDFwd.h"
 #include "platform/FileSystemOperating.h"
 #include "platform/ShellRunner.h"
+#include "products/StageChecks.h"
 #include "products/claude/ClaudeProbes.h"
 
 #include <QStringList>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace tovr {
@@ -26,8 +28,10 @@ struct StageProbeContext {
     std::shared_ptr<FileSystemOperating> fs;
     StageID stage;
 
-    // The checks, over the same shell and files.
-    ClaudeProbes checks() const { return {shell, fs}; }
+    // The checks any probe may run, and the Claude Code product's, over the same shell and
+    // files.
+    StageChecks checks() const { return {shell, fs}; }
+    ClaudeProbes claudeChecks() const { return {shell, fs}; }
     // The `index`-th program the stage's row names; empty when it names no such program.
     QString program(std::size_t index) const;
 };
@@ -45,22 +49,26 @@ struct Unheard {
 class ProgramWatch {
 public:
     ProgramWatch(const StageProbeContext& context, std::size_t program);
-    ClaudeProbes checks() const;
+    // StageChecks or ClaudeProbes over the watched shell.
+    template <class Checks> Checks checks() const { return {watchedShell(), context_.fs}; }
     Unheard unheard() const;
 
 private:
+    ShellRunner watchedShell() const;
     class TimeLimitWatch;
     std::shared_ptr<TimeLimitWatch> watch_;
     StageProbeContext context_;
     QString program_;
 };
 
-// What `check` answers, and the row's `program`-th program when one of its commands went
-// unheard.
+// What `check` answers, given the checks it takes, and the row's `program`-th program when one of
+// its commands went unheard.
 template <class F>
 auto watched(const StageProbeContext& context, F check, std::size_t program = 0) {
     const ProgramWatch watch(context, program);
-    auto value = check(watch.checks());
+    using Checks =
+        std::conditional_t<std::is_invocable_v<F, const StageChecks&>, StageChecks, ClaudeProbes>;
+    auto value = check(watch.checks<Checks>());
     return std::pair{std::move(value), watch.unheard()};
 }
 

@@ -67,36 +67,18 @@ std::optional<SetupDiagnosis> SharedStage::foldersUnknown(const char* headline,
 
 namespace {
 
-// The programs of the profile a stage's "missing" rests on: one that did not answer leaves
-// the fact unknown, not absent. No default here or below: a new stage is named by the compiler.
-QStringList programsJudgedBy(StageID id) {
-    switch (id) {
-    case StageID::clt:
-        return {QStringLiteral("xcode-select")};
-    case StageID::aiClaude:
-    case StageID::codex:
-        return {QStringLiteral("which")}; // the CLIs are looked for on the PATH
-    case StageID::homebrew:
-    case StageID::claudeCli:
-    case StageID::warp:
-    case StageID::claudeDesktop:
-    case StageID::project:
-    case StageID::skills:
-    case StageID::mcp:
-    case StageID::editor:
-    case StageID::shellConfig:
-    case StageID::languages:
-    case StageID::agentDocs:
-    case StageID::git:
-        return {};
-    }
-    return {};
+QStringList namedPrograms(const auto& programs) {
+    QStringList named;
+    for (const char* program : programs)
+        if (program)
+            named << QString::fromLatin1(program);
+    return named;
 }
 
 QStringList silentPrograms(StageID id, const SystemProfile& profile,
                            const SetupProbeBundle& probes) {
     QStringList silent;
-    for (const QString& program : programsJudgedBy(id))
+    for (const QString& program : namedPrograms(stageTable[indexOf(id)].profilePrograms))
         if (profile.unanswered.contains(program))
             silent << program;
     for (const QString& program : programsProbedFor(id))
@@ -131,11 +113,7 @@ QStringList silentBehindFix(StageID id, const SystemProfile& profile,
 } // namespace
 
 QStringList programsProbedFor(StageID id) {
-    QStringList programs;
-    for (const char* program : stageTable[indexOf(id)].programs)
-        if (program)
-            programs << QString::fromLatin1(program);
-    return programs;
+    return namedPrograms(stageTable[indexOf(id)].programs);
 }
 
 SetupDiagnosis stageDiagnosis(StageID id, const SystemProfile& profile,

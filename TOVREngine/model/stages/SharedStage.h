@@ -79,16 +79,19 @@ struct StageRow {
     // The programs its probe runs, as the user would type them. The probe names one of them
     // when it does not answer, and the verdict is then unknown, not missing.
     std::array<const char*, 2> programs{};
+    // The programs of the Mac's profile its verdict reads: one that did not answer leaves the
+    // fact unknown, not absent.
+    std::array<const char*, 1> profilePrograms{};
 };
 
 inline constexpr std::array<StageRow, stageCount> stageTable{{
-    {StageID::clt, cltStage},
+    {StageID::clt, cltStage, {}, {"xcode-select"}},
     {StageID::homebrew, homebrewStage, {"brew"}},
     {StageID::claudeCli, claudeCliStage, {"claude"}},
     {StageID::warp, warpStage},
     {StageID::claudeDesktop, claudeDesktopStage},
-    {StageID::aiClaude, aiClaudeStage},
-    {StageID::codex, codexStage, {"codex"}},
+    {StageID::aiClaude, aiClaudeStage, {}, {"which"}}, // the CLIs are looked for on the PATH
+    {StageID::codex, codexStage, {"codex"}, {"which"}},
     {StageID::project, projectStage},
     {StageID::skills, skillsStage},
     {StageID::mcp, mcpStage},

@@ -30,31 +30,25 @@ bool succeeds(const ShellRunner& shell, const QString& command) {
 // Signed in to another host only (a company's server) is not signed in to GitHub.
 const QString kGhAuthCommand = QStringLiteral("gh auth status --hostname github.com");
 
-QString inHome(const FileSystemOperating& fs, const char* relative) {
-    QString home = fs.homeDirectory();
-    while (home.endsWith(u'/'))
-        home.chop(1);
-    return home + u'/' + QLatin1String(relative);
-}
-
 } // namespace
 
 QStringList ClaudeProbes::claudeBinaryCandidates() const {
     QStringList found;
     for (const QString& path :
          {QStringLiteral("/opt/homebrew/bin/claude"), QStringLiteral("/usr/local/bin/claude"),
-          inHome(*fs, ".local/bin/claude"), inHome(*fs, ".claude/local/claude")})
+          general().inHome(u".local/bin/claude"_s), general().inHome(u".claude/local/claude"_s)})
         if (fs->fileExists(path))
             found << path;
     return found;
 }
 
 bool ClaudeProbes::exampleProjectFolder() const {
-    return TemplateTreeCopier::holdsExampleProject(*fs, inHome(*fs, "Documents/AI-Simple-Project"));
+    return TemplateTreeCopier::holdsExampleProject(
+        *fs, general().inHome(u"Documents/AI-Simple-Project"_s));
 }
 
 bool ClaudeProbes::exampleProjectLookRefused() const {
-    return refusedByMacOS(*fs, inHome(*fs, "Documents/AI-Simple-Project"));
+    return refusedByMacOS(*fs, general().inHome(u"Documents/AI-Simple-Project"_s));
 }
 
 QStringList ClaudeProbes::claudePathEntries() const {
@@ -109,36 +103,12 @@ std::pair<std::optional<QString>, qint32> ClaudeProbes::claudeVersion() const {
     }
 }
 
-std::optional<QString> ClaudeProbes::toolPresentCommand(const QString& name) const {
-    for (const char* folder : {"/opt/homebrew/bin/", "/usr/local/bin/"})
-        if (fs->fileExists(QLatin1String(folder) + name))
-            return std::nullopt;
-    return QStringLiteral("command -v ") + name;
-}
-
-QStringList ClaudeProbes::toolQuestions(const QString& name) const {
-    const auto command = toolPresentCommand(name);
-    return command ? QStringList{*command} : QStringList{};
-}
-
-bool ClaudeProbes::toolPresent(const QString& name) const {
-    const auto command = toolPresentCommand(name);
-    if (!command)
-        return true;
-    try {
-        const auto result = shell.runInLoginShell(*command);
-        return result.exitCode == 0 && !result.stdout_.trimmed().isEmpty();
-    } catch (const Error&) {
-        return false;
-    }
-}
-
 bool ClaudeProbes::codexPresent() const {
-    return toolPresent(QStringLiteral("codex"));
+    return general().toolPresent(QStringLiteral("codex"));
 }
 
 bool ClaudeProbes::ghPresent() const {
-    return toolPresent(QStringLiteral("gh"));
+    return general().toolPresent(QStringLiteral("gh"));
 }
 
 bool ClaudeProbes::gitAvailable() const {
@@ -162,7 +132,7 @@ bool ClaudeProbes::ghAuthed() const {
 }
 
 QStringList ClaudeProbes::gitQuestions() const {
-    QStringList questions = toolQuestions(QStringLiteral("gh")) << kGhAuthCommand;
+    QStringList questions = general().toolQuestions(QStringLiteral("gh")) << kGhAuthCommand;
     if (gitAvailable()) {
         const GitSetup git{shell.process};
         questions << GitSetup::identityCheckCommand() << git.credentialHelperCommand()

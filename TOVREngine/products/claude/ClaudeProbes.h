@@ -3,6 +3,7 @@
 #include "model/SetupProbeBundle.h"
 #include "platform/FileSystemOperating.h"
 #include "platform/ShellRunner.h"
+#include "products/StageChecks.h"
 
 #include <QStringList>
 
@@ -11,9 +12,9 @@
 
 namespace tovr {
 
-// The checks the stages' probes run (products/stages/): where `claude` is and whether it
-// runs, the companion and GitHub tools, Git's identity, and the example project. Commands run
-// in a login shell; none of the checks fails.
+// The Claude Code product's checks, which the stages' probes run (products/stages/): where `claude`
+// is and whether it runs, the companion and GitHub tools, Git's identity, and the example project.
+// Commands run in a login shell; none of the checks fails.
 struct ClaudeProbes {
     ShellRunner shell;
     std::shared_ptr<FileSystemOperating> fs;
@@ -46,17 +47,13 @@ struct ClaudeProbes {
     bool gitHasGitHubCredential() const;
 
     // What the checks above ask the login shell as the Mac is now: those of `claude`'s place
-    // and version, of whether `name` is there, and of gh and Git.
+    // and version, and of gh and Git.
     QStringList claudeQuestions() const;
-    QStringList toolQuestions(const QString& name) const;
     QStringList gitQuestions() const;
 
 private:
     QString claudeVersionCommand() const;
-    // Asked only where no standard place holds it.
-    std::optional<QString> toolPresentCommand(const QString& name) const;
-    // Installed by Homebrew, or else found by the login shell.
-    bool toolPresent(const QString& name) const;
+    StageChecks general() const { return {shell, fs}; }
     // Something that provides a real `git` is there.
     bool gitAvailable() const;
 };

@@ -5,7 +5,7 @@
 namespace tovr {
 
 ProbeFacts claudeFacts(const StageProbeContext& context) {
-    const ClaudeProbes probes = context.checks();
+    const ClaudeProbes probes = context.claudeChecks();
     const auto [candidates, onPath, version] = concurrently(
         [&] { return probes.claudeBinaryCandidates(); },
         [&] {
@@ -18,7 +18,7 @@ ProbeFacts claudeFacts(const StageProbeContext& context) {
 }
 
 QStringList claudeQuestions(const StageProbeContext& context) {
-    return context.checks().claudeQuestions();
+    return context.claudeChecks().claudeQuestions();
 }
 
 } // namespace tovr

@@ -39,7 +39,7 @@ ProbeFacts gitFacts(const StageProbeContext& context) {
 }
 
 QStringList gitQuestions(const StageProbeContext& context) {
-    return context.checks().gitQuestions();
+    return context.claudeChecks().gitQuestions();
 }
 
 } // namespace tovr

@@ -3,7 +3,7 @@
 namespace tovr {
 
 ProbeFacts projectFacts(const StageProbeContext& context) {
-    const ClaudeProbes probes = context.checks();
+    const ClaudeProbes probes = context.claudeChecks();
     const bool exists = probes.exampleProjectFolder();
     const bool refused = !exists && probes.exampleProjectLookRefused();
     return [exists, refused](SetupProbeBundle& bundle) {
