@@ -1,8 +1,93 @@
 #include "model/SetupRemediation.h"
+#include "model/SetupRemediationKind.h"
 
 #include "model/SetupFixKind.h"
 
 namespace tovr {
+
+SetupRemediation SetupRemediation::installCommandLineTools() {
+    return {Kind::installCommandLineTools};
+}
+
+SetupRemediation SetupRemediation::installHomebrew() {
+    return {Kind::installHomebrew};
+}
+
+SetupRemediation SetupRemediation::installClaudeCLI() {
+    return {Kind::installClaudeCLI};
+}
+
+SetupRemediation SetupRemediation::repairHomebrewPath() {
+    return {Kind::repairHomebrewPath};
+}
+
+SetupRemediation SetupRemediation::installWarp() {
+    return {Kind::installWarp};
+}
+
+SetupRemediation SetupRemediation::installClaudeDesktop() {
+    return {Kind::installClaudeDesktop};
+}
+
+SetupRemediation SetupRemediation::installZed() {
+    return {Kind::installZed};
+}
+
+SetupRemediation SetupRemediation::installVSCode() {
+    return {Kind::installVSCode};
+}
+
+SetupRemediation SetupRemediation::installCodexCLI() {
+    return {Kind::installCodexCLI};
+}
+
+SetupRemediation SetupRemediation::installChatGPTDesktop() {
+    return {Kind::installChatGPTDesktop};
+}
+
+SetupRemediation SetupRemediation::configureShell() {
+    return {Kind::configureShell};
+}
+
+SetupRemediation SetupRemediation::installUv() {
+    return {Kind::installUv};
+}
+
+SetupRemediation SetupRemediation::installMise() {
+    return {Kind::installMise};
+}
+
+SetupRemediation SetupRemediation::installNodeViaMise() {
+    return {Kind::installNodeViaMise};
+}
+
+SetupRemediation SetupRemediation::installRubyViaMise() {
+    return {Kind::installRubyViaMise};
+}
+
+SetupRemediation SetupRemediation::installRustViaMise() {
+    return {Kind::installRustViaMise};
+}
+
+SetupRemediation SetupRemediation::installRustup() {
+    return {Kind::installRustup};
+}
+
+SetupRemediation SetupRemediation::installTemurin() {
+    return {Kind::installTemurin};
+}
+
+SetupRemediation SetupRemediation::documentEnvironment() {
+    return {Kind::documentEnvironment};
+}
+
+SetupRemediation SetupRemediation::installGh() {
+    return {Kind::installGh};
+}
+
+SetupRemediation SetupRemediation::githubAuth() {
+    return {Kind::githubAuth};
+}
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/SetupAction.h"
-#include "model/SetupRemediationKind.h"
+#include "model/SetupRemediationKindFwd.h"
 #include "model/VerifyPolicy.h"
 #include "model/catalogues/AgentSkill.h"
 #include "model/catalogues/MCPServer.h"
@@ -48,27 +48,27 @@ public:
     static SetupRemediation configureGit(QString name, QString email);
     // The fixes without payload; `ofKind` takes any of their kinds.
     static SetupRemediation ofKind(Kind kind) { return {kind}; }
-    static SetupRemediation installCommandLineTools() { return {Kind::installCommandLineTools}; }
-    static SetupRemediation installHomebrew() { return {Kind::installHomebrew}; }
-    static SetupRemediation installClaudeCLI() { return {Kind::installClaudeCLI}; }
-    static SetupRemediation repairHomebrewPath() { return {Kind::repairHomebrewPath}; }
-    static SetupRemediation installWarp() { return {Kind::installWarp}; }
-    static SetupRemediation installClaudeDesktop() { return {Kind::installClaudeDesktop}; }
-    static SetupRemediation installZed() { return {Kind::installZed}; }
-    static SetupRemediation installVSCode() { return {Kind::installVSCode}; }
-    static SetupRemediation installCodexCLI() { return {Kind::installCodexCLI}; }
-    static SetupRemediation installChatGPTDesktop() { return {Kind::installChatGPTDesktop}; }
-    static SetupRemediation configureShell() { return {Kind::configureShell}; }
-    static SetupRemediation installUv() { return {Kind::installUv}; }
-    static SetupRemediation installMise() { return {Kind::installMise}; }
-    static SetupRemediation installNodeViaMise() { return {Kind::installNodeViaMise}; }
-    static SetupRemediation installRubyViaMise() { return {Kind::installRubyViaMise}; }
-    static SetupRemediation installRustViaMise() { return {Kind::installRustViaMise}; }
-    static SetupRemediation installRustup() { return {Kind::installRustup}; }
-    static SetupRemediation installTemurin() { return {Kind::installTemurin}; }
-    static SetupRemediation documentEnvironment() { return {Kind::documentEnvironment}; }
-    static SetupRemediation installGh() { return {Kind::installGh}; }
-    static SetupRemediation githubAuth() { return {Kind::githubAuth}; }
+    static SetupRemediation installCommandLineTools();
+    static SetupRemediation installHomebrew();
+    static SetupRemediation installClaudeCLI();
+    static SetupRemediation repairHomebrewPath();
+    static SetupRemediation installWarp();
+    static SetupRemediation installClaudeDesktop();
+    static SetupRemediation installZed();
+    static SetupRemediation installVSCode();
+    static SetupRemediation installCodexCLI();
+    static SetupRemediation installChatGPTDesktop();
+    static SetupRemediation configureShell();
+    static SetupRemediation installUv();
+    static SetupRemediation installMise();
+    static SetupRemediation installNodeViaMise();
+    static SetupRemediation installRubyViaMise();
+    static SetupRemediation installRustViaMise();
+    static SetupRemediation installRustup();
+    static SetupRemediation installTemurin();
+    static SetupRemediation documentEnvironment();
+    static SetupRemediation installGh();
+    static SetupRemediation githubAuth();
 
     Kind kind() const { return kind_; }
     // The payload of the kinds that carry one: RepairPath, CreateProject, AgentSkill,

@@ -1,4 +1,5 @@
 #include "model/SetupRemediation.h"
+#include "model/SetupRemediationKind.h"
 
 #include "support/EveryFix.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/SetupRemediationKind.h"
+#include "model/SetupRemediationKindFwd.h"
 #include "model/catalogues/LanguageDetector.h"
 #include "model/catalogues/TOVRLanguage.h"
 
