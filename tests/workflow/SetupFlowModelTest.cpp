@@ -50,7 +50,7 @@ TEST(SetupFlowJourney, CommandLineProductOnANewMac) {
     model.advance(DomainPlacement::optional, Step::outcome());
     EXPECT_EQ(model.step(), Step::stage("ai-claude"));
     QStringList visited;
-    while (model.step().kind == Step::Kind::stage) {
+    while (model.step().kind == Step::Kind::stage && !visited.contains(model.step().domainID)) {
         visited << model.step().domainID;
         model.recordOfferDismissed(model.step().domainID);
     }

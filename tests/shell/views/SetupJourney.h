@@ -108,6 +108,19 @@ public:
         return rested && step.kind == kind;
     }
     QString stage() const { return model().step().domainID; }
+    // Back on the welcome screen, the workflow left.
+    bool isHome() {
+        return spinUntil([&] { return findVisible(window_.get(), "welcome-diagnose-button"); }) &&
+               static_cast<TOVRRootView*>(window_.get())->navigation().path().isEmpty();
+    }
+    // The stage it rests on; empty when it rests on another step.
+    QString restedStage() { return restsOn(Kind::stage) ? stage() : QString(); }
+    // On a stage other than `left`, the one just walked: the walk ends at a stage that stays.
+    bool restsOnStageAfter(const QString& left) {
+        const QString now = restedStage();
+        EXPECT_TRUE(now.isEmpty() || now != left) << "still on stage " << left.toStdString();
+        return !now.isEmpty() && now != left;
+    }
 
     void press(const QString& name) {
         beforePress({name});

@@ -40,22 +40,17 @@ TEST(SetupJourney, ACancelledAndAFailedInstallLeadToAFailedVerification) {
     EXPECT_EQ(navigation.path(), QList<Screen>{Screen::setupWorkflow()});
     ASSERT_TRUE(sheet && findVisible(sheet, "setup-action-cancel")) << "the install runs on";
     clickButton(sheet, "setup-action-cancel");
-    ASSERT_TRUE(journey.restsOn(Kind::stage));
-    EXPECT_EQ(journey.stage(), "clt"); // canceled: the stage stays
+    ASSERT_EQ(journey.restedStage(), "clt"); // canceled: the stage stays
     journey.skip();
-    ASSERT_TRUE(journey.restsOn(Kind::stage));
-    ASSERT_EQ(journey.stage(), "shell-config");
+    ASSERT_EQ(journey.restedStage(), "shell-config");
     // "‹ Back" goes to the page before, inside the workflow, and on again from there.
     journey.press("navigation-back");
-    ASSERT_TRUE(journey.restsOn(Kind::stage));
-    EXPECT_EQ(journey.stage(), "clt");
+    ASSERT_EQ(journey.restedStage(), "clt");
     journey.skip();
-    ASSERT_TRUE(journey.restsOn(Kind::stage));
-    ASSERT_EQ(journey.stage(), "shell-config");
+    ASSERT_EQ(journey.restedStage(), "shell-config");
     journey.told.clear();
     journey.installFix("shell-config");
-    ASSERT_TRUE(journey.restsOn(Kind::stage));
-    EXPECT_EQ(journey.stage(), "shell-config"); // failed: the stage stays
+    ASSERT_EQ(journey.restedStage(), "shell-config"); // failed: the stage stays
     // and says so, why in the step's own words, and what it changed before it stopped; a
     // screen reader is told.
     auto* failure = findVisible<QLabel>(journey.window(), "stage-failure");
@@ -75,8 +70,8 @@ TEST(SetupJourney, ACancelledAndAFailedInstallLeadToAFailedVerification) {
     EXPECT_TRUE(toldFailure.value(0).startsWith("page “Shell configuration | "))
         << toldFailure.value(0).toStdString();
     journey.shoot("failed-stage");
-    while (journey.restsOn(Kind::stage))
-        journey.skip();
+    for (QString left; journey.restsOnStageAfter(left); journey.skip())
+        left = journey.stage();
     EXPECT_EQ(journey.stages,
               (QStringList{"clt", "shell-config", "clt", "shell-config", "homebrew", "warp"}));
 
@@ -114,23 +109,20 @@ TEST(SetupJourney, ACancelledAndAFailedInstallLeadToAFailedVerification) {
               again->text());
     journey.shoot("outcome-after-try-again");
     journey.press("navigation-back"); // the last stage, past the checks
-    ASSERT_TRUE(journey.restsOn(Kind::stage));
-    EXPECT_EQ(journey.stage(), "warp");
+    ASSERT_EQ(journey.restedStage(), "warp");
     journey.skip();
     ASSERT_TRUE(journey.restsOn(Kind::outcome));
     journey.pressReturn("outcome-rerun");
     ASSERT_TRUE(journey.restsOn(Kind::diagnosisSummary));
     journey.press("diagnosis-continue");
-    ASSERT_TRUE(journey.restsOn(Kind::stage));
-    EXPECT_EQ(journey.stage(), "clt"); // the first stage still to do
-    while (journey.restsOn(Kind::stage))
-        journey.skip();
+    ASSERT_EQ(journey.restedStage(), "clt"); // the first stage still to do
+    for (QString left; journey.restsOnStageAfter(left); journey.skip())
+        left = journey.stage();
     failedOutcome();
     journey.press("outcome-blocked");
     ASSERT_TRUE(journey.restsOn(Kind::nps));
     journey.press("nps-dismiss"); // the step's one question gone, the step ends with it
-    EXPECT_TRUE(
-        spinUntil([&] { return findVisible(journey.window(), "welcome-diagnose-button"); }));
+    EXPECT_TRUE(journey.isHome());
 
     EXPECT_FALSE(fs->fileExists("/Library/Developer/CommandLineTools"));
     bool isFolder = false;

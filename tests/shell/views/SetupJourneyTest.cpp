@@ -57,14 +57,13 @@ TEST(SetupJourney, NewMacInstallsEverythingAndGivesAScore) {
     journey.shoot("keep-going");
     journey.press("keep-going");
 
-    ASSERT_TRUE(journey.restsOn(Kind::stage));
-    EXPECT_EQ(journey.stage(), "ai-claude");
+    ASSERT_EQ(journey.restedStage(), "ai-claude");
     journey.shoot("optional-stage");
     journey.install("ai-claude"); // both ticked at first
     // ChatGPT and Codex, the example project, the recommended skills, the first editor and
     // Git; the MCP servers, the languages and the agent note skipped.
-    while (journey.restsOn(Kind::stage)) {
-        const QString stage = journey.stage();
+    for (QString stage; journey.restsOnStageAfter(stage);) {
+        stage = journey.stage();
         if (stage == "git") {
             journey.type("git-name", "Dev Example");
             journey.type("git-email", "dev@example.com");
@@ -89,8 +88,9 @@ TEST(SetupJourney, NewMacInstallsEverythingAndGivesAScore) {
     QStringList listed;
     for (const auto& section : journey.model().outcomeAudit())
         listed << section.items;
-    for (const char* item : {"Git name and email set", "Signed in to GitHub",
-                             "Example project in Documents: AI-Simple-Project", "Skills added: "})
+    for (const char* item :
+         {"Git name and email set", "Signed in to GitHub", "ChatGPT Desktop installed",
+          "Example project in Documents: AI-Simple-Project", "Skills added: "})
         EXPECT_TRUE(std::any_of(listed.cbegin(), listed.cend(),
                                 [&](const QString& it) { return it.startsWith(item); }))
             << item << " in " << listed.join(" | ").toStdString();
@@ -123,10 +123,7 @@ TEST(SetupJourney, NewMacInstallsEverythingAndGivesAScore) {
     ASSERT_TRUE(spinUntil([&] { return journey.window()->isActiveWindow(); }));
     EXPECT_TRUE(waitOutClickGuard(findVisible(journey.window(), "nps-done")));
     QTest::keyClick(journey.window(), Qt::Key_Return); // Done
-    EXPECT_TRUE(
-        spinUntil([&] { return findVisible(journey.window(), "welcome-diagnose-button"); }));
-    auto* root = static_cast<TOVRRootView*>(journey.window());
-    EXPECT_TRUE(root->navigation().path().isEmpty());
+    EXPECT_TRUE(journey.isHome());
 
     // What was installed, and the start-up files with the user's own kept beside them.
     for (const char* path :
@@ -191,10 +188,7 @@ TEST(SetupJourney, ASetUpMacGoesFromTheSummaryToVerificationAndEndsWithoutAScore
     ASSERT_TRUE(spinUntil([&] { return !journey.model().outcomeAudit().isEmpty(); }));
     journey.shoot("outcome");
     journey.pressReturn("outcome-resolved");
-    EXPECT_TRUE(
-        spinUntil([&] { return findVisible(journey.window(), "welcome-diagnose-button"); }));
-    auto* root = static_cast<TOVRRootView*>(journey.window());
-    EXPECT_TRUE(root->navigation().path().isEmpty());
+    EXPECT_TRUE(journey.isHome());
 
     QStringList names = telemetry.names();
     names.removeAll("app_launched");
