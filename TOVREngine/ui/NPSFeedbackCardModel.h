@@ -28,9 +28,9 @@ public:
                                   QObject* parent = nullptr);
 
     Phase phase() const { return phase_; }
-    // The chosen score, from the choice on: once sent it stays the one chosen.
+    // The chosen score while `scored`.
     std::optional<int> score() const {
-        return phase_ == Phase::notYet ? std::nullopt : std::optional<int>(score_);
+        return phase_ == Phase::scored ? std::optional<int>(score_) : std::nullopt;
     }
     bool didDismiss() const { return didDismiss_; }
 

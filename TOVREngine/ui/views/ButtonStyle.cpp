@@ -48,7 +48,7 @@ struct ButtonState {
 // and the tones are searched for contrast).
 struct Ink {
     QColor ring, edge, fill, pressedFill, onFill, button, pressedButton, text, disabledText,
-        disabledButton, link, spentFill;
+        disabledButton, link;
 };
 
 const Ink& inkOf(const QPalette& app) {
@@ -68,7 +68,6 @@ const Ink& inkOf(const QPalette& app) {
     ink.disabledText = app.color(QPalette::Disabled, QPalette::ButtonText);
     ink.disabledButton = app.color(QPalette::Disabled, QPalette::Button);
     ink.link = toneColor(Tone::link, app);
-    ink.spentFill = towardsContrast(ink.disabledText, Qt::black, {ink.onFill}, kTextContrast);
     return ink;
 }
 
@@ -134,11 +133,6 @@ Look lookOf(ButtonRole role, const ButtonState& state, const QPalette& own) {
     if (!state.enabled) {
         look.text = ink.disabledText;
         look.underline = false;
-        if (role == ButtonRole::score && state.checked) {
-            // The score sent stays marked, in the grey of what can no longer be chosen.
-            look.fill = look.edge = ink.spentFill;
-            look.text = ink.onFill;
-        }
     }
     return look;
 }

@@ -207,7 +207,7 @@ void NPSFeedbackCard::render() {
         return;
     }
     const auto score = model_->score();
-    // Once sent, the scores are spent: the one sent stays marked, and none can be chosen.
+    // Once sent, the scores are spent: none is marked and none can be chosen.
     const auto phase = model_->phase();
     const bool canScore = phase == NPSFeedbackCardModel::Phase::notYet ||
                           phase == NPSFeedbackCardModel::Phase::scored;

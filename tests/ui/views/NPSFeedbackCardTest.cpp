@@ -23,7 +23,7 @@ using namespace tovr::test;
 
 // The scores are one group of exclusive choices, the scale's words under its ends: a screen
 // reader hears each as a radio button and the chosen one as selected; keys choose as clicks
-// do. Once the feedback is sent, none can be chosen, and the one sent is still heard as chosen.
+// do. Once the feedback is sent, none can be chosen.
 TEST(NPSFeedbackCard, TheScoresAreOneChoiceThatIsSpentOnceSent) {
     RecordedTelemetry telemetry;
     TestScreenContext context{AppServices{ToolLocationsSource::fixed({})}};
@@ -108,12 +108,10 @@ TEST(NPSFeedbackCard, TheScoresAreOneChoiceThatIsSpentOnceSent) {
                            [](const QPushButton* score) { return score->isEnabled(); });
     };
     EXPECT_FALSE(anyEnabled()) << "while the score is sent";
-    EXPECT_TRUE(heard(9)->state().checked) << "the score sent stays chosen";
-    saveScreenshot(&card, "nps-card-sending");
     ASSERT_TRUE(
         spinUntil([&] { return card.model()->phase() == NPSFeedbackCardModel::Phase::thanks; }));
     EXPECT_FALSE(anyEnabled()) << "after the thanks";
-    EXPECT_TRUE(heard(9)->state().checked && !heard(2)->state().checked) << "after the thanks";
+    EXPECT_FALSE(heard(9)->state().checked) << "a score sent is no longer marked";
     // Said once, away from the focus that Submit, hidden, gave up; also where the host takes the
     // card away as it thanks (the audit's pages learn of the score only then).
     const auto thankedOnce = [&] {
