@@ -12,7 +12,7 @@
 namespace tovr {
 
 // The flow's hand-off to the install sheet: the one approved install, the sheet's model for
-// it, the sheet's report, and the re-probe of the install's stage that follows. Part of
+// it, the sheet's report, and the re-probe of the install's stage that follows. Owned by
 // SetupFlowModel; GUI thread only.
 class SetupInstallHandOff {
 public:

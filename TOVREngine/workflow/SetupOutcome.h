@@ -23,7 +23,7 @@ struct SystemProfile;
 struct ToolLocations;
 
 // The flow's end: the verification, the checklist of what the Mac now has, the example
-// projects and apps it opens, the outcome answer and the score card's. Part of
+// projects and apps it opens, the outcome answer and the score card's. Owned by
 // SetupFlowModel; GUI thread only.
 class SetupOutcome {
 public:

@@ -10,7 +10,7 @@
 namespace tovr {
 
 // The flow's check before the first stage: the diagnosis summary's event, the network and
-// disk checks off the GUI thread, and the warnings that ask the user to go on. Part of
+// disk checks off the GUI thread, and the warnings that ask the user to go on. Owned by
 // SetupFlowModel; GUI thread only.
 class SetupReadinessCheck {
 public:

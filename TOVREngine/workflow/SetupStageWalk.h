@@ -9,7 +9,7 @@
 namespace tovr {
 
 // The flow's walk over its pages: the page on screen and those behind it for Back, the
-// stages by placement, and the offers a stage shows. Part of SetupFlowModel; GUI thread only.
+// stages by placement, and the offers a stage shows. Owned by SetupFlowModel; GUI thread only.
 class SetupStageWalk {
 public:
     using Step = SetupFlowModel::Step;
