@@ -70,10 +70,14 @@ struct FixRun {
     WorkerTask& task;
 
     template <typename Payload> const Payload& payload() const { return *fix.as<Payload>(); }
-    // A writer's sentences, then `completed` 0 on success or 1 on failure.
+    // A writer's sentences, then its ending.
     void report(const WriterReport& written) const {
         for (const auto& line : written.lines)
             sink(output(line));
+        end(written);
+    }
+    // `completed` 0 when the writer succeeded, 1 when it failed.
+    void end(const WriterReport& written) const {
         sink(StreamEvent::completed(written.ok ? 0 : 1));
     }
 };
@@ -104,12 +108,15 @@ void brewInstall(const FixRun& run, const Install& install, AfterInstall after) 
         run.sink(std::move(*ending));
 }
 
-void cask(const FixRun& run, AfterInstall after) {
+// `temurin`: a cask Homebrew could not finish is taken again, or as Adoptium's package.
+void cask(const FixRun& run, AfterInstall after, bool temurin = false) {
     brewInstall(
         run,
         [&](const BrewRunner& brew, const QString& package, const Sink& held) {
-            brew.installCask(package, run.prompt, BrewRunner::CaskRecoveryPolicy::none(), held,
-                             run.task);
+            brew.installCask(package, run.prompt,
+                             temurin ? brew.temurinRecoveryPolicy()
+                                     : BrewRunner::CaskRecoveryPolicy::none(),
+                             held, run.task);
         },
         after);
 }
@@ -133,14 +140,10 @@ void installClaudeCLI(const FixRun& run) {
     });
 }
 
-// A cask Homebrew could not finish is taken again, or as Adoptium's package.
 void installTemurin(const FixRun& run) {
-    brewInstall(
-        run,
-        [&](const BrewRunner& brew, const QString& package, const Sink& held) {
-            brew.installCask(package, run.prompt, brew.temurinRecoveryPolicy(), held, run.task);
-        },
-        [](const AfterInstallWrites& after) { return QStringList{after.setJavaHome()}; });
+    cask(
+        run, [](const AfterInstallWrites& after) { return QStringList{after.setJavaHome()}; },
+        true);
 }
 
 void installFormula(const FixRun& run) {
@@ -166,7 +169,7 @@ void installSkill(const FixRun& run) {
     const auto written = SkillFolderInstaller{r.fs, locations(r)}.installSkill(
         run.payload<AgentSkill>(), r.resourcesDir, *r.process,
         [&](const QString& line) { run.sink(output(line)); }, run.task.latch().get());
-    run.sink(StreamEvent::completed(written.ok ? 0 : 1));
+    run.end(written);
 }
 
 void addMCPServer(const FixRun& run) {
@@ -175,7 +178,7 @@ void addMCPServer(const FixRun& run) {
     const auto written = MCPConfigWriter{r.fs, locations(r)}.addServer(
         request.server, request.apiKey, *r.process,
         [&](const QString& line) { run.sink(output(line)); }, run.task.latch().get());
-    run.sink(StreamEvent::completed(written.ok ? 0 : 1));
+    run.end(written);
 }
 
 void repairPath(const FixRun& run) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <exception>
 #include <iterator>
+#include <utility>
 
 namespace tovr {
 
@@ -269,21 +270,21 @@ QList<const LanguageRow*> LanguageRow::inChecklistOrder() {
 }
 
 QString LanguageRow::versionManagersSentence() {
-    QStringList managers;
-    QList<QStringList> languages;
+    // Each manager with its languages, in the order the rows first name it.
+    QList<std::pair<QString, QStringList>> managers;
     for (const LanguageRow& row : kRows) {
         if (!*row.versionManager)
             continue;
         const QString manager = QString::fromUtf8(row.versionManager);
-        if (!managers.contains(manager)) {
-            managers << manager;
-            languages.append(QStringList());
-        }
-        languages[managers.indexOf(manager)] << QString::fromUtf8(row.sentenceName);
+        auto held = std::find_if(managers.begin(), managers.end(),
+                                 [&](const auto& entry) { return entry.first == manager; });
+        if (held == managers.end())
+            held = managers.insert(managers.end(), {manager, {}});
+        held->second << QString::fromUtf8(row.sentenceName);
     }
     QStringList parts;
-    for (qsizetype i = 0; i < managers.size(); ++i)
-        parts << managers[i] + QStringLiteral(" for ") + languages[i].join(QStringLiteral(" and "));
+    for (const auto& [manager, languages] : managers)
+        parts << manager + QStringLiteral(" for ") + languages.join(QStringLiteral(" and "));
     return parts.join(QStringLiteral(", "));
 }
 
